@@ -1,0 +1,77 @@
+#include "dosaccess/environment.h"
+#include "dosaccess/machine/machine.h"
+#include "dosaccess/services.h"
+
+namespace {
+
+uint16_t own_psp() {
+    Registers r;
+    r.ax = 0x6200;
+    call_interrupt(0x21, r);
+    return r.bx;
+}
+
+bool is_separator(char c) { return (unsigned char)c <= ' '; }
+
+}  // namespace
+
+Text255 environment_value(const char* name) {
+    Text255 value;
+    uint16_t env = peek_word(own_psp(), 0x2C);
+    if (env == 0) return value;
+    uint16_t n = cstr_length(name);
+    uint16_t off = 0;
+    // An environment is at most 32 KB of NAME=value strings ending with an empty one.
+    while (off < 0x8000 && peek_byte(env, off) != 0) {
+        bool match = true;
+        for (uint16_t i = 0; i < n; ++i)
+            if (upper_char((char)peek_byte(env, (uint16_t)(off + i))) != upper_char(name[i])) match = false;
+        if (match && peek_byte(env, (uint16_t)(off + n)) == '=') {
+            uint16_t p = (uint16_t)(off + n + 1);
+            while (p < 0x8000 && peek_byte(env, p) != 0) value.append((char)peek_byte(env, p++));
+            return value;
+        }
+        while (off < 0x8000 && peek_byte(env, off) != 0) ++off;
+        ++off;
+    }
+    return value;
+}
+
+Text<127> command_tail_text() {
+    Text<127> t;
+    uint16_t psp = own_psp();
+    uint8_t n = peek_byte(psp, 0x80);
+    if (n > 127) n = 127;
+    for (uint8_t i = 0; i < n; ++i) {
+        char c = (char)peek_byte(psp, (uint16_t)(0x81 + i));
+        if (c == '\r') break;
+        t.append(c);
+    }
+    return t;
+}
+
+uint16_t parameter_count() {
+    Text<127> tail = command_tail_text();
+    uint16_t count = 0;
+    bool in_word = false;
+    for (uint16_t i = 0; i < tail.length(); ++i) {
+        bool sep = is_separator(tail.ch[i]);
+        if (!sep && !in_word) ++count;
+        in_word = !sep;
+    }
+    return count;
+}
+
+Text<127> parameter(uint16_t index) {
+    Text<127> tail = command_tail_text();
+    Text<127> word;
+    uint16_t count = 0;
+    bool in_word = false;
+    for (uint16_t i = 0; i < tail.length(); ++i) {
+        bool sep = is_separator(tail.ch[i]);
+        if (!sep && !in_word) ++count;
+        in_word = !sep;
+        if (in_word && count == index) word.append(tail.ch[i]);
+    }
+    return word;
+}

@@ -1,0 +1,13 @@
+// The program's own environment and command line, read from its PSP.
+#pragma once
+
+#include <stdint.h>
+#include "report/text.h"
+
+// The value of an environment variable of this program (empty when unset).
+Text255 environment_value(const char* name);
+// The command tail at PSP:80h, as DOS passed it (at most 127 characters).
+Text<127> command_tail_text();
+// The parameters of the command tail, separated by blanks and tabs.
+uint16_t parameter_count();
+Text<127> parameter(uint16_t index);  // from 1

@@ -1,0 +1,76 @@
+// The machine contract: everything the program knows of the PC it runs on.
+//
+// Memory is reached at segment:offset, software interrupts and far calls
+// take a register record, and I/O ports are read and written one byte at a
+// time. Two implementations exist: realmode/ (QUARN.EXE on DOS) and sim/ (a
+// simulated PC for the Linux program and the tests). Nothing above this
+// header knows which one it runs on.
+#pragma once
+
+#include <stdint.h>
+
+// A far address. In memory DOS stores it offset first, segment second, which
+// is the order of the fields here, so the record can be copied out of memory.
+struct FarPtr {
+    uint16_t off;
+    uint16_t seg;
+};
+static_assert(sizeof(FarPtr) == 4, "FarPtr is a DOS far pointer");
+
+// segment * 16 + offset without 16-bit overflow; may exceed FFFFFh.
+inline uint32_t linear(FarPtr p) { return (uint32_t)p.seg * 16u + p.off; }
+inline uint32_t linear(uint16_t seg, uint16_t off) { return (uint32_t)seg * 16u + off; }
+inline bool is_null(FarPtr p) { return p.seg == 0 && p.off == 0; }
+inline FarPtr far_ptr(uint16_t seg, uint16_t off) { FarPtr p; p.off = off; p.seg = seg; return p; }
+
+// The register record, in this order: AX BX CX DX BP SI DI DS ES Flags.
+struct Registers {
+    uint16_t ax, bx, cx, dx, bp, si, di, ds, es, flags;
+};
+static_assert(sizeof(Registers) == 20, "ten 16-bit registers");
+static_assert(__builtin_offsetof(Registers, ax) == 0, "AX first");
+static_assert(__builtin_offsetof(Registers, bp) == 8, "BP fifth");
+static_assert(__builtin_offsetof(Registers, ds) == 14, "DS eighth");
+static_assert(__builtin_offsetof(Registers, flags) == 18, "Flags last");
+
+inline uint8_t hi(uint16_t w) { return (uint8_t)(w >> 8); }
+inline uint8_t lo(uint16_t w) { return (uint8_t)w; }
+inline uint16_t make_word(uint8_t high, uint8_t low) { return (uint16_t)((high << 8) | low); }
+inline void set_hi(uint16_t& w, uint8_t v) { w = (uint16_t)((w & 0x00FF) | (v << 8)); }
+inline void set_lo(uint16_t& w, uint8_t v) { w = (uint16_t)((w & 0xFF00) | v); }
+
+const uint16_t FLAG_CARRY = 0x0001;
+const uint16_t FLAG_ZERO = 0x0040;
+// The flags call_interrupt loads from the record: CF PF AF ZF SF OF.
+const uint16_t FLAGS_LOADED = 0x08D5;
+
+inline bool carry(const Registers& r) { return (r.flags & FLAG_CARRY) != 0; }
+inline bool zero_flag(const Registers& r) { return (r.flags & FLAG_ZERO) != 0; }
+
+// Memory of the first megabyte (and the HMA when A20 is on). Offsets wrap
+// at 64 KB inside their segment, as on the CPU.
+uint8_t peek_byte(uint16_t seg, uint16_t off);
+uint16_t peek_word(uint16_t seg, uint16_t off);
+FarPtr peek_far(uint16_t seg, uint16_t off);
+void poke_byte(uint16_t seg, uint16_t off, uint8_t value);
+void poke_word(uint16_t seg, uint16_t off, uint16_t value);
+// Copies n bytes out of (or into) memory; used to read a layout struct.
+void peek_block(uint16_t seg, uint16_t off, void* dst, uint16_t n);
+void poke_block(uint16_t seg, uint16_t off, const void* src, uint16_t n);
+
+// Loads AX..ES and the flags of FLAGS_LOADED from the record, issues the
+// software interrupt, stores all ten registers back.
+void call_interrupt(uint8_t number, Registers& r);
+// The same around a far call to entry.
+void call_far_entry(Registers& r, FarPtr entry);
+
+uint8_t port_in(uint16_t port);
+void port_out(uint16_t port, uint8_t value);
+void interrupts_off();
+void interrupts_on();
+
+// A buffer of TRANSFER_SIZE bytes in memory the program owns, for the DOS
+// calls that take a buffer address (file names, reads, writes). Fill it with
+// poke_block, pass its segment and offset in the registers.
+const uint16_t TRANSFER_SIZE = 512;
+FarPtr transfer_buffer();

@@ -1,0 +1,17 @@
+// Facts DOS does not give: the display, the VGA, the CMOS set-up, MS-Windows.
+#pragma once
+
+#include <stdint.h>
+
+enum DisplayAdapter : uint8_t {
+    ADAPTER_MDA, ADAPTER_HERCULES, ADAPTER_CGA, ADAPTER_EGA_MONO, ADAPTER_EGA_64K, ADAPTER_EGA,
+    ADAPTER_MCGA, ADAPTER_VGA
+};
+
+// Classifies the adapter from the BIOS answers (INT 10h 1A00h, 12h, BDA).
+DisplayAdapter display_adapter();
+uint16_t display_rows();
+bool ega_bios_present();
+bool vga_present();
+uint16_t cmos_extended_kb();
+bool windows_running();

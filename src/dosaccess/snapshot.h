@@ -1,0 +1,44 @@
+// What the program learns once at start about DOS's internal tables and the
+// BIOS: the list of lists and the fields behind it, machine id, ROM date,
+// current PSP and the QEMM check. Read-only after take_snapshot.
+#pragma once
+
+#include <stdint.h>
+#include "dosaccess/machine/machine.h"
+#include "report/text.h"
+
+struct DosSnapshot {
+    uint16_t dos_major, dos_minor;
+    FarPtr DosInfoTable;         // the list of lists
+    uint16_t first_mcb;
+    FarPtr FilesStart;
+    uint16_t file_handles;
+    FarPtr FilesStart2;
+    uint16_t fcb_count;
+    uint16_t fcb_blocks;
+    Text8 RomDate;
+    uint8_t MachineId;
+    Text35 machine_name;
+    uint16_t current_psp;
+    FarPtr nul_device;
+    uint16_t max_block_size;
+    FarPtr drive_first;
+    bool QEMMInstalled;
+    uint8_t qemm_mux_id;
+    uint16_t qemm_first_umb;
+    FarPtr cds_array;
+    FarPtr buffer_info;
+};
+
+extern DosSnapshot snapshot;
+
+// Fills the snapshot (the version fields are set before); in debug mode
+// shows the "READING ROM-DOS DATA" screen and waits for a key.
+void take_snapshot();
+// Debug mode: the snapshot's values as "Dos version = " lines from row 3.
+void show_dos_version();
+Text35 machine_text(uint8_t id);
+// Live reads through the list of lists, by the DOS version's layout.
+uint8_t block_device_count();
+uint8_t disk_buffer_count();
+bool secondary_cache_present();

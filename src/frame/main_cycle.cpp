@@ -1,0 +1,64 @@
+// Start-up and the report cycle.
+#include "frame/program.h"
+#include "dosaccess/environment.h"
+#include "dosaccess/services.h"
+#include "dosaccess/snapshot.h"
+#include "frame/run_config.h"
+#include "report/screen_array.h"
+#include "ui/console.h"
+
+RunConfig run_config;
+Selections sel;
+ScreenGeometry geometry;
+DosSnapshot snapshot;
+
+namespace {
+
+Text255 help_dir_value;
+
+// DOS 7 and 8 (FreeDOS, Enhanced DR-DOS, Windows 9x) pass the version gate
+// only with /V; their tables follow the DOS 5 rules. The switch is looked
+// for before the command line is parsed, because the gate comes first.
+bool new_dos_allowed() {
+    char sw = get_switch_char();
+    uint16_t n = parameter_count();
+    for (uint16_t i = 1; i <= n; ++i) {
+        Text<127> p = parameter(i);
+        if (p.length() >= 2 && p.ch[0] == sw && upper_char(p.ch[1]) == 'V') return true;
+    }
+    return false;
+}
+
+void version_gate() {
+    DosVersion v = dos_version();
+    snapshot.dos_major = v.major;
+    snapshot.dos_minor = v.minor;
+    if (v.major >= 2 && v.major <= 6) return;
+    if ((v.major == 7 || v.major == 8) && new_dos_allowed()) {
+        run_config.allow_new_dos = true;
+        return;
+    }
+    stdout_line("MS-DOS version not supported");
+    dos_exit(EXIT_DOS_VERSION);
+}
+
+}  // namespace
+
+void program_main() {
+    console_init();
+    version_gate();
+    screen_array_allocate();
+    help_dir_value = environment_value("QUARN");
+    // The report cycle joins here.
+    screen_array_release();
+    dos_exit(EXIT_NORMAL);
+}
+
+void end_of_input() {
+    whole_screen();
+    text_background(BLACK);
+    text_colour(LIGHT_GREY);
+    show_cursor();
+    screen_array_release();
+    dos_exit(EXIT_END_OF_INPUT);
+}

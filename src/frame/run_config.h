@@ -1,0 +1,59 @@
+// The run configuration: switch values, filled once at start, and the
+// per-cycle section selections made by the option menu.
+#pragma once
+
+#include <stdint.h>
+
+struct RunConfig {
+    uint16_t screen_lines;       // 25, 43 or 50
+    bool debug_mode;             // /D
+    bool show_all;               // /A
+    bool no_network;             // /N (recorded only)
+    bool no_incompatible;        // /X
+    bool switch_s, switch_t;     // /S, /T (recorded only)
+    uint16_t check_area_size;    // /C: 256, 512, 1024 or 2048 bytes
+    bool umb_search_given;
+    bool umb_scan_form;
+    bool umb_list_form;
+    uint16_t umb_start;
+    uint16_t umb_interval;
+    uint16_t umb_count;          // 0..10
+    uint16_t umb_list[11];       // indexes 1..10
+    bool hex_error;
+    bool allow_new_dos;          // /V: accept DOS 7 and 8 as DOS 5+
+};
+
+extern RunConfig run_config;
+
+// Section selections and the output destination, all off at the top of
+// every cycle; the option menu sets them.
+struct Selections {
+    bool sel_ram_details;
+    bool sel_resident_software;
+    bool sel_adapter_segment;
+    bool sel_interrupts;
+    bool sel_device_drivers;
+    bool sel_system_info;
+    bool sel_drive_info;
+    bool sel_screen_info;
+    bool sel_country_info;
+    bool sel_memory_contents;
+    bool all_selected;
+    uint16_t output_dest;        // 0 screen, 1 printer, 2 file
+    bool contents_only;
+    bool drivers_alone;
+    bool interrupts_alone;
+};
+
+extern Selections sel;
+
+// Screen geometry derived from screen_lines (rows count from 1).
+struct ScreenGeometry {
+    uint16_t status_row;         // L - 1
+    uint16_t key_row;            // L
+    uint16_t page_bottom;        // L - 2
+    int16_t page_rows;           // the pager's page height: L - 6, or L - 3 without RAM details
+    uint8_t start_mode;          // text mode active when the program started
+};
+
+extern ScreenGeometry geometry;

@@ -1,0 +1,21 @@
+// The memory map sections: the system area, the MCB walk over conventional
+// memory and the upper memory chain.
+#pragma once
+
+#include <stdint.h>
+
+// The memory map's part of the cycle reset: owner-name cache and paragraph
+// counts emptied, once-per-report flags set again, walk flags cleared,
+// conventional_top recomputed from INT 12h.
+void memmap_cycle_reset();
+// The SYSTEM AREA section (RAM details only).
+void report_system_area();
+// Walks the chain from the MCB at start, emitting each block's lines.
+void walk_chain(uint16_t start);
+// After the first walk: finds and walks an upper memory chain (AT only).
+void walk_upper_memory();
+
+// This program's own block and the not allocated conventional blocks, in
+// paragraphs, for the pager's free memory figures.
+extern uint32_t own_paragraphs;
+extern uint32_t unallocated_paragraphs;

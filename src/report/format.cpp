@@ -1,0 +1,63 @@
+#include "report/format.h"
+
+static const char hex_digits[] = "0123456789ABCDEF";
+
+Text<4> hex_word(uint16_t value) {
+    Text<4> t;
+    uint8_t high = (uint8_t)(value >> 8);
+    uint8_t low = (uint8_t)value;
+    t.append(hex_digits[high / 16]).append(hex_digits[high % 16]);
+    t.append(hex_digits[low / 16]).append(hex_digits[low % 16]);
+    return t;
+}
+
+Text<2> hex_byte(uint8_t value) {
+    Text<2> t;
+    t.append(hex_digits[value / 16]).append(hex_digits[value % 16]);
+    return t;
+}
+
+Text<9> hex_address(uint16_t seg, uint16_t off) {
+    Text<9> t;
+    t.append(hex_word(seg)).append(':').append(hex_word(off));
+    return t;
+}
+
+Text255 spaces(int16_t n) {
+    Text255 t;
+    for (int16_t i = 0; i < n && i < 255; ++i) t.append(' ');
+    return t;
+}
+
+Text<21> size_text(uint16_t size) {
+    Text<21> t;
+    t.append(" (Size = ").append(hex_word(size)).append("h Bytes)");
+    return t;
+}
+
+Text<10> dec_text(uint32_t value) {
+    char digits[10];
+    uint16_t n = 0;
+    do {
+        digits[n++] = (char)('0' + value % 10);
+        value /= 10;
+    } while (value != 0);
+    Text<10> t;
+    while (n > 0) t.append(digits[--n]);
+    return t;
+}
+
+Text<20> dec_right(uint32_t value, uint16_t width) {
+    Text<10> d = dec_text(value);
+    Text<20> t;
+    for (uint16_t i = d.length(); i < width; ++i) t.append(' ');
+    t.append(d);
+    return t;
+}
+
+Text<10> dec_2(uint32_t value) {
+    Text<10> t;
+    if (value < 10) t.append('0');
+    t.append(dec_text(value));
+    return t;
+}

@@ -1,0 +1,19 @@
+// Pieces of report lines: hexadecimal words and addresses, runs of blanks,
+// size suffixes and decimal numbers.
+#pragma once
+
+#include <stdint.h>
+#include "report/text.h"
+
+Text<4> hex_word(uint16_t value);
+Text<2> hex_byte(uint8_t value);
+Text<9> hex_address(uint16_t seg, uint16_t off);
+Text255 spaces(int16_t n);
+Text<21> size_text(uint16_t size);
+// Decimal without leading blanks.
+Text<10> dec_text(uint32_t value);
+// Decimal right-aligned in a field of width characters; written in full
+// when wider than the field.
+Text<20> dec_right(uint32_t value, uint16_t width);
+// Decimal with a leading zero below 10 (two digits for 0..99).
+Text<10> dec_2(uint32_t value);

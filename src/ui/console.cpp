@@ -1,0 +1,291 @@
+#include "ui/console.h"
+#include "dosaccess/machine/machine.h"
+#include "dosaccess/services.h"
+#include "frame/program.h"
+#include "report/format.h"
+
+namespace {
+
+const uint16_t COLUMNS = 80;
+
+struct ConsoleState {
+    uint16_t video_seg;
+    uint16_t rows;
+    uint8_t left, top, right, bottom;  // window, whole-screen coordinates from 1
+    uint8_t col, row;                  // cursor, whole-screen coordinates from 1
+    uint8_t attr;
+    bool redirected;
+    bool lookahead_full;               // redirected: one byte read ahead
+    uint8_t lookahead;
+    bool scan_pending;                 // console: the scan code of an extended key
+    uint8_t scan;
+};
+
+ConsoleState con = {0xB800, 25, 1, 1, 80, 25, 1, 1, 0x07, false, false, 0, false, 0};
+
+Registers r;
+
+void place_cursor() {
+    r.ax = 0x0200;
+    r.bx = 0;
+    r.dx = make_word((uint8_t)(con.row - 1), (uint8_t)(con.col - 1));
+    call_interrupt(0x10, r);
+}
+
+uint16_t cell_offset(uint8_t col, uint8_t row) {
+    return (uint16_t)(((row - 1) * COLUMNS + (col - 1)) * 2);
+}
+
+void fill_row(uint8_t row, uint8_t from, uint8_t to) {
+    uint16_t blank = make_word(con.attr, ' ');
+    for (uint8_t c = from; c <= to; ++c) poke_word(con.video_seg, cell_offset(c, row), blank);
+}
+
+void scroll_up() {
+    for (uint8_t row = con.top; row < con.bottom; ++row)
+        for (uint8_t c = con.left; c <= con.right; ++c)
+            poke_word(con.video_seg, cell_offset(c, row), peek_word(con.video_seg, cell_offset(c, (uint8_t)(row + 1))));
+    fill_row(con.bottom, con.left, con.right);
+}
+
+void line_feed() {
+    con.col = con.left;
+    if (con.row < con.bottom)
+        ++con.row;
+    else
+        scroll_up();
+}
+
+void put_char(char c) {
+    poke_word(con.video_seg, cell_offset(con.col, con.row), make_word(con.attr, (uint8_t)c));
+    if (con.col < con.right)
+        ++con.col;
+    else
+        line_feed();
+}
+
+// Reads one byte of redirected standard input; false at its end.
+bool read_stdin_byte(uint8_t& b) {
+    FarPtr buf = transfer_buffer();
+    r.ax = 0x3F00;
+    r.bx = 0;
+    r.cx = 1;
+    r.ds = buf.seg;
+    r.dx = buf.off;
+    call_interrupt(0x21, r);
+    if (carry(r) || r.ax == 0) return false;
+    b = peek_byte(buf.seg, buf.off);
+    return true;
+}
+
+}  // namespace
+
+void console_init() {
+    uint8_t mode = video_mode();
+    con.video_seg = mode == 7 ? 0xB000 : 0xB800;
+    uint8_t last_row = peek_byte(0x40, 0x84);
+    con.rows = (last_row >= 24 && last_row < 60) ? (uint16_t)(last_row + 1) : 25;
+    whole_screen();
+    r.ax = 0x0300;
+    r.bx = 0;
+    call_interrupt(0x10, r);
+    con.row = (uint8_t)(hi(r.dx) + 1);
+    con.col = (uint8_t)(lo(r.dx) + 1);
+    if (con.row > con.rows) con.row = (uint8_t)con.rows;
+    if (con.col > COLUMNS) con.col = COLUMNS;
+    // Standard input is the console when DOS calls it a device with the
+    // console-input bit; anything else is a file or a pipe of key bytes.
+    r.ax = 0x4400;
+    r.bx = 0;
+    call_interrupt(0x21, r);
+    con.redirected = carry(r) || (r.dx & 0x81) != 0x81;
+}
+
+uint16_t console_rows() { return con.rows; }
+
+void window(uint8_t left, uint8_t top, uint8_t right, uint8_t bottom) {
+    if (right > COLUMNS) right = COLUMNS;
+    if (bottom > con.rows) bottom = (uint8_t)con.rows;
+    if (left < 1 || top < 1 || left > right || top > bottom) return;
+    con.left = left;
+    con.top = top;
+    con.right = right;
+    con.bottom = bottom;
+    con.col = left;
+    con.row = top;
+    place_cursor();
+}
+
+void whole_screen() { window(1, 1, COLUMNS, (uint8_t)con.rows); }
+
+void goto_xy(uint8_t col, uint8_t row) {
+    uint16_t c = (uint16_t)(con.left + col - 1);
+    uint16_t rw = (uint16_t)(con.top + row - 1);
+    if (col < 1 || row < 1 || c > con.right || rw > con.bottom) return;
+    con.col = (uint8_t)c;
+    con.row = (uint8_t)rw;
+    place_cursor();
+}
+
+uint8_t where_x() { return (uint8_t)(con.col - con.left + 1); }
+uint8_t where_y() { return (uint8_t)(con.row - con.top + 1); }
+
+void text_colour(uint8_t colour) { con.attr = (uint8_t)((con.attr & 0x70) | (colour & 0x8F)); }
+void text_background(uint8_t colour) { con.attr = (uint8_t)((con.attr & 0x8F) | ((colour & 7) << 4)); }
+uint8_t text_attribute() { return con.attr; }
+
+void clear_screen() {
+    for (uint8_t row = con.top; row <= con.bottom; ++row) fill_row(row, con.left, con.right);
+    con.col = con.left;
+    con.row = con.top;
+    place_cursor();
+}
+
+void clear_eol() { fill_row(con.row, con.col, con.right); }
+
+void write_char(char c) {
+    put_char(c);
+    place_cursor();
+}
+
+void write_chars(const char* s, uint16_t n) {
+    for (uint16_t i = 0; i < n; ++i) put_char(s[i]);
+    place_cursor();
+}
+
+void write_text(const char* s) { write_chars(s, cstr_length(s)); }
+
+void write_number(uint32_t value) { write_text(dec_text(value)); }
+
+void new_line() {
+    line_feed();
+    place_cursor();
+}
+
+uint16_t screen_cell(uint8_t col, uint8_t row) { return peek_word(con.video_seg, cell_offset(col, row)); }
+
+bool keys_redirected() { return con.redirected; }
+
+bool key_waiting() {
+    if (con.redirected) {
+        if (!con.lookahead_full) con.lookahead_full = read_stdin_byte(con.lookahead);
+        return con.lookahead_full;
+    }
+    if (con.scan_pending) return true;
+    r.ax = 0x0100;
+    call_interrupt(0x16, r);
+    return !zero_flag(r);
+}
+
+uint8_t read_key() {
+    if (con.redirected) {
+        if (!key_waiting()) end_of_input();
+        con.lookahead_full = false;
+        return con.lookahead;
+    }
+    if (con.scan_pending) {
+        con.scan_pending = false;
+        return con.scan;
+    }
+    r.ax = 0x0000;
+    call_interrupt(0x16, r);
+    uint8_t ch = lo(r.ax);
+    // 00h and E0h mark the keys of the extended and the grey cursor block.
+    if ((ch == 0x00 || ch == 0xE0) && hi(r.ax) != 0) {
+        con.scan_pending = true;
+        con.scan = hi(r.ax);
+        return 0;
+    }
+    return ch;
+}
+
+void flush_keys() {
+    if (con.redirected) return;
+    while (key_waiting()) read_key();
+}
+
+void delay_ms(uint16_t ms) {
+    uint32_t us = (uint32_t)ms * 1000u;
+    r.ax = 0x8600;
+    r.cx = (uint16_t)(us >> 16);
+    r.dx = (uint16_t)us;
+    call_interrupt(0x15, r);
+    if (!carry(r)) return;
+    // No BIOS wait: count timer ticks of 55 ms instead.
+    uint16_t ticks = (uint16_t)((ms + 54) / 55);
+    uint16_t last = peek_word(0x40, 0x6C);
+    while (ticks > 0) {
+        uint16_t now = peek_word(0x40, 0x6C);
+        if (now != last) {
+            last = now;
+            --ticks;
+        }
+    }
+}
+
+void beep() {
+    const uint16_t divisor = (uint16_t)(1193182u / 150u);
+    port_out(0x43, 0xB6);
+    port_out(0x42, (uint8_t)divisor);
+    port_out(0x42, (uint8_t)(divisor >> 8));
+    port_out(0x61, (uint8_t)(port_in(0x61) | 0x03));
+    delay_ms(50);
+    port_out(0x61, (uint8_t)(port_in(0x61) & 0xFC));
+}
+
+void press_any_key(uint8_t row) {
+    goto_xy(1, row);
+    text_colour(RED);
+    text_background(LIGHT_GREY);
+    clear_eol();
+    write_text(" Press any key . . .");
+    text_colour(LIGHT_GREY);
+    text_background(BLACK);
+    flush_keys();
+    if (read_key() == 0) read_key();
+    clear_screen();
+}
+
+TimeOfDay time_of_day() {
+    r.ax = 0x2C00;
+    call_interrupt(0x21, r);
+    TimeOfDay t;
+    t.hour = hi(r.cx);
+    t.minute = lo(r.cx);
+    t.second = hi(r.dx);
+    t.hundredths = lo(r.dx);
+    return t;
+}
+
+Date today() {
+    r.ax = 0x2A00;
+    call_interrupt(0x21, r);
+    Date d;
+    d.year = r.cx;
+    d.month = hi(r.dx);
+    d.day = lo(r.dx);
+    return d;
+}
+
+void stdout_chars(const char* s, uint16_t n) {
+    FarPtr buf = transfer_buffer();
+    while (n > 0) {
+        uint16_t chunk = n < TRANSFER_SIZE ? n : TRANSFER_SIZE;
+        poke_block(buf.seg, buf.off, s, chunk);
+        r.ax = 0x4000;
+        r.bx = 1;
+        r.cx = chunk;
+        r.ds = buf.seg;
+        r.dx = buf.off;
+        call_interrupt(0x21, r);
+        s += chunk;
+        n = (uint16_t)(n - chunk);
+    }
+}
+
+void stdout_text(const char* s) { stdout_chars(s, cstr_length(s)); }
+
+void stdout_line(const char* s) {
+    stdout_text(s);
+    stdout_chars("\r\n", 2);
+}

@@ -1,0 +1,28 @@
+// The one text output of the report: the console, the DOS device PRN or the
+// list file. Lines end with CR LF. After the first failed write the channel
+// keeps the error and ignores further writes until the error is taken.
+#pragma once
+
+#include <stdint.h>
+#include "report/text.h"
+
+enum ChannelKind : uint8_t { CHANNEL_CONSOLE = 0, CHANNEL_PRINTER = 1, CHANNEL_FILE = 2 };
+
+// Creates (or truncates) the file or opens PRN; the console always opens.
+// False when DOS refuses.
+bool channel_open(ChannelKind kind, const char* file_name);
+ChannelKind channel_kind();
+bool channel_is_open();
+void channel_write(const char* s, uint16_t n);
+inline void channel_write(const char* s) { channel_write(s, cstr_length(s)); }
+template <uint16_t N>
+inline void channel_write(const Text<N>& t) { channel_write(t.ch, t.length()); }
+void channel_end_line();
+template <uint16_t N>
+inline void channel_write_line(const Text<N>& t) { channel_write(t); channel_end_line(); }
+inline void channel_write_line(const char* s) { channel_write(s); channel_end_line(); }
+// Closes a file or device channel; a failing close counts as a write error.
+void channel_close();
+// True when a write or the close failed since the error was last taken;
+// taking it clears it.
+bool channel_take_error();
