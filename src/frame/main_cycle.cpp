@@ -3,18 +3,15 @@
 #include "dosaccess/environment.h"
 #include "dosaccess/services.h"
 #include "dosaccess/snapshot.h"
+#include "frame/command_line.h"
+#include "frame/report_cycle.h"
 #include "frame/run_config.h"
+#include "frame/screen_mode.h"
 #include "report/screen_array.h"
 #include "ui/console.h"
-
-RunConfig run_config;
-Selections sel;
-ScreenGeometry geometry;
-DosSnapshot snapshot;
+#include "ui/pager.h"
 
 namespace {
-
-Text255 help_dir_value;
 
 // DOS 7 and 8 (FreeDOS, Enhanced DR-DOS, Windows 9x) pass the version gate
 // only with /V; their tables follow the DOS 5 rules. The switch is looked
@@ -48,10 +45,12 @@ void program_main() {
     console_init();
     version_gate();
     screen_array_allocate();
-    help_dir_value = environment_value("QUARN");
-    // The report cycle joins here.
-    screen_array_release();
-    dos_exit(EXIT_NORMAL);
+    parse_command_line();
+    take_snapshot();
+    set_screen_mode();
+    show_title();
+    help_dir = environment_value("QUARN");
+    report_cycle();
 }
 
 void end_of_input() {

@@ -1,0 +1,173 @@
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "dosaccess/machine/sim/builder.h"
+#include "dosaccess/machine/sim/sim.h"
+#include "frame/run_config.h"
+#include "report/screen_array.h"
+#include "ui/console.h"
+#include "ui/out_channel.h"
+
+namespace {
+
+std::string slot(int16_t i) {
+    Text79 t = read_slot(i);
+    return std::string(t.ch, t.length());
+}
+
+class ScreenArray : public ::testing::Test {
+protected:
+    void SetUp() override {
+        sim::build_basic_machine();
+        run_config = RunConfig();
+        run_config.screen_lines = 25;
+        sel = Selections();
+        geometry = ScreenGeometry();
+        geometry.status_row = 24;
+        console_init();
+        screen_array_allocate();
+        screen_array_reset();
+    }
+    void TearDown() override { screen_array_release(); }
+
+    void emit(const std::string& s) {
+        out_line.assign(s.c_str());
+        emit_line();
+    }
+};
+
+TEST_F(ScreenArray, KeepsLines1To149ThenTheErrorLineThenDrops) {
+    for (int i = 1; i <= 149; ++i) emit("line " + std::to_string(i));
+    EXPECT_EQ(screen_ix, 149);
+    EXPECT_EQ(slot(1), "line 1");
+    EXPECT_EQ(slot(149), "line 149");
+    EXPECT_EQ(slot(0), "");
+    EXPECT_FALSE(full_flag);
+
+    // The running count on the status row, red on light grey from column 32.
+    sim::Screen s = sim::screen();
+    EXPECT_EQ(s.text(24, 32, 34), "149");
+    EXPECT_EQ(s.attr_at(24, 32), 0x74);
+
+    emit("line 150");
+    EXPECT_EQ(screen_ix, 150);
+    EXPECT_EQ(slot(150), "ERROR => Screen array full, specify less options");
+    EXPECT_TRUE(full_flag);
+    EXPECT_FALSE(dropped_flag);
+    EXPECT_EQ(sim::screen().text(24, 32, 34), "149");  // not updated for the error line
+
+    emit("line 151");
+    emit("line 152");
+    EXPECT_TRUE(dropped_flag);
+    EXPECT_EQ(screen_ix, 150);
+    EXPECT_EQ(slot(150), "ERROR => Screen array full, specify less options");
+
+    screen_array_reset();
+    EXPECT_EQ(screen_ix, 0);
+    EXPECT_FALSE(full_flag);
+    EXPECT_FALSE(dropped_flag);
+}
+
+TEST_F(ScreenArray, LinesAreCutTo79Characters) {
+    out_line = std::string(100, 'x').c_str();
+    emit_line();
+    EXPECT_EQ(slot(1), std::string(79, 'x'));
+}
+
+TEST_F(ScreenArray, AdapterSegmentRuleBlanksRepeatedColumns) {
+    const std::string area = "C000      1000 ROM expansions";
+    const std::string run = "C000      1000     in use     , 65536 Bytes";
+    struct Case {
+        const char* name;
+        bool selected;
+        std::string prev;
+        std::string line;
+        std::string stored;
+    } cases[] = {
+        {"repeat of the line above", true, area, run, std::string(14, ' ') + run.substr(14)},
+        {"not selected", false, area, run, run},
+        {"after an empty line", true, "", "D000      1000 not in use", std::string(15, ' ') + "not in use"},
+        {"digit first", true, "9000      1000 a", "9000      1000 b", "9000      1000 b"},
+        {"letter after F", true, "G000      1000 a", "G000      1000 b", "G000      1000 b"},
+        {"no six blanks", true, "C000      1000 a", "C000 xxxxx1000 b", "C000 xxxxx1000 b"},
+        {"other start", true, area, "C800      0800   VGA", "C800      0800   VGA"},
+    };
+    for (const Case& c : cases) {
+        screen_array_reset();
+        sel.sel_adapter_segment = c.selected;
+        emit("ADAPTER SEGMENT");
+        emit(c.prev);
+        emit(c.line);
+        EXPECT_EQ(slot(3), c.stored) << c.name;
+    }
+}
+
+TEST_F(ScreenArray, AdapterSegmentRuleLeavesTheThirdRepeatAlone) {
+    sel.sel_adapter_segment = true;
+    const std::string line = "C000      1000 ROM expansions";
+    emit("ADAPTER SEGMENT");
+    emit(line);
+    emit(line);
+    emit(line);
+    EXPECT_EQ(slot(3), std::string(14, ' ') + line.substr(14));
+    EXPECT_EQ(slot(4), line);
+    // Slot 0 reads as an empty line, so even the first line of a report follows the rule.
+    screen_array_reset();
+    emit(line);
+    EXPECT_EQ(slot(1), std::string(14, ' ') + line.substr(14));
+}
+
+TEST_F(ScreenArray, EmitFieldPutsTheColonAtColumn25Or50) {
+    emit_field("Version", "5.00");
+    emit_field(std::string(30, 'L').c_str(), "v");
+    emit_field("   Indented", "x");
+    EXPECT_EQ(slot(1), "Version" + std::string(17, ' ') + ": 5.00");
+    EXPECT_EQ(slot(1).find(':'), 24u);
+    EXPECT_EQ(slot(2), std::string(30, 'L') + ": v");
+    EXPECT_EQ(slot(3).find(':'), 49u);
+}
+
+TEST_F(ScreenArray, DebugModeEchoesEveryLineAndWaitsForTheSpaceBar) {
+    run_config.debug_mode = true;
+    sim::redirect_keys("ab  ");
+    console_init();
+    emit_blank();
+    emit("second");
+    sim::Screen s = sim::screen();
+    std::string all = s.all_text();
+    EXPECT_NE(all.find("screen_ix: 1\n<empty line>"), std::string::npos) << all;
+    EXPECT_NE(all.find("screen_ix: 2\nsecond"), std::string::npos) << all;
+    EXPECT_EQ(sim::redirected_bytes_read(), 4u);  // "a" and "b" were read and ignored
+    EXPECT_EQ(s.text(24, 32, 34), "   ");         // no running count in debug mode
+}
+
+TEST_F(ScreenArray, DebugModeWithFileOutputWritesEveryLineUnchanged) {
+    char dir[] = "/tmp/quarn-sa-XXXXXX";
+    ASSERT_NE(mkdtemp(dir), nullptr);
+    sim::set_current_folder(dir);
+    run_config.debug_mode = true;
+    sel.output_dest = 2;
+    sel.sel_adapter_segment = true;
+    sim::redirect_keys(std::string(160, ' '));
+    console_init();
+    ASSERT_TRUE(channel_open(CHANNEL_FILE, "QUARN.LST"));
+    emit("ADAPTER SEGMENT");
+    emit("C000      1000 a");
+    emit("C000      1000 b");
+    for (int i = 4; i <= 152; ++i) emit("l" + std::to_string(i));
+    channel_close();
+    EXPECT_FALSE(channel_take_error());
+    FILE* f = fopen((std::string(dir) + "/QUARN.LST").c_str(), "rb");
+    ASSERT_NE(f, nullptr);
+    std::string content;
+    char buf[4096];
+    size_t n;
+    while ((n = fread(buf, 1, sizeof buf, f)) > 0) content.append(buf, n);
+    fclose(f);
+    EXPECT_EQ(content.substr(0, 53), "ADAPTER SEGMENT\r\nC000      1000 a\r\nC000      1000 b\r\n");
+    EXPECT_NE(content.find("l152\r\n"), std::string::npos);  // dropped, still written
+    EXPECT_EQ(slot(3), std::string(15, ' ') + "b");
+}
+
+}  // namespace
