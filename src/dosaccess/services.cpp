@@ -47,6 +47,12 @@ uint8_t logical_drive_count() {
     return lo(regs.ax);
 }
 
+void set_break_checking(bool on) {
+    regs.ax = 0x3301;
+    set_lo(regs.dx, on ? 1 : 0);
+    call_interrupt(0x21, regs);
+}
+
 uint16_t conventional_kb() {
     call_interrupt(0x12, regs);
     return regs.ax;
@@ -92,6 +98,7 @@ bool share_installed() {
 bool hma_free() {
     if (snapshot.dos_major < 5) return false;
     regs.ax = 0x4A01;
+    regs.bx = 0;  // left as it is when nothing answers
     call_interrupt(0x2F, regs);
     return regs.bx != 0;
 }

@@ -20,6 +20,10 @@ FarPtr get_list_of_lists();          // AH=52h: ES:BX
 uint16_t get_current_psp();          // AH=51h: BX
 char get_switch_char();              // AX=3700h: DL
 uint8_t logical_drive_count();       // AH=19h, then AH=0Eh on that drive: AL
+// AX=3301h, DL: off, Ctrl-Break is looked for only on console I/O calls
+// (the program reads keys through the BIOS, so it does not stop the
+// program); on, every DOS call looks for it.
+void set_break_checking(bool on);
 
 // BIOS
 uint16_t conventional_kb();          // INT 12h: AX

@@ -55,9 +55,10 @@ void program_main() {
 
 void end_of_input() {
     whole_screen();
+    show_cursor();
+    restore_start_mode();
     text_background(BLACK);
     text_colour(LIGHT_GREY);
-    show_cursor();
     screen_array_release();
     dos_exit(EXIT_END_OF_INPUT);
 }

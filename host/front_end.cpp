@@ -1,0 +1,162 @@
+#include "host/front_end.h"
+
+#include <stdio.h>
+#include <time.h>
+
+#include "dosaccess/machine/sim/sim.h"
+#include "host/key_decoder.h"
+#include "host/terminal.h"
+
+namespace host {
+
+namespace {
+
+FrontEndSettings settings;
+Renderer renderer;
+KeyDecoder decoder;
+LineEndings line_endings;
+std::string held_output;       // standard output while the terminal is in use
+bool terminal_failed = false;
+bool finished = false;
+double last_draw = 0, last_input = 0;
+
+const int ESC_TIMEOUT_MS = 40;      // a lone ESC is a key after this long
+const double DRAW_INTERVAL = 0.03;  // drawing while the program polls
+
+double now() {
+    timespec ts;
+    clock_gettime(CLOCK_MONOTONIC, &ts);
+    return ts.tv_sec + ts.tv_nsec / 1e9;
+}
+
+void write_stdout(const std::string& s) {
+    if (s.empty()) return;
+    fwrite(s.data(), 1, s.size(), stdout);
+    fflush(stdout);
+}
+
+void output(std::string_view bytes) {
+    std::string text = line_endings.convert(std::string(bytes));
+    if (terminal_active() && stdout_is_terminal()) held_output += text;
+    else write_stdout(text);
+}
+
+bool ensure_terminal() {
+    if (terminal_active()) return true;
+    if (terminal_failed || finished) return false;
+    if (!terminal_open()) {
+        terminal_failed = true;
+        fprintf(stderr, "quarn: no terminal to draw on (use --no-terminal --keys FILE)\n");
+        fflush(stderr);
+        exit(1);
+    }
+    terminal_enter();
+    renderer.invalidate();
+    return true;
+}
+
+void draw() {
+    int rows, cols;
+    terminal_size(rows, cols);
+    renderer.set_terminal_size(rows, cols);
+    if (terminal_needs_redraw()) renderer.invalidate();
+    terminal_write(renderer.draw(current_frame()));
+    last_draw = now();
+}
+
+void push_decoded() {
+    for (uint16_t k : decoder.take()) sim::push_key(k);
+}
+
+void take_input(int timeout_ms) {
+    std::string in = terminal_read(timeout_ms);
+    double t = now();
+    if (!in.empty()) {
+        decoder.feed(in);
+        last_input = t;
+    } else if (decoder.pending() && (t - last_input) * 1000 >= ESC_TIMEOUT_MS) {
+        decoder.timeout();
+    }
+    if (settings.console_keys) push_decoded();
+    else decoder.take();  // keys come from the file; typing does nothing
+}
+
+void idle(sim::Idle why) {
+    if (!ensure_terminal()) return;
+    if (why == sim::Idle::waiting_for_key && settings.console_keys) {
+        draw();
+        while (sim::keys_waiting() == 0) {
+            // Wakes up now and then to follow a resized window.
+            take_input(decoder.pending() ? ESC_TIMEOUT_MS : 200);
+            if (terminal_needs_redraw()) {
+                renderer.invalidate();
+                draw();
+            }
+        }
+        return;
+    }
+    // Polling: the program reads the clock or asks whether a key is there.
+    // A short wait for input keeps a polling loop from spinning the CPU.
+    take_input(1);
+    if (now() - last_draw >= DRAW_INTERVAL) draw();
+}
+
+}  // namespace
+
+Frame current_frame() {
+    sim::Screen s = sim::screen();
+    Frame f;
+    f.rows = s.rows;
+    f.columns = s.columns;
+    f.monochrome = s.mode == 7;
+    f.cells = s.cells;
+    if (f.cells.size() != (size_t)f.rows * f.columns * 2) f.cells.resize((size_t)f.rows * f.columns * 2, 0);
+    f.cursor_visible = !s.cursor_hidden;
+    f.cursor_row = s.cursor_row;
+    f.cursor_col = s.cursor_col;
+    return f;
+}
+
+std::string LineEndings::convert(const std::string& chunk) {
+    std::string out;
+    for (char c : chunk) {
+        if (held_cr_) {
+            held_cr_ = false;
+            if (c != '\n') out += '\r';
+        }
+        if (c == '\r') held_cr_ = true;
+        else out += c;
+    }
+    return out;
+}
+
+std::string LineEndings::flush() {
+    std::string out = held_cr_ ? "\r" : "";
+    held_cr_ = false;
+    return out;
+}
+
+void front_end_install(const FrontEndSettings& s) {
+    settings = s;
+    sim::hooks().standard_output = output;
+    if (settings.terminal) sim::hooks().idle = idle;
+    else sim::hooks().idle = nullptr;
+    sim::hooks().exit = [](int code) {
+        front_end_finish();
+        exit(code & 0xFF);
+    };
+}
+
+void front_end_finish() {
+    if (finished) return;
+    finished = true;
+    if (terminal_active()) {
+        draw();
+        terminal_leave();
+    }
+    held_output += line_endings.flush();
+    write_stdout(held_output);
+    held_output.clear();
+}
+
+}  // namespace host

@@ -1,0 +1,119 @@
+#include "host/machines/machine_kit.h"
+
+#include <cctype>
+
+namespace machines {
+
+namespace {
+
+uint16_t paras_for(uint32_t bytes) { return (uint16_t)((bytes + 15) / 16); }
+
+std::string upper(std::string s) {
+    for (char& c : s) c = (char)std::toupper((unsigned char)c);
+    return s;
+}
+
+}  // namespace
+
+std::vector<std::string> interpreter_variables() {
+    std::vector<std::string> vars;
+    uint16_t env = sim::basic_machine().command_env;
+    std::string cur;
+    for (uint16_t i = 0; i < 0x8000; ++i) {
+        char c = (char)peek_byte(env, i);
+        if (c == 0) {
+            if (cur.empty()) break;
+            vars.push_back(cur);
+            cur.clear();
+        } else {
+            cur += c;
+        }
+    }
+    return vars;
+}
+
+uint16_t lay_program(uint16_t& x, const Program& p) {
+    const sim::Machine& m = sim::basic_machine();
+    bool d3 = sim::dos().major >= 3, d4 = sim::dos().major >= 4;
+    std::string path = d3 ? (p.path.empty() ? "C:\\" + upper(p.name) + ".COM" : p.path) : "";
+    uint16_t env = 0;
+    uint16_t prog_mcb = x;
+    if (p.environment) {
+        std::vector<std::string> vars = interpreter_variables();
+        uint32_t bytes = 1 + (vars.empty() ? 1 : 0) + (path.empty() ? 0 : path.size() + 3);
+        for (const std::string& v : vars) bytes += v.size() + 1;
+        uint16_t env_paras = paras_for(bytes);
+        prog_mcb = (uint16_t)(x + 1 + env_paras);
+        env = (uint16_t)(x + 1);
+        sim::write_mcb(x, 'M', (uint16_t)(prog_mcb + 1), env_paras);
+        sim::write_environment(env, vars, path);
+    }
+    uint16_t psp = (uint16_t)(prog_mcb + 1);
+    sim::write_mcb(prog_mcb, 'M', psp, p.paras, d4 ? upper(p.name) : "");
+    sim::PspSpec ps;
+    ps.parent = m.command_psp;
+    ps.environment = env;
+    ps.command_tail = p.command_tail;
+    sim::write_psp(psp, ps);
+    x = (uint16_t)(psp + p.paras);
+    return psp;
+}
+
+FarPtr lay_high_driver(uint16_t& x, const std::string& file, const std::string& device_name,
+                       uint16_t attributes, uint16_t paras) {
+    sim::write_mcb(x, 'M', 8, (uint16_t)(paras + 1), "SD");
+    uint16_t sub = (uint16_t)(x + 1);
+    sim::write_sub_block(sub, 'D', paras, upper(file));
+    FarPtr header = far_ptr((uint16_t)(sub + 1), 0);
+    sim::write_device(header, sim::END_OF_CHAIN, attributes, 0x0012, 0x001D, device_name);
+    sim::link_device_after(sim::basic_machine().nul, header);
+    x = (uint16_t)(x + 2 + paras);
+    return header;
+}
+
+void lay_free(uint16_t& x, uint16_t end, char sig) {
+    sim::write_mcb(x, sig, 0, (uint16_t)(end - x - 1));
+    x = end;
+}
+
+uint16_t lay_container(uint16_t x, char sig, uint16_t paras, const std::string& name) {
+    sim::write_mcb(x, sig, 8, paras, name);
+    return (uint16_t)(x + 1);
+}
+
+void hook(uint8_t vector, uint16_t psp, uint16_t off) {
+    sim::install_resident(vector, far_ptr(psp, off), [](Registers&) { return false; });
+}
+
+void release_environment(uint16_t psp) {
+    uint16_t env = peek_word(psp, 0x2C);
+    if (env == 0) return;
+    sim::free_block(env);
+    poke_word(psp, 0x2C, 0);
+}
+
+void open_file(uint16_t index, const sim::FileEntry& e) {
+    FarPtr first = sim::basic_machine().first_sft;
+    FarPtr second = peek_far(first.seg, first.off);
+    sim::write_file_entry(second, index, sim::basic_machine().layout, e);
+}
+
+void set_uart(uint16_t base, uint16_t divisor, uint8_t line_control) {
+    sim::Uart u;
+    u.base = base;
+    u.divisor = divisor;
+    u.line_control = line_control;
+    sim::add_uart(u);
+}
+
+void set_timeouts(uint8_t lpt, uint8_t com) {
+    for (uint16_t i = 0; i < 3; ++i) poke_byte(0x40, (uint16_t)(0x78 + i), lpt);
+    for (uint16_t i = 0; i < 4; ++i) poke_byte(0x40, (uint16_t)(0x7C + i), com);
+}
+
+void no_memory(uint16_t from_seg, uint16_t to_seg) {
+    for (uint32_t a = (uint32_t)from_seg * 16; a < (uint32_t)to_seg * 16; ++a)
+        sim::write_physical(a, 0xFF);
+}
+
+}  // namespace machines

@@ -1,0 +1,32 @@
+#include "host/machines/machines.h"
+
+#include "host/machines/builds.h"
+
+namespace machines {
+
+const std::vector<MachineEntry>& all_machines() {
+    static const std::vector<MachineEntry> list = {
+        {"at386", "386, 8 MB, VGA, DOS 6.22: HIMEM, EMM386, DOS=HIGH,UMB, programs loaded high",
+         build_at386},
+        {"xt", "PC XT (machine id FEh), CGA, 640 KB, no extended memory, DOS 3.30", build_xt},
+        {"pc", "IBM PC (machine id FFh), monochrome adapter, 512 KB, DOS 2.11", build_pc},
+        {"at-dos4", "286 AT, EGA, 1 MB extended memory, DOS 4.01 with SHARE", build_at_dos4},
+        {"at-dos5", "286 AT, VGA, DOS 5.0 in the HMA, no upper memory", build_at_dos5},
+        {"qemm", "386, VGA, DOS 6.22, upper memory from a QEMM-like manager that names it",
+         build_qemm},
+        {"windows", "a DOS box of MS-Windows 3.1 in enhanced mode on a 486, DOS 6.22", build_windows},
+        {"damaged", "DOS 5.0 with a damaged MCB chain and a looping device driver chain",
+         build_damaged},
+    };
+    return list;
+}
+
+const MachineEntry* find_machine(const std::string& name) {
+    for (const MachineEntry& m : all_machines())
+        if (name == m.name) return &m;
+    return nullptr;
+}
+
+const MachineEntry& default_machine() { return all_machines().front(); }
+
+}  // namespace machines

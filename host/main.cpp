@@ -1,0 +1,88 @@
+// quarn: the program on a simulated PC, drawn in the terminal.
+#include <stdio.h>
+#include <unistd.h>
+
+#include <fstream>
+#include <iostream>
+#include <iterator>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "dosaccess/machine/sim/builder.h"
+#include "dosaccess/machine/sim/sim.h"
+#include "frame/program.h"
+#include "host/front_end.h"
+#include "host/machines/machines.h"
+#include "host/options.h"
+#include "host/renderer.h"
+
+namespace {
+
+bool read_file(const std::string& name, std::string& content) {
+    if (name == "-") {
+        content.assign(std::istreambuf_iterator<char>(std::cin), std::istreambuf_iterator<char>());
+        return true;
+    }
+    std::ifstream in(name, std::ios::binary);
+    if (!in) return false;
+    std::ostringstream s;
+    s << in.rdbuf();
+    content = s.str();
+    return true;
+}
+
+int fail(const std::string& message) {
+    fprintf(stderr, "quarn: %s\n", message.c_str());
+    return 1;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    host::Options opt = host::parse_options(std::vector<std::string>(argv + 1, argv + argc));
+    if (!opt.error.empty()) return fail(opt.error + " (quarn --help tells more)");
+    if (opt.help) {
+        fputs(host::usage_text().c_str(), stdout);
+        return 0;
+    }
+    if (opt.list_machines) {
+        for (const machines::MachineEntry& m : machines::all_machines())
+            printf("%-10s %s\n", m.name, m.description);
+        return 0;
+    }
+    const machines::MachineEntry* machine =
+        opt.machine.empty() ? &machines::default_machine() : machines::find_machine(opt.machine);
+    if (!machine) return fail("no machine named " + opt.machine + " (quarn --list-machines names them)");
+
+    std::string keys;
+    if (!opt.keys_file.empty() && !read_file(opt.keys_file, keys))
+        return fail("cannot read the key file " + opt.keys_file);
+
+    machine->build();
+    sim::set_command_tail(sim::dos().current_psp, host::command_tail(opt.dos_arguments));
+    // The current directory stands for C:\ (the list file lands there).
+    char cwd[4096];
+    if (getcwd(cwd, sizeof cwd)) sim::set_current_folder(cwd);
+    if (!opt.keys_file.empty()) sim::redirect_keys(keys);
+    else sim::set_key_mode(sim::KeyMode::console);
+    // On the terminal the clock is the real one, so the title screen stays
+    // its five seconds; without it the simulated clock makes runs repeatable.
+    sim::use_real_clock(!opt.no_terminal);
+
+    host::FrontEndSettings fs;
+    fs.terminal = !opt.no_terminal;
+    fs.console_keys = opt.keys_file.empty();
+    host::front_end_install(fs);
+
+    int code = sim::run(program_main);
+    host::front_end_finish();
+
+    if (!opt.dump_screen.empty()) {
+        std::ofstream out(opt.dump_screen, std::ios::binary);
+        out << host::frame_text(host::current_frame());
+        if (!out) return fail("cannot write " + opt.dump_screen);
+    }
+    if (code < 0 || code > 255) return 1;
+    return code;
+}

@@ -1,0 +1,86 @@
+#include "host/options.h"
+
+namespace host {
+
+Options parse_options(const std::vector<std::string>& args) {
+    Options o;
+    for (size_t i = 0; i < args.size(); ++i) {
+        const std::string& a = args[i];
+        if (a == "--") {
+            o.dos_arguments.insert(o.dos_arguments.end(), args.begin() + (long)i + 1, args.end());
+            break;
+        }
+        if (a.rfind("--", 0) != 0) {
+            o.dos_arguments.push_back(a);
+            continue;
+        }
+        std::string name = a, value;
+        bool has_value = false;
+        size_t eq = a.find('=');
+        if (eq != std::string::npos) {
+            name = a.substr(0, eq);
+            value = a.substr(eq + 1);
+            has_value = true;
+        }
+        auto take_value = [&]() -> bool {
+            if (has_value) return true;
+            if (i + 1 >= args.size()) {
+                o.error = name + " needs a value";
+                return false;
+            }
+            value = args[++i];
+            return true;
+        };
+        auto no_value = [&]() -> bool {
+            if (has_value) o.error = name + " takes no value";
+            return !has_value;
+        };
+        if (name == "--machine") {
+            if (!take_value()) return o;
+            o.machine = value;
+        } else if (name == "--keys") {
+            if (!take_value()) return o;
+            o.keys_file = value;
+        } else if (name == "--dump-screen") {
+            if (!take_value()) return o;
+            o.dump_screen = value;
+        } else if (name == "--list-machines") {
+            if (!no_value()) return o;
+            o.list_machines = true;
+        } else if (name == "--no-terminal") {
+            if (!no_value()) return o;
+            o.no_terminal = true;
+        } else if (name == "--help") {
+            if (!no_value()) return o;
+            o.help = true;
+        } else {
+            o.error = "unknown option " + name;
+            return o;
+        }
+    }
+    if (o.no_terminal && o.keys_file.empty() && !o.list_machines && !o.help)
+        o.error = "--no-terminal needs --keys FILE (there is no keyboard without the terminal)";
+    return o;
+}
+
+std::string command_tail(const std::vector<std::string>& dos_arguments) {
+    std::string tail;
+    for (const std::string& a : dos_arguments) tail += " " + a;
+    return tail;
+}
+
+std::string usage_text() {
+    return "usage: quarn [options] [DOS switches]   e.g. quarn /50, quarn /?\n"
+           "Runs the program on a simulated PC drawn in this terminal.\n"
+           "  --machine NAME      the simulated machine (default: the first one listed)\n"
+           "  --list-machines     name the machines, one a line\n"
+           "  --keys FILE         keys from FILE instead of the keyboard, as the program's\n"
+           "                      redirected input (\"-\": standard input); a key is its\n"
+           "                      byte, an extended key 00h and its scan code\n"
+           "  --no-terminal       draw nothing (needs --keys)\n"
+           "  --dump-screen FILE  write the last screen to FILE as text\n"
+           "  --                  the remaining arguments all go to the program\n"
+           "The program's exit code is quarn's. Ctrl-C leaves at once (exit code 130).\n";
+}
+
+}  // namespace host

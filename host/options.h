@@ -1,0 +1,32 @@
+// quarn's own command line. Its options begin with "--"; every other
+// argument is part of the DOS command line the program gets in its PSP
+// (DOS switches begin with "/"). "--" ends quarn's options: all arguments
+// after it go to the program as they are.
+#pragma once
+
+#include <string>
+#include <vector>
+
+namespace host {
+
+struct Options {
+    std::string machine;              // --machine NAME (empty: the default machine)
+    bool list_machines = false;       // --list-machines
+    std::string keys_file;            // --keys FILE ("-": standard input)
+    bool no_terminal = false;         // --no-terminal
+    std::string dump_screen;          // --dump-screen FILE
+    bool help = false;                // --help
+    std::vector<std::string> dos_arguments;
+    std::string error;                // not empty: the command line is wrong
+};
+
+Options parse_options(const std::vector<std::string>& args);
+
+// The DOS command tail for the arguments: each one after a blank, as
+// COMMAND.COM passes a command line (" /50 /D"); empty without arguments.
+std::string command_tail(const std::vector<std::string>& dos_arguments);
+
+// quarn's usage text (its own options, not the program's switches).
+std::string usage_text();
+
+}  // namespace host

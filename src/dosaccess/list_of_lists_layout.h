@@ -1,0 +1,117 @@
+// The list of lists (INT 21h AH=52h) in its four layouts, and the records
+// it leads to that the snapshot reads. The layout changed with DOS 3.0, again
+// with 3.1 and grew with 4.0; DOS 5 and later keep the DOS 4 offsets, with
+// the disk buffer information record behind offset 12h.
+#pragma once
+
+#include <stddef.h>
+#include <stdint.h>
+#include "dosaccess/machine/machine.h"
+
+// DOS 2.x
+struct __attribute__((packed)) LolDos2 {
+    FarPtr first_dpb;            // 00h first drive parameter block
+    FarPtr first_sft;            // 04h first system file table block
+    FarPtr clock_device;         // 08h CLOCK$
+    FarPtr con_device;           // 0Ch CON
+    uint8_t drive_count;         // 10h logical drives
+    uint16_t max_sector_bytes;   // 11h largest sector of any block device
+    FarPtr first_buffer;         // 13h first disk buffer
+    uint8_t nul_device[18];      // 17h the NUL device header
+};
+static_assert(offsetof(LolDos2, first_sft) == 0x04, "LoL 2.x SFT");
+static_assert(offsetof(LolDos2, drive_count) == 0x10, "LoL 2.x drives");
+static_assert(offsetof(LolDos2, max_sector_bytes) == 0x11, "LoL 2.x sector size");
+static_assert(offsetof(LolDos2, first_buffer) == 0x13, "LoL 2.x buffers");
+static_assert(offsetof(LolDos2, nul_device) == 0x17, "LoL 2.x NUL");
+static_assert(sizeof(LolDos2) == 0x29, "LoL 2.x size");
+
+// DOS 3.0
+struct __attribute__((packed)) LolDos30 {
+    FarPtr first_dpb;            // 00h
+    FarPtr first_sft;            // 04h
+    FarPtr clock_device;         // 08h
+    FarPtr con_device;           // 0Ch
+    uint8_t block_devices;       // 10h
+    uint16_t max_sector_bytes;   // 11h
+    FarPtr first_buffer;         // 13h
+    FarPtr cds;                  // 17h current directory structures
+    uint8_t lastdrive;           // 1Bh
+    FarPtr string_area;          // 1Ch
+    uint16_t string_area_size;   // 20h
+    FarPtr fcb_table;            // 22h
+    uint16_t fcbs_kept;          // 26h the y of FCBS=x,y
+    uint8_t nul_device[18];      // 28h
+};
+static_assert(offsetof(LolDos30, block_devices) == 0x10, "LoL 3.0 block devices");
+static_assert(offsetof(LolDos30, max_sector_bytes) == 0x11, "LoL 3.0 sector size");
+static_assert(offsetof(LolDos30, first_buffer) == 0x13, "LoL 3.0 buffers");
+static_assert(offsetof(LolDos30, cds) == 0x17, "LoL 3.0 CDS");
+static_assert(offsetof(LolDos30, fcb_table) == 0x22, "LoL 3.0 FCBs");
+static_assert(offsetof(LolDos30, nul_device) == 0x28, "LoL 3.0 NUL");
+static_assert(sizeof(LolDos30) == 0x3A, "LoL 3.0 size");
+
+// DOS 3.1 to 3.3; DOS 4 and later begin the same way (LolDos4).
+struct __attribute__((packed)) LolDos31 {
+    FarPtr first_dpb;            // 00h
+    FarPtr first_sft;            // 04h
+    FarPtr clock_device;         // 08h
+    FarPtr con_device;           // 0Ch
+    uint16_t max_sector_bytes;   // 10h
+    FarPtr first_buffer;         // 12h (DOS 4: buffer record; DOS 5+: buffer information)
+    FarPtr cds;                  // 16h
+    FarPtr fcb_table;            // 1Ah
+    uint16_t fcbs_kept;          // 1Eh
+    uint8_t block_devices;       // 20h
+    uint8_t lastdrive;           // 21h
+    uint8_t nul_device[18];      // 22h
+    uint8_t joined_drives;       // 34h
+};
+static_assert(offsetof(LolDos31, max_sector_bytes) == 0x10, "LoL 3.1 sector size");
+static_assert(offsetof(LolDos31, first_buffer) == 0x12, "LoL 3.1 buffers");
+static_assert(offsetof(LolDos31, cds) == 0x16, "LoL 3.1 CDS");
+static_assert(offsetof(LolDos31, fcb_table) == 0x1A, "LoL 3.1 FCBs");
+static_assert(offsetof(LolDos31, block_devices) == 0x20, "LoL 3.1 block devices");
+static_assert(offsetof(LolDos31, nul_device) == 0x22, "LoL 3.1 NUL");
+static_assert(sizeof(LolDos31) == 0x35, "LoL 3.1 size");
+
+// DOS 4 and later.
+struct __attribute__((packed)) LolDos4 {
+    LolDos31 common;             // 00h..34h
+    uint16_t special_names;      // 35h
+    FarPtr ifs_utility;          // 37h
+    FarPtr ifs_chain;            // 3Bh
+    uint16_t buffers;            // 3Fh the x of BUFFERS=x,y
+    uint16_t lookahead_buffers;  // 41h the y
+    uint8_t boot_drive;          // 43h
+    uint8_t dword_moves;         // 44h
+    uint16_t extended_kb;        // 45h
+};
+static_assert(offsetof(LolDos4, buffers) == 0x3F, "LoL 4.x BUFFERS");
+static_assert(offsetof(LolDos4, lookahead_buffers) == 0x41, "LoL 4.x look-ahead");
+static_assert(sizeof(LolDos4) == 0x47, "LoL 4.x size");
+
+// DOS 5 and later: the disk buffer information record at LoL+12h.
+struct __attribute__((packed)) BufferInfoDos5 {
+    FarPtr first_buffer;         // 00h
+    uint16_t dirty_buffers;      // 04h
+    FarPtr lookahead_buffer;     // 06h
+    uint16_t lookahead_count;    // 0Ah look-ahead buffers (the secondary cache)
+    uint8_t in_hma;              // 0Ch
+    FarPtr workspace;            // 0Dh
+};
+static_assert(offsetof(BufferInfoDos5, lookahead_count) == 0x0A, "buffer info look-ahead");
+static_assert(offsetof(BufferInfoDos5, workspace) == 0x0D, "buffer info workspace");
+
+// DOS 2 and 3: each disk buffer begins with the far link to the next one.
+struct __attribute__((packed)) DiskBufferDos3 {
+    FarPtr next;                 // 00h offset FFFFh ends the chain
+};
+
+// A system file table or FCB table block: the header before its entries.
+struct __attribute__((packed)) FileTableHeader {
+    FarPtr next;                 // 00h offset FFFFh ends the chain
+    uint16_t count;              // 04h entries in this block
+};
+static_assert(offsetof(FileTableHeader, count) == 4, "file table count");
+static_assert(sizeof(FileTableHeader) == 6, "file table header");

@@ -1,0 +1,462 @@
+// The builder's levels 1 and 2: bytes, words, far pointers, texts, and one
+// writer per DOS structure.
+#include <algorithm>
+#include <cstring>
+
+#include "dosaccess/machine/sim/builder.h"
+#include "dosaccess/machine/sim/sim_internal.h"
+
+namespace sim {
+
+// ---------------------------------------------------------------------------
+// Level 1
+
+void put_byte(FarPtr at, uint8_t v) { poke_byte(at.seg, at.off, v); }
+void put_word(FarPtr at, uint16_t v) { poke_word(at.seg, at.off, v); }
+void put_far(FarPtr at, FarPtr v) {
+    poke_word(at.seg, at.off, v.off);
+    poke_word(at.seg, (uint16_t)(at.off + 2), v.seg);
+}
+void put_text(FarPtr at, std::string_view text) { poke_bytes(at.seg, at.off, text); }
+void put_asciiz(FarPtr at, std::string_view text) {
+    poke_bytes(at.seg, at.off, text);
+    poke_byte(at.seg, (uint16_t)(at.off + text.size()), 0);
+}
+void fill(FarPtr at, uint32_t n, uint8_t v) {
+    for (uint32_t i = 0; i < n; ++i) poke_byte(at.seg, (uint16_t)(at.off + i), v);
+}
+
+void set_name8(char (&field)[8], std::string_view text, char pad) {
+    for (size_t i = 0; i < 8; ++i) field[i] = i < text.size() ? text[i] : pad;
+}
+
+std::string fcb_name(std::string_view dotted) {
+    std::string out(11, ' ');
+    size_t dot = dotted.find('.');
+    std::string_view name = dotted.substr(0, dot);
+    std::string_view ext = dot == std::string_view::npos ? std::string_view() : dotted.substr(dot + 1);
+    for (size_t i = 0; i < 8 && i < name.size(); ++i) out[i] = name[i];
+    for (size_t i = 0; i < 3 && i < ext.size(); ++i) out[8 + i] = ext[i];
+    return out;
+}
+
+// ---------------------------------------------------------------------------
+// Level 2
+
+DosLayout layout_for(uint8_t major, uint8_t minor) {
+    if (major <= 2) return DosLayout::dos2;
+    if (major == 3) return minor == 0 ? DosLayout::dos30 : DosLayout::dos31;
+    if (major == 4) return DosLayout::dos4;
+    return DosLayout::dos5;
+}
+
+void write_mcb(uint16_t seg, char signature, uint16_t owner, uint16_t size, std::string_view name) {
+    McbLayout m{};
+    m.signature = (uint8_t)signature;
+    m.owner = owner;
+    m.size = size;
+    set_name8(m.name, name, '\0');
+    put(far_ptr(seg, 0), m);
+}
+
+McbLayout read_mcb(uint16_t seg) { return get<McbLayout>(far_ptr(seg, 0)); }
+
+void write_psp(uint16_t psp, const PspSpec& spec) {
+    PspLayout p{};
+    p.int20[0] = 0xCD;
+    p.int20[1] = 0x20;
+    McbLayout own = read_mcb((uint16_t)(psp - 1));
+    p.memory_top = spec.memory_top ? spec.memory_top : (uint16_t)(psp + own.size);
+    const uint8_t call_dos[5] = {0x9A, 0xF0, 0xFE, 0x1D, 0xF0};
+    std::memcpy(p.call_dos, call_dos, 5);
+    p.parent = spec.parent ? spec.parent : psp;
+    p.terminate = spec.terminate;
+    p.ctrl_break = spec.ctrl_break;
+    p.critical_error = spec.critical_error;
+    if (p.parent != psp && is_null(spec.terminate) && is_null(spec.ctrl_break) &&
+        is_null(spec.critical_error)) {
+        PspLayout parent = get<PspLayout>(far_ptr(p.parent, 0));
+        if (parent.int20[0] == 0xCD) {
+            p.terminate = parent.terminate;
+            p.ctrl_break = parent.ctrl_break;
+            p.critical_error = parent.critical_error;
+        }
+    }
+    const uint8_t jft[5] = {1, 1, 1, 0, 2};
+    for (int i = 0; i < 20; ++i) p.handles[i] = i < 5 ? jft[i] : 0xFF;
+    p.environment = spec.environment;
+    p.handle_count = spec.handle_count;
+    p.handle_table = is_null(spec.handle_table) ? far_ptr(psp, 0x18) : spec.handle_table;
+    p.previous_psp = far_ptr(0xFFFF, 0xFFFF);
+    p.int21_retf[0] = 0xCD;
+    p.int21_retf[1] = 0x21;
+    p.int21_retf[2] = 0xCB;
+    std::memset(p.fcb1 + 1, ' ', 11);
+    std::memset(p.fcb2 + 1, ' ', 11);
+    put(far_ptr(psp, 0), p);
+    set_command_tail(psp, spec.command_tail);
+}
+
+void set_command_tail(uint16_t psp, std::string_view tail) {
+    size_t n = std::min<size_t>(tail.size(), 126);
+    poke_byte(psp, 0x80, (uint8_t)n);
+    poke_bytes(psp, 0x81, tail.substr(0, n));
+    poke_byte(psp, (uint16_t)(0x81 + n), 0x0D);
+}
+
+uint16_t write_environment(uint16_t seg, const std::vector<std::string>& variables,
+                           std::string_view program_path) {
+    std::string bytes;
+    for (const std::string& v : variables) {
+        bytes += v;
+        bytes += '\0';
+    }
+    if (variables.empty()) bytes += '\0';
+    bytes += '\0';
+    if (!program_path.empty()) {
+        bytes += '\x01';
+        bytes += '\0';
+        bytes += program_path;
+        bytes += '\0';
+    }
+    poke_bytes(seg, 0, bytes);
+    return (uint16_t)bytes.size();
+}
+
+void write_device(FarPtr at, FarPtr next, uint16_t attributes, uint16_t strategy, uint16_t interrupt,
+                  std::string_view name) {
+    DeviceHeaderLayout d{};
+    d.next = next;
+    d.attributes = attributes;
+    d.strategy = strategy;
+    d.interrupt = interrupt;
+    set_name8(d.name, name, ' ');
+    put(at, d);
+}
+
+void write_block_device(FarPtr at, FarPtr next, uint16_t attributes, uint16_t strategy,
+                        uint16_t interrupt, uint8_t units) {
+    DeviceHeaderLayout d{};
+    d.next = next;
+    d.attributes = attributes;
+    d.strategy = strategy;
+    d.interrupt = interrupt;
+    d.name[0] = (char)units;
+    put(at, d);
+}
+
+void link_device_after(FarPtr after, FarPtr dev) {
+    put_far(dev, peek_far(after.seg, after.off));
+    put_far(after, dev);
+}
+
+std::vector<FarPtr> device_chain(FarPtr first) {
+    std::vector<FarPtr> out;
+    FarPtr at = first;
+    for (int i = 0; i < 100; ++i) {
+        out.push_back(at);
+        FarPtr next = peek_far(at.seg, at.off);
+        if (next.off == 0xFFFF) break;
+        at = next;
+    }
+    return out;
+}
+
+uint16_t entry_size(DosLayout layout) {
+    switch (layout) {
+    case DosLayout::dos2: return 40;
+    case DosLayout::dos30:
+    case DosLayout::dos31: return 53;
+    default: return 59;
+    }
+}
+
+uint16_t write_table_block(FarPtr at, FarPtr next, uint16_t count, DosLayout layout) {
+    TableBlockLayout h{next, count};
+    put(at, h);
+    uint32_t bytes = (uint32_t)count * entry_size(layout);
+    fill(far_ptr(at.seg, (uint16_t)(at.off + 6)), bytes, 0);
+    return (uint16_t)(6 + bytes);
+}
+
+void write_file_entry(FarPtr block, uint16_t index, DosLayout layout, const FileEntry& e) {
+    FarPtr at = far_ptr(block.seg, (uint16_t)(block.off + 6 + index * entry_size(layout)));
+    std::string name = e.name.size() == 11 && e.name.find('.') == std::string::npos ? e.name : fcb_name(e.name);
+    bool device = name.rfind("CON ", 0) == 0 || name.rfind("AUX ", 0) == 0 || name.rfind("PRN ", 0) == 0;
+    if (layout == DosLayout::dos2) {
+        SftEntryDos2 s{};
+        s.open_count = (uint8_t)e.open_count;
+        s.open_mode = (uint8_t)e.open_mode;
+        s.attribute = 0x20;
+        s.drive = device ? 0 : 3;
+        std::memcpy(s.name, name.data(), 11);
+        put(at, s);
+    } else if (layout == DosLayout::dos30 || layout == DosLayout::dos31) {
+        SftEntryDos3 s{};
+        s.open_count = e.open_count;
+        s.open_mode = e.open_mode;
+        s.attribute = 0x20;
+        s.device_info = device ? 0x80D3 : 0x0002;
+        s.size = e.size;
+        std::memcpy(s.name, name.data(), 11);
+        s.owner_psp = e.owner_psp;
+        put(at, s);
+    } else {
+        SftEntryDos4 s{};
+        s.open_count = e.open_count;
+        s.open_mode = e.open_mode;
+        s.attribute = 0x20;
+        s.device_info = device ? 0x80D3 : 0x0002;
+        s.size = e.size;
+        std::memcpy(s.name, name.data(), 11);
+        s.owner_psp = e.owner_psp;
+        put(at, s);
+    }
+}
+
+static DeviceHeaderLayout nul_header(FarPtr next) {
+    DeviceHeaderLayout d{};
+    d.next = next;
+    d.attributes = 0x8004;
+    d.strategy = 0x1401;
+    d.interrupt = 0x1407;
+    set_name8(d.name, "NUL", ' ');
+    return d;
+}
+
+void write_list_of_lists(FarPtr at, DosLayout layout, const ListOfLists& l) {
+    put_word(far_ptr(at.seg, (uint16_t)(at.off - 2)), l.first_mcb);
+    switch (layout) {
+    case DosLayout::dos2: {
+        LolDos2 x{};
+        x.first_dpb = l.first_dpb;
+        x.first_sft = l.first_sft;
+        x.clock = l.clock;
+        x.con = l.con;
+        x.block_devices = l.block_devices;
+        x.max_sector = l.max_sector;
+        x.first_buffer = l.buffers;
+        x.nul = nul_header(l.nul_next);
+        put(at, x);
+        return;
+    }
+    case DosLayout::dos30: {
+        LolDos30 x{};
+        x.first_dpb = l.first_dpb;
+        x.first_sft = l.first_sft;
+        x.clock = l.clock;
+        x.con = l.con;
+        x.block_devices = l.block_devices;
+        x.max_sector = l.max_sector;
+        x.first_buffer = l.buffers;
+        x.cds = l.cds;
+        x.lastdrive = l.lastdrive;
+        x.string_area = far_ptr(0xFFFF, 0xFFFF);
+        x.fcb_table = l.fcb_table;
+        x.fcb_protected = l.fcb_protected;
+        x.nul = nul_header(l.nul_next);
+        put(at, x);
+        return;
+    }
+    case DosLayout::dos31: {
+        LolDos31 x{};
+        x.first_dpb = l.first_dpb;
+        x.first_sft = l.first_sft;
+        x.clock = l.clock;
+        x.con = l.con;
+        x.max_sector = l.max_sector;
+        x.first_buffer = l.buffers;
+        x.cds = l.cds;
+        x.fcb_table = l.fcb_table;
+        x.fcb_protected = l.fcb_protected;
+        x.block_devices = l.block_devices;
+        x.lastdrive = l.lastdrive;
+        x.nul = nul_header(l.nul_next);
+        put(at, x);
+        return;
+    }
+    default: {
+        LolDos4 x{};
+        x.first_dpb = l.first_dpb;
+        x.first_sft = l.first_sft;
+        x.clock = l.clock;
+        x.con = l.con;
+        x.max_sector = l.max_sector;
+        x.buffers = l.buffers;
+        x.cds = l.cds;
+        x.fcb_table = l.fcb_table;
+        x.fcb_protected = l.fcb_protected;
+        x.block_devices = l.block_devices;
+        x.lastdrive = l.lastdrive;
+        x.nul = nul_header(l.nul_next);
+        x.ifs_routine = far_ptr(0xFFFF, 0xFFFF);
+        x.ifs_chain = far_ptr(0xFFFF, 0xFFFF);
+        x.buffers_x = l.buffers_x;
+        x.buffers_y = l.buffers_y;
+        x.boot_drive = l.boot_drive;
+        x.cpu386 = 1;
+        x.extended_kb = l.extended_kb;
+        put(at, x);
+        return;
+    }
+    }
+}
+
+LolOffsets lol_offsets(DosLayout layout) {
+    switch (layout) {
+    case DosLayout::dos2: return {0x00, 0x04, 0x10, 0x11, 0x13, -1, -1, -1, -1, 0x17, -1, -1};
+    case DosLayout::dos30: return {0x00, 0x04, 0x10, 0x11, 0x13, 0x17, 0x1B, 0x22, 0x26, 0x28, -1, -1};
+    case DosLayout::dos31: return {0x00, 0x04, 0x20, 0x10, 0x12, 0x16, 0x21, 0x1A, 0x1E, 0x22, -1, -1};
+    default: return {0x00, 0x04, 0x20, 0x10, 0x12, 0x16, 0x21, 0x1A, 0x1E, 0x22, 0x3F, 0x41};
+    }
+}
+
+void write_sub_block(uint16_t seg, char type, uint16_t size, std::string_view name) {
+    SubBlockLayout s{};
+    s.type = (uint8_t)type;
+    s.data_segment = (uint16_t)(seg + 1);
+    s.size = size;
+    set_name8(s.name, name, '\0');
+    put(far_ptr(seg, 0), s);
+}
+
+uint16_t dpb_size(DosLayout layout) {
+    switch (layout) {
+    case DosLayout::dos2: return 94;
+    case DosLayout::dos30:
+    case DosLayout::dos31: return 32;
+    default: return 33;
+    }
+}
+
+void write_cds(FarPtr at, DosLayout layout, uint8_t count, uint8_t valid_drives, FarPtr first_dpb) {
+    if (layout == DosLayout::dos2) return;
+    bool big = layout == DosLayout::dos4 || layout == DosLayout::dos5;
+    uint16_t size = big ? 88 : 81;
+    for (uint8_t i = 0; i < count; ++i) {
+        CdsDos4 c{};
+        c.path[0] = (char)('A' + i);
+        c.path[1] = ':';
+        c.path[2] = '\\';
+        bool valid = i < valid_drives;
+        c.flags = valid ? 0x4000 : 0;
+        c.dpb = valid ? far_ptr(first_dpb.seg, (uint16_t)(first_dpb.off + i * dpb_size(layout)))
+                      : far_ptr(0, 0);
+        c.start_cluster = valid ? 0 : 0xFFFF;
+        c.reserved = far_ptr(0xFFFF, 0xFFFF);
+        c.root_offset = 2;
+        poke_block(at.seg, (uint16_t)(at.off + i * size), &c, size);
+    }
+}
+
+FarPtr write_dpbs(FarPtr at, DosLayout layout, uint8_t drives, FarPtr driver, uint16_t bytes_per_sector) {
+    uint16_t size = dpb_size(layout);
+    for (uint8_t i = 0; i < drives; ++i) {
+        FarPtr here = far_ptr(at.seg, (uint16_t)(at.off + i * size));
+        FarPtr next = i + 1 < drives ? far_ptr(at.seg, (uint16_t)(here.off + size)) : END_OF_CHAIN;
+        uint8_t media = i < 2 ? 0xF0 : 0xF8;
+        if (layout == DosLayout::dos2) {
+            DpbDos2 d{};
+            d.drive = d.unit = i;
+            d.bytes_per_sector = bytes_per_sector;
+            d.fats = 2;
+            d.driver = driver;
+            d.media = media;
+            d.next = next;
+            d.current_dir[0] = 0;
+            put(here, d);
+        } else if (layout == DosLayout::dos30 || layout == DosLayout::dos31) {
+            DpbDos3 d{};
+            d.drive = d.unit = i;
+            d.bytes_per_sector = bytes_per_sector;
+            d.fats = 2;
+            d.driver = driver;
+            d.media = media;
+            d.next = next;
+            d.free_clusters = 0xFFFF;
+            put(here, d);
+        } else {
+            DpbDos4 d{};
+            d.drive = d.unit = i;
+            d.bytes_per_sector = bytes_per_sector;
+            d.fats = 2;
+            d.driver = driver;
+            d.media = media;
+            d.next = next;
+            d.free_clusters = 0xFFFF;
+            put(here, d);
+        }
+    }
+    return far_ptr(at.seg, (uint16_t)(at.off + drives * size));
+}
+
+uint16_t buffer_header_size(DosLayout layout) {
+    return layout == DosLayout::dos4 || layout == DosLayout::dos5 ? 20 : 16;
+}
+
+void write_buffers(DosLayout layout, const std::vector<FarPtr>& buffers) {
+    size_t n = buffers.size();
+    for (size_t i = 0; i < n; ++i) {
+        if (buffer_header_size(layout) == 16) {
+            BufferDos3 b{};
+            b.next = i + 1 < n ? buffers[i + 1] : END_OF_CHAIN;
+            b.drive = 0xFF;
+            b.copies = 1;
+            put(buffers[i], b);
+        } else {
+            BufferDos4 b{};
+            b.next = buffers[(i + 1) % n].off;
+            b.previous = buffers[(i + n - 1) % n].off;
+            b.drive = 0xFF;
+            b.copies = 1;
+            put(far_ptr(buffers[0].seg, buffers[i].off), b);
+        }
+    }
+}
+
+void write_buffer_record_dos4(FarPtr at, FarPtr first_buffer) {
+    BufferRecordDos4 r{};
+    r.first = first_buffer;
+    put(at, r);
+}
+
+void write_buffer_info_dos5(FarPtr at, FarPtr first_buffer, uint16_t lookahead_count, bool in_hma) {
+    BufferInfoDos5 b{};
+    b.first = first_buffer;
+    b.lookahead_count = lookahead_count;
+    b.location = in_hma ? 1 : 0;
+    put(at, b);
+}
+
+void write_stacks(uint16_t data_seg, uint16_t count, uint16_t stack_size, FarPtr entries,
+                  const std::vector<uint8_t>& statuses) {
+    StacksLayout s{};
+    s.count = count;
+    s.array_size = (uint16_t)(count * STACK_ENTRY_SIZE);
+    s.stack_size = stack_size;
+    s.entries_off = entries.off;
+    s.entries_seg = entries.seg;
+    put(far_ptr(data_seg, 0), s);
+    for (uint16_t i = 0; i < count; ++i) {
+        FarPtr e = far_ptr(entries.seg, (uint16_t)(entries.off + i * STACK_ENTRY_SIZE));
+        fill(e, STACK_ENTRY_SIZE, 0);
+        put_byte(e, i < statuses.size() ? statuses[i] : 0);
+    }
+}
+
+void write_option_rom(uint16_t seg, uint8_t size_512, std::string_view text) {
+    uint32_t size = (uint32_t)size_512 * 512;
+    fill(far_ptr(seg, 0), size, 0);
+    OptionRomLayout h{{0x55, 0xAA}, size_512, {0xE9, 0x00, 0x00}};
+    put(far_ptr(seg, 0), h);
+    put_text(far_ptr(seg, 6), text.substr(0, size > 7 ? size - 7 : 0));
+    if (size == 0) return;
+    uint8_t sum = 0;
+    for (uint32_t i = 0; i + 1 < size; ++i) sum = (uint8_t)(sum + peek_byte(seg, (uint16_t)i));
+    put_byte(far_ptr(seg, (uint16_t)(size - 1)), (uint8_t)(0x100 - sum));
+}
+
+BdaLayout read_bda() { return get<BdaLayout>(far_ptr(0x40, 0)); }
+void write_bda(const BdaLayout& bda) { put(far_ptr(0x40, 0), bda); }
+
+}  // namespace sim

@@ -1,0 +1,433 @@
+// The basic machine: a whole consistent PC with DOS, and the helpers that
+// change it afterwards (blocks, residents, upper memory).
+#include <algorithm>
+#include <cctype>
+#include <cstring>
+
+#include "dosaccess/machine/sim/builder.h"
+#include "dosaccess/machine/sim/sim_internal.h"
+
+namespace sim {
+
+namespace {
+
+Machine g_machine;
+
+uint16_t paras(uint32_t bytes) { return (uint16_t)((bytes + 15) / 16); }
+
+// Where DOS of each version puts its segment N (list of lists, NUL) and how
+// large its low kernel, the command interpreter and its environment are.
+struct VersionLayout {
+    uint16_t dos_segment, kernel_paras, command_paras, command_env_paras;
+};
+
+VersionLayout version_layout(DosLayout layout, bool high) {
+    switch (layout) {
+    case DosLayout::dos2: return {0x00A5, 0x0180, 0x0060, 0x000A};
+    case DosLayout::dos30: return {0x00C0, 0x0300, 0x0090, 0x000A};
+    case DosLayout::dos31: return {0x00C9, 0x0400, 0x00A0, 0x0010};
+    case DosLayout::dos4: return {0x00F0, 0x0600, 0x00B0, 0x0020};
+    default: return {0x0116, (uint16_t)(high ? 0x0100 : 0x0700), 0x00A0, 0x0020};
+    }
+}
+
+uint16_t environment_bytes(const std::vector<std::string>& vars, const std::string& path) {
+    uint32_t n = 1;
+    for (const std::string& v : vars) n += (uint32_t)v.size() + 1;
+    if (vars.empty()) n += 1;
+    if (!path.empty()) n += 2 + (uint32_t)path.size() + 1;
+    return (uint16_t)n;
+}
+
+std::string upper(std::string s) {
+    for (char& c : s) c = (char)std::toupper((unsigned char)c);
+    return s;
+}
+
+const std::vector<std::string> COMMAND_VARIABLES = {"COMSPEC=C:\\COMMAND.COM", "PATH=C:\\DOS",
+                                                    "PROMPT=$P$G"};
+
+struct Driver {
+    enum Kind { xms, ems, qemm } kind;
+    const char* file;
+    uint16_t paras;
+    uint16_t seg = 0;
+};
+
+// One program loaded by the command interpreter: environment, then program.
+struct Loaded {
+    uint16_t psp, env;
+};
+
+Loaded lay_program(uint16_t& x, const ResidentSpec& spec, const std::vector<std::string>& vars,
+                   const std::string& path, uint16_t parent, uint16_t memory_top, bool named) {
+    Loaded l{0, 0};
+    uint16_t env_paras = spec.environment ? paras(environment_bytes(vars, path)) : 0;
+    uint16_t prog_mcb = spec.environment ? (uint16_t)(x + 1 + env_paras) : x;
+    l.psp = (uint16_t)(prog_mcb + 1);
+    if (spec.environment) {
+        write_mcb(x, 'M', l.psp, env_paras);
+        l.env = (uint16_t)(x + 1);
+        write_environment(l.env, vars, path);
+    }
+    write_mcb(prog_mcb, 'M', l.psp, spec.paras, named ? upper(spec.name) : "");
+    PspSpec p;
+    p.parent = parent;
+    p.environment = l.env;
+    p.memory_top = memory_top;
+    p.command_tail = spec.command_tail;
+    write_psp(l.psp, p);
+    x = (uint16_t)(prog_mcb + 1 + spec.paras);
+    return l;
+}
+
+}  // namespace
+
+Machine build_basic_machine(const MachineOptions& o) {
+    Hardware hw;
+    hw.model = o.machine_id;
+    hw.adapter = o.adapter;
+    hw.conventional_kb = o.conventional_kb;
+    hw.extended_kb = o.extended_kb;
+    hw.rom_date = o.rom_date;
+    reset(hw);
+
+    const DosLayout L = layout_for(o.dos_major, o.dos_minor);
+    const bool d3 = L != DosLayout::dos2;
+    const bool d4 = L == DosLayout::dos4 || L == DosLayout::dos5;
+    const bool d5 = L == DosLayout::dos5;
+    const bool high = d5 && o.dos_high && o.extended_kb >= 64;
+    const VersionLayout v = version_layout(L, high);
+    const uint16_t N = v.dos_segment;
+    const uint16_t B = 512;
+    const LolOffsets lo_ = lol_offsets(L);
+
+    Machine m{};
+    m.layout = L;
+    m.dos_segment = N;
+    m.top = (uint16_t)(o.conventional_kb * 64);
+    m.list_of_lists = far_ptr(N, 0x26);
+    m.nul = far_ptr(N, (uint16_t)(0x26 + lo_.nul));
+    m.first_sft = far_ptr(N, 0xCC);
+    m.fcb_table = END_OF_CHAIN;
+    m.cds = END_OF_CHAIN;
+
+    // The BIOS part of DOS at 0070h: the resident character and block devices.
+    struct Dev {
+        const char* name;
+        uint16_t attributes;
+    };
+    const Dev devs[] = {{"CON", 0x8013},   {"AUX", 0x8000},  {"PRN", 0xA0C0},  {"CLOCK$", 0x8008},
+                        {"", 0x0842},      {"COM1", 0x8000}, {"LPT1", 0xA0C0}, {"LPT2", 0xA0C0},
+                        {"LPT3", 0xA0C0},  {"COM2", 0x8000}, {"COM3", 0x8000}, {"COM4", 0x8000}};
+    const int ndev = sizeof devs / sizeof devs[0];
+    FarPtr dev[ndev];
+    for (int i = 0; i < ndev; ++i) dev[i] = far_ptr(0x70, (uint16_t)(0x40 + i * 0x20));
+    for (int i = 0; i < ndev; ++i) {
+        FarPtr next = i + 1 < ndev ? dev[i + 1] : END_OF_CHAIN;
+        uint16_t strat = (uint16_t)(dev[i].off + 0x12), intr = (uint16_t)(dev[i].off + 0x18);
+        if (devs[i].attributes & 0x8000)
+            write_device(dev[i], next, devs[i].attributes, strat, intr, devs[i].name);
+        else
+            write_block_device(dev[i], next, devs[i].attributes, strat, intr, o.block_devices);
+    }
+
+    // DOS's own services live in its segment.
+    for (uint8_t n = 0x20; n <= 0x2F; ++n)
+        if (n < 0x22 || n > 0x24) move_service(n, far_ptr(N, (uint16_t)(0x300 + (n - 0x20) * 4)));
+
+    // The disk buffer right below the drive parameter blocks, then the DPBs.
+    const uint16_t low_buffer = (uint16_t)(v.kernel_paras * 16);
+    const uint16_t dpb_off = (uint16_t)(low_buffer + 16 + B);
+    m.first_dpb = far_ptr(N, dpb_off);
+    write_dpbs(m.first_dpb, L, o.block_devices, dev[4], B);
+    const uint16_t A = (uint16_t)(N + dpb_off / 16);
+    const uint16_t F = (uint16_t)(A + paras((uint32_t)o.block_devices * dpb_size(L)) + 0x20);
+    m.first_mcb = F;
+
+    // The DOS system block (owner 8).
+    std::vector<Driver> drivers;
+    if (o.xms) drivers.push_back({Driver::xms, "HIMEM", 0x0050});
+    if (o.ems) drivers.push_back({Driver::ems, "EMM386", 0x0100});
+    if (o.qemm) drivers.push_back({Driver::qemm, "QEMM386", 0x0080});
+    uint16_t x = (uint16_t)(F + 1);
+    // Places an area of n paragraphs: a sub-block of type t on DOS 4+, plain
+    // paragraphs on DOS 2 and 3. Returns the segment of its data.
+    auto area = [&](char t, uint16_t n, const char* name) -> uint16_t {
+        if (d4) {
+            write_sub_block(x, t, n, name);
+            uint16_t data = (uint16_t)(x + 1);
+            x = (uint16_t)(x + 1 + n);
+            return data;
+        }
+        uint16_t data = x;
+        x = (uint16_t)(x + n);
+        return data;
+    };
+    for (Driver& d : drivers) d.seg = area('D', d.paras, d.file);
+
+    FarPtr second_sft = END_OF_CHAIN;
+    if (o.files > 5) {
+        uint16_t n = (uint16_t)(o.files - 5);
+        uint16_t seg = area('F', paras(6u + n * entry_size(L)), "");
+        second_sft = far_ptr(seg, 0);
+        write_table_block(second_sft, END_OF_CHAIN, n, L);
+    }
+    write_table_block(m.first_sft, second_sft, 5, L);
+
+    if (d3) {
+        uint16_t seg = area('X', paras(6u + o.fcbs * entry_size(L)), "");
+        m.fcb_table = far_ptr(seg, 0);
+        write_table_block(m.fcb_table, END_OF_CHAIN, o.fcbs, L);
+    }
+
+    std::vector<FarPtr> buffers;
+    const uint16_t buffer_bytes = (uint16_t)(buffer_header_size(L) + B);
+    uint16_t nbuf = std::max<uint16_t>(o.buffers, 1);
+    if (!d4) {
+        buffers.push_back(far_ptr(N, low_buffer));
+        for (uint16_t i = 1; i < nbuf; ++i) buffers.push_back(far_ptr(area('B', paras(buffer_bytes), ""), 0));
+        m.buffers = buffers[0];
+    } else {
+        uint16_t seg = 0xFFFF, base = 0x0010;
+        if (!high) {
+            seg = area('B', paras((uint32_t)nbuf * buffer_bytes), "");
+            base = 0;
+        }
+        for (uint16_t i = 0; i < nbuf; ++i) buffers.push_back(far_ptr(seg, (uint16_t)(base + i * buffer_bytes)));
+        m.buffers = far_ptr(N, d5 ? 0x0210 : 0x0200);
+    }
+
+    if (d3) {
+        uint16_t cds_size = d4 ? 88 : 81;
+        uint16_t seg = area('L', paras((uint32_t)o.lastdrive * cds_size), "");
+        m.cds = far_ptr(seg, 0);
+        write_cds(m.cds, L, o.lastdrive, o.block_devices, m.first_dpb);
+    }
+    if (d4 && o.stacks) {
+        uint16_t seg = area('S', paras(16u + o.stacks * STACK_ENTRY_SIZE + (uint32_t)o.stacks * o.stack_size), "");
+        write_stacks(seg, o.stacks, o.stack_size, far_ptr(seg, 16));
+    }
+    m.system_block = F;
+    write_mcb(F, 'M', 8, (uint16_t)(x - F - 1), d5 ? "SD" : "");
+
+    // Buffers need the A20 gate when they sit in the HMA.
+    set_a20(high || o.xms);
+    write_buffers(L, buffers);
+    if (L == DosLayout::dos4) write_buffer_record_dos4(m.buffers, buffers[0]);
+    if (d5) write_buffer_info_dos5(m.buffers, buffers[0], 0, high);
+
+    // The command interpreter: program block (its own parent), environment.
+    const uint16_t top = m.top;
+    m.command_psp = (uint16_t)(x + 1);
+    write_mcb(x, 'M', m.command_psp, v.command_paras, d4 ? "COMMAND" : "");
+    uint16_t env_mcb = (uint16_t)(x + 1 + v.command_paras);
+    m.command_env = (uint16_t)(env_mcb + 1);
+    write_mcb(env_mcb, 'M', m.command_psp, v.command_env_paras);
+    write_environment(m.command_env, COMMAND_VARIABLES, "");
+    PspSpec cs;
+    cs.environment = m.command_env;
+    cs.memory_top = top;
+    cs.terminate = far_ptr(m.command_psp, 0x0132);
+    cs.ctrl_break = far_ptr(m.command_psp, 0x013E);
+    cs.critical_error = far_ptr(m.command_psp, 0x0149);
+    write_psp(m.command_psp, cs);
+    set_vector(0x22, cs.terminate);
+    set_vector(0x23, cs.ctrl_break);
+    set_vector(0x24, cs.critical_error);
+    x = (uint16_t)(m.command_env + v.command_env_paras);
+
+    // Residents loaded by the command interpreter, then QUARN.
+    std::vector<ResidentSpec> residents = o.residents;
+    size_t share_index = SIZE_MAX, windows_index = SIZE_MAX, extender_index = SIZE_MAX;
+    if (o.share && d3) {
+        share_index = residents.size();
+        residents.push_back({"SHARE", 0x0110, "C:\\DOS\\SHARE.EXE", true, ""});
+    }
+    if (o.windows) {
+        windows_index = residents.size();
+        residents.push_back({"WIN", 0x0200, "C:\\WINDOWS\\WIN.COM", true, ""});
+    }
+    if (o.dos_extender) {
+        extender_index = residents.size();
+        residents.push_back({"DOSX", 0x0100, "C:\\DOSX.EXE", true, ""});
+    }
+    for (const ResidentSpec& r : residents) {
+        std::string path = r.path.empty() ? "C:\\" + upper(r.name) + ".COM" : r.path;
+        Loaded l = lay_program(x, r, COMMAND_VARIABLES, d3 ? path : "", m.command_psp, top, d4);
+        m.resident_psps.push_back(l.psp);
+    }
+    std::vector<std::string> quarn_vars = COMMAND_VARIABLES;
+    if (o.quarn_variable) quarn_vars.push_back("QUARN=" + o.quarn_value);
+    ResidentSpec q{"QUARN", o.program_paras, "", true, o.arguments.empty() ? "" : " " + o.arguments};
+    Loaded ql = lay_program(x, q, quarn_vars, d3 ? "C:\\QUARN.EXE" : "", m.command_psp, top, d4);
+    m.quarn_psp = ql.psp;
+    m.quarn_env = ql.env;
+
+    // Free memory to the top, and upper memory.
+    m.free_mcb = x;
+    if (o.upper_memory != UpperMemory::none) {
+        uint16_t link = (uint16_t)(top - 1);
+        write_mcb(x, o.upper_memory == UpperMemory::linked ? 'M' : 'Z', 0, (uint16_t)(link - x - 1));
+        write_mcb(link, 'M', 8, (uint16_t)(o.umb_start - link - 1), "SC");
+        uint16_t size = o.umb_paras;
+        if (o.ems && o.ems_frame > o.umb_start && o.ems_frame <= o.umb_start + o.umb_paras)
+            size = (uint16_t)(o.ems_frame - o.umb_start - 1);
+        write_mcb(o.umb_start, 'Z', 0, size);
+        m.umb_first = o.umb_start;
+    } else {
+        write_mcb(x, 'Z', 0, (uint16_t)(top - x - 1));
+    }
+
+    // Standard devices in the first file table block: every PSP holds
+    // stdin, stdout and stderr on CON, stdaux on AUX, stdprn on PRN.
+    uint16_t programs = (uint16_t)(2 + m.resident_psps.size());
+    write_file_entry(m.first_sft, 0, L, FileEntry{programs, "AUX", m.command_psp, 2, 0});
+    write_file_entry(m.first_sft, 1, L, FileEntry{(uint16_t)(programs * 3), "CON", m.command_psp, 2, 0});
+    write_file_entry(m.first_sft, 2, L, FileEntry{programs, "PRN", m.command_psp, 1, 0});
+
+    ListOfLists l;
+    l.first_mcb = F;
+    l.first_dpb = m.first_dpb;
+    l.first_sft = m.first_sft;
+    l.clock = dev[3];
+    l.con = dev[0];
+    l.block_devices = o.block_devices;
+    l.max_sector = B;
+    l.buffers = m.buffers;
+    l.cds = m.cds;
+    l.lastdrive = o.lastdrive;
+    l.fcb_table = m.fcb_table;
+    l.nul_next = dev[0];
+    l.buffers_x = nbuf;
+    l.buffers_y = 0;
+    l.extended_kb = (uint16_t)std::min<uint32_t>(o.extended_kb, 0xFFFF);
+    write_list_of_lists(m.list_of_lists, L, l);
+
+    // Multiplex answers in load order: DOS's own, drivers, residents.
+    if (d5) install_hma_query(far_ptr(N, 0x0380), high ? o.hma_free : 0);
+    for (const Driver& d : drivers) {
+        FarPtr header = far_ptr(d.seg, 0);
+        switch (d.kind) {
+        case Driver::xms:
+            write_device(header, END_OF_CHAIN, 0xA000, 0x0040, 0x0050, "XMSXXXX0");
+            link_device_after(m.nul, header);
+            install_xms(far_ptr(d.seg, 0x0100), far_ptr(d.seg, 0x0120));
+            m.xms_entry = far_ptr(d.seg, 0x0120);
+            break;
+        case Driver::ems: {
+            EmsConfig c;
+            c.frame = o.ems_frame;
+            c.total_pages = o.ems_pages;
+            c.handles = o.ems_handles;
+            install_ems(d.seg, c, o.ems_device_header ? m.nul : far_ptr(0, 0));
+            m.ems_handler = far_ptr(d.seg, 0x0100);
+            break;
+        }
+        case Driver::qemm:
+            write_device(header, END_OF_CHAIN, 0xC000, 0x0040, 0x0050, "QEMM386$");
+            link_device_after(m.nul, header);
+            install_qemm(far_ptr(d.seg, 0x0100), far_ptr(d.seg, 0x0140), o.qemm_mux_id, m.umb_first);
+            m.qemm_entry = far_ptr(d.seg, 0x0140);
+            break;
+        }
+    }
+    if (share_index != SIZE_MAX) install_share(far_ptr(m.resident_psps[share_index], 0x0100));
+    if (windows_index != SIZE_MAX) install_windows(far_ptr(m.resident_psps[windows_index], 0x0100));
+    if (extender_index != SIZE_MAX) install_dos_extender(far_ptr(m.resident_psps[extender_index], 0x0100));
+
+    // The DOS state the services answer from.
+    Dos& d = dos();
+    d.major = o.dos_major;
+    d.minor = o.dos_minor;
+    d.true_major = o.dos_major;
+    d.true_minor = o.dos_minor;
+    d.true_flags = high ? 0x10 : 0x00;
+    d.list_of_lists = m.list_of_lists;
+    d.current_psp = m.quarn_psp;
+    d.switch_char = o.switch_char;
+    d.current_drive = 2;
+    d.lastdrive = d3 ? o.lastdrive : o.block_devices;
+    d.dta = far_ptr(m.quarn_psp, 0x80);
+    if (!o.folder.empty()) set_current_folder(o.folder);
+    set_key_mode(o.key_mode);
+
+    g_machine = m;
+    return m;
+}
+
+const Machine& basic_machine() { return g_machine; }
+
+// ---------------------------------------------------------------------------
+// Afterwards
+
+uint16_t allocate_block(uint16_t owner, uint16_t paras_wanted, std::string_view name, uint16_t chain_first) {
+    FarPtr lol = dos().list_of_lists;
+    uint16_t seg = chain_first ? chain_first : peek_word(lol.seg, (uint16_t)(lol.off - 2));
+    for (int i = 0; i < 0x4000; ++i) {
+        McbLayout b = read_mcb(seg);
+        if (b.signature != 'M' && b.signature != 'Z') return 0;
+        if (b.owner == 0 && b.size >= paras_wanted) {
+            if (b.size > paras_wanted) {
+                write_mcb((uint16_t)(seg + paras_wanted + 1), (char)b.signature, 0,
+                          (uint16_t)(b.size - paras_wanted - 1));
+                b.signature = 'M';
+            }
+            write_mcb(seg, (char)b.signature, owner, paras_wanted, name);
+            return (uint16_t)(seg + 1);
+        }
+        if (b.signature == 'Z') return 0;
+        seg = (uint16_t)(seg + b.size + 1);
+    }
+    return 0;
+}
+
+void free_block(uint16_t seg) { put_word(far_ptr((uint16_t)(seg - 1), 1), 0); }
+
+uint16_t load_resident(const ResidentSpec& spec, uint16_t chain_first) {
+    bool d3 = dos().major >= 3, d4 = dos().major >= 4;
+    std::string path = spec.path.empty() ? "C:\\" + upper(spec.name) + ".COM" : spec.path;
+    if (!d3) path.clear();
+    uint16_t env = 0;
+    if (spec.environment) {
+        env = allocate_block(0xFFFF, paras(environment_bytes(COMMAND_VARIABLES, path)), "", chain_first);
+        if (!env) return 0;
+        write_environment(env, COMMAND_VARIABLES, path);
+    }
+    uint16_t psp = allocate_block(0xFFFF, spec.paras, d4 ? upper(spec.name) : "", chain_first);
+    if (!psp) return 0;
+    put_word(far_ptr((uint16_t)(psp - 1), 1), psp);
+    if (env) put_word(far_ptr((uint16_t)(env - 1), 1), psp);
+    PspSpec p;
+    p.parent = g_machine.command_psp ? g_machine.command_psp : psp;
+    p.environment = env;
+    p.memory_top = chain_first ? 0 : (uint16_t)(hardware().conventional_kb * 64);
+    p.command_tail = spec.command_tail;
+    write_psp(psp, p);
+    g_machine.resident_psps.push_back(psp);
+    return psp;
+}
+
+uint16_t add_upper_memory(UpperMemory kind, uint16_t start, uint16_t paras_free) {
+    if (kind == UpperMemory::none) return 0;
+    FarPtr lol = dos().list_of_lists;
+    uint16_t seg = peek_word(lol.seg, (uint16_t)(lol.off - 2));
+    uint16_t top = (uint16_t)(hardware().conventional_kb * 64);
+    for (int i = 0; i < 0x4000; ++i) {
+        McbLayout b = read_mcb(seg);
+        if (b.signature == 'Z') break;
+        if (b.signature != 'M') return 0;
+        seg = (uint16_t)(seg + b.size + 1);
+    }
+    McbLayout last = read_mcb(seg);
+    if (last.signature != 'Z' || seg + last.size + 1 != top || last.size == 0) return 0;
+    uint16_t link = (uint16_t)(top - 1);
+    write_mcb(seg, kind == UpperMemory::linked ? 'M' : 'Z', last.owner, (uint16_t)(last.size - 1),
+              std::string_view(last.name, strnlen(last.name, 8)));
+    write_mcb(link, 'M', 8, (uint16_t)(start - link - 1), "SC");
+    write_mcb(start, 'Z', 0, paras_free);
+    g_machine.umb_first = start;
+    return start;
+}
+
+}  // namespace sim

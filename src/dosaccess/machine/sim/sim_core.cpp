@@ -1,0 +1,319 @@
+// The simulated PC's core: memory with the A20 gate, the handler registry,
+// vectors, the machine contract's functions, reset, running and ending the
+// program, hooks and observations.
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <new>
+
+#include "dosaccess/machine/sim/sim_internal.h"
+
+namespace sim {
+
+State& st() {
+    static State s;
+    return s;
+}
+
+// ---------------------------------------------------------------------------
+// Memory
+
+static bool extended_has(uint32_t physical) {
+    return physical >= MB && physical - MB < (uint64_t)st().hw.extended_kb * 1024;
+}
+
+uint8_t read_physical(uint32_t address) {
+    State& s = st();
+    if (address < MB) return s.image[address];
+    if (!extended_has(address)) return 0xFF;
+    if (address < IMAGE_SIZE) return s.image[address];
+    uint32_t i = address - IMAGE_SIZE;
+    return i < s.ext.size() ? s.ext[i] : 0xFF;
+}
+
+void write_physical(uint32_t address, uint8_t value) {
+    State& s = st();
+    if (address < MB) {
+        s.image[address] = value;
+        return;
+    }
+    if (!extended_has(address)) return;
+    if (address < IMAGE_SIZE) {
+        s.image[address] = value;
+        return;
+    }
+    uint32_t i = address - IMAGE_SIZE;
+    if (i < s.ext.size()) s.ext[i] = value;
+}
+
+uint8_t read_linear(uint32_t lin) {
+    if (!st().a20) lin &= 0xFFFFF;
+    return read_physical(lin);
+}
+
+void write_linear(uint32_t lin, uint8_t value) {
+    if (!st().a20) lin &= 0xFFFFF;
+    write_physical(lin, value);
+}
+
+void set_a20(bool on) {
+    st().a20 = on;
+    if (on)
+        st().port92 |= 0x02;
+    else
+        st().port92 &= (uint8_t)~0x02;
+}
+bool a20() { return st().a20; }
+
+const std::vector<uint8_t>& memory_image() { return st().image; }
+std::vector<uint8_t>& extended_store() { return st().ext; }
+
+uint16_t mem16(uint16_t seg, uint16_t off) {
+    return (uint16_t)(mem8(seg, off) | (mem8(seg, (uint16_t)(off + 1)) << 8));
+}
+void set_mem8(uint16_t seg, uint16_t off, uint8_t v) { write_linear(linear(seg, off), v); }
+void set_mem16(uint16_t seg, uint16_t off, uint16_t v) {
+    set_mem8(seg, off, (uint8_t)v);
+    set_mem8(seg, (uint16_t)(off + 1), (uint8_t)(v >> 8));
+}
+
+void poke_bytes(uint16_t seg, uint16_t off, std::string_view bytes) {
+    for (size_t i = 0; i < bytes.size(); ++i)
+        set_mem8(seg, (uint16_t)(off + i), (uint8_t)bytes[i]);
+}
+
+std::string peek_bytes(uint16_t seg, uint16_t off, uint16_t n) {
+    std::string out;
+    for (uint16_t i = 0; i < n; ++i) out += (char)mem8(seg, (uint16_t)(off + i));
+    return out;
+}
+
+std::string peek_asciiz(uint16_t seg, uint16_t off, uint16_t max) {
+    std::string out;
+    for (uint16_t i = 0; i < max; ++i) {
+        char c = (char)mem8(seg, (uint16_t)(off + i));
+        if (c == 0) break;
+        out += c;
+    }
+    return out;
+}
+
+// ---------------------------------------------------------------------------
+// Handlers and vectors
+
+void set_handler(FarPtr at, Handler h) { st().handlers[linear(at)] = std::move(h); }
+void remove_handler(FarPtr at) { st().handlers.erase(linear(at)); }
+bool has_handler(FarPtr at) { return st().handlers.count(linear(at)) != 0; }
+
+namespace {
+struct DepthGuard {
+    DepthGuard() { ++st().depth; }
+    ~DepthGuard() { --st().depth; }
+};
+}  // namespace
+
+void run_at(FarPtr target, Registers& r) {
+    auto it = st().handlers.find(linear(target));
+    if (it == st().handlers.end()) return;  // IRET / RETF: nothing changes
+    Handler h = it->second;                 // a copy: the handler may re-register
+    DepthGuard guard;
+    h(r);
+}
+
+int call_depth() { return st().depth; }
+
+FarPtr get_vector(uint8_t n) {
+    FarPtr p;
+    p.off = (uint16_t)(st().image[n * 4u] | (st().image[n * 4u + 1] << 8));
+    p.seg = (uint16_t)(st().image[n * 4u + 2] | (st().image[n * 4u + 3] << 8));
+    return p;
+}
+
+void set_vector(uint8_t n, FarPtr target) {
+    st().image[n * 4u] = (uint8_t)target.off;
+    st().image[n * 4u + 1] = (uint8_t)(target.off >> 8);
+    st().image[n * 4u + 2] = (uint8_t)target.seg;
+    st().image[n * 4u + 3] = (uint8_t)(target.seg >> 8);
+}
+
+void move_service(uint8_t n, FarPtr new_address) {
+    FarPtr old = get_vector(n);
+    auto it = st().handlers.find(linear(old));
+    if (it != st().handlers.end()) set_handler(new_address, it->second);
+    set_mem8(new_address.seg, new_address.off, 0xCF);
+    set_vector(n, new_address);
+}
+
+void dos_error(Registers& r, uint16_t code) {
+    r.ax = code;
+    set_carry(r);
+    st().last_error = code;
+}
+
+bool dispatch(const ServiceEntry* table, size_t n, uint8_t number, Registers& r) {
+    for (size_t i = 0; i < n; ++i) {
+        if (table[i].number == number) {
+            table[i].handler(r);
+            return true;
+        }
+    }
+    return false;
+}
+
+// ---------------------------------------------------------------------------
+// Hooks, ending, observations
+
+static void default_exit(int code) {
+    std::fflush(stdout);
+    std::exit(code);
+}
+
+Hooks& hooks() { return st().hooks; }
+
+void end_program(int code) {
+    State& s = st();
+    s.ended = true;
+    s.exit_code = code;
+    close_all_files();
+    if (!s.in_run) {
+        // Outside run() nothing catches the program's end: the process ends.
+        if (s.hooks.exit) s.hooks.exit(code);
+        default_exit(code);
+    }
+    throw ProgramEnded{code};
+}
+
+int run(const std::function<void()>& entry) {
+    State& s = st();
+    bool was = s.in_run;
+    s.in_run = true;
+    int code = -1;
+    try {
+        entry();
+    } catch (const ProgramEnded& e) {
+        code = e.code;
+    }
+    s.in_run = was;
+    s.depth = 0;
+    return code;
+}
+
+
+bool program_ended() { return st().ended; }
+int exit_code() { return st().exit_code; }
+bool input_ran_out() { return st().input_out; }
+const Screen& screen_when_input_ran_out() { return st().input_out_screen; }
+
+void note_input_ran_out() {
+    State& s = st();
+    if (s.input_out) return;
+    s.input_out = true;
+    s.input_out_screen = screen();
+}
+
+const std::string& standard_output() { return st().stdout_text; }
+void clear_standard_output() { st().stdout_text.clear(); }
+
+void emit_stdout(std::string_view bytes) {
+    st().stdout_text.append(bytes);
+    if (st().hooks.standard_output) st().hooks.standard_output(bytes);
+}
+
+const std::vector<Beep>& beeps() { return st().beeps; }
+size_t beep_count() { return st().beeps.size(); }
+
+const Hardware& hardware() { return st().hw; }
+Dos& dos() { return st().dos; }
+
+bool interrupts_enabled() { return st().interrupt_flag; }
+
+// ---------------------------------------------------------------------------
+// Reset
+
+void reset(const Hardware& hw_in) {
+    State& s = st();
+    close_all_files();
+    Hooks keep_default;
+    keep_default.exit = default_exit;
+    s.~State();
+    new (&s) State();
+    s.hooks = keep_default;
+    s.hw = hw_in;
+    if (s.hw.has_system_config_table &&
+        (s.hw.model == 0xFF || s.hw.model == 0xFE || s.hw.model == 0xFB))
+        s.hw.has_system_config_table = false;
+    s.image.assign(IMAGE_SIZE, 0);
+    uint64_t ext_bytes = (uint64_t)s.hw.extended_kb * 1024;
+    uint64_t beyond = ext_bytes > IMAGE_SIZE - MB ? ext_bytes - (IMAGE_SIZE - MB) : 0;
+    s.ext.assign((size_t)beyond, 0);
+    reset_ports();
+    reset_bios();
+    reset_dos_services();
+    reset_files();
+    reset_ems();
+}
+
+}  // namespace sim
+
+// ---------------------------------------------------------------------------
+// The machine contract
+
+using namespace sim;
+
+uint8_t peek_byte(uint16_t seg, uint16_t off) {
+    // The BIOS tick count is kept true when the program reads it directly,
+    // so that loops polling 0040:006C see time pass.
+    if (linear(seg, off) == 0x46C) {
+        read_clock_us();
+        refresh_bda_ticks();
+    }
+    return mem8(seg, off);
+}
+
+uint16_t peek_word(uint16_t seg, uint16_t off) {
+    uint8_t low = peek_byte(seg, off);
+    return (uint16_t)(low | (peek_byte(seg, (uint16_t)(off + 1)) << 8));
+}
+
+FarPtr peek_far(uint16_t seg, uint16_t off) {
+    FarPtr p;
+    p.off = peek_word(seg, off);
+    p.seg = peek_word(seg, (uint16_t)(off + 2));
+    return p;
+}
+
+void poke_byte(uint16_t seg, uint16_t off, uint8_t value) { set_mem8(seg, off, value); }
+void poke_word(uint16_t seg, uint16_t off, uint16_t value) { set_mem16(seg, off, value); }
+
+void peek_block(uint16_t seg, uint16_t off, void* dst, uint16_t n) {
+    uint8_t* d = static_cast<uint8_t*>(dst);
+    for (uint16_t i = 0; i < n; ++i) d[i] = peek_byte(seg, (uint16_t)(off + i));
+}
+
+void poke_block(uint16_t seg, uint16_t off, const void* src, uint16_t n) {
+    const uint8_t* p = static_cast<const uint8_t*>(src);
+    for (uint16_t i = 0; i < n; ++i) set_mem8(seg, (uint16_t)(off + i), p[i]);
+}
+
+static void enter_flags(Registers& r) { r.flags = (uint16_t)((r.flags & FLAGS_LOADED) | 0x0202); }
+
+void call_interrupt(uint8_t number, Registers& r) {
+    enter_flags(r);
+    run_at(get_vector(number), r);
+}
+
+void call_far_entry(Registers& r, FarPtr entry) {
+    enter_flags(r);
+    run_at(entry, r);
+}
+
+void interrupts_off() { st().interrupt_flag = false; }
+void interrupts_on() { st().interrupt_flag = true; }
+
+FarPtr transfer_buffer() {
+    // 512 bytes right after the current program's PSP; on a PC without a
+    // current program (a test that laid out memory by hand), a fixed place
+    // in conventional memory.
+    uint16_t psp = st().dos.current_psp;
+    return psp ? far_ptr((uint16_t)(psp + 0x10), 0) : far_ptr(0x7F00, 0);
+}

@@ -1,0 +1,123 @@
+// Hardware probes: the display adapter and its height, the VGA's readable
+// graphics controller, the CMOS extended memory size and MS-Windows.
+#include "dosaccess/probes.h"
+#include "dosaccess/machine/machine.h"
+#include "dosaccess/snapshot.h"
+#include "frame/run_config.h"
+
+namespace {
+
+// Display codes of INT 10h AX=1A00h.
+DisplayAdapter adapter_of_display_code(uint8_t code, bool& known) {
+    known = true;
+    switch (code) {
+    case 0x01: return ADAPTER_MDA;
+    case 0x02: return ADAPTER_CGA;
+    case 0x04: return ADAPTER_EGA;
+    case 0x05: return ADAPTER_EGA_MONO;
+    case 0x07:
+    case 0x08: return ADAPTER_VGA;
+    case 0x0A:
+    case 0x0B:
+    case 0x0C: return ADAPTER_MCGA;
+    default: known = false; return ADAPTER_CGA;
+    }
+}
+
+}  // namespace
+
+// The video BIOS is asked from the newest interface down: the display
+// combination call (VGA, MCGA), the EGA information call, and last the
+// equipment word and video mode of the BIOS data area. A Hercules card
+// answers like an MDA here; nothing needs to tell the two apart.
+DisplayAdapter display_adapter() {
+    Registers r = {};
+    r.ax = 0x1A00;
+    call_interrupt(0x10, r);
+    if (lo(r.ax) == 0x1A) {
+        bool known;
+        DisplayAdapter a = adapter_of_display_code(lo(r.bx), known);
+        if (known) return a;
+    }
+    r = Registers{};
+    r.ax = 0x1200;
+    r.bx = 0xFF10;
+    call_interrupt(0x10, r);
+    if (lo(r.bx) != 0x10) {
+        if (hi(r.bx) == 1) return ADAPTER_EGA_MONO;
+        if (lo(r.bx) == 0) return ADAPTER_EGA_64K;
+        return ADAPTER_EGA;
+    }
+    uint16_t equipment = peek_word(0x40, 0x10);
+    if ((equipment & 0x30) == 0x30 || peek_byte(0x40, 0x49) == 7) return ADAPTER_MDA;
+    return ADAPTER_CGA;
+}
+
+uint16_t display_rows() {
+    DisplayAdapter a = display_adapter();
+    if (a != ADAPTER_EGA && a != ADAPTER_VGA && a != ADAPTER_MCGA) return 25;
+    Registers r = {};
+    r.ax = 0x1130;
+    r.bx = 0;
+    call_interrupt(0x10, r);
+    return (uint16_t)(lo(r.dx) + 1);
+}
+
+bool ega_bios_present() {
+    uint8_t info = peek_byte(0x40, 0x87);
+    Registers r = {};
+    r.ax = 0x1200;
+    r.bx = 0xFF10;
+    call_interrupt(0x10, r);
+    if (hi(r.bx) == 0xFF) return false;
+    return hi(r.bx) == ((info >> 1) & 1) && lo(r.bx) == ((info >> 5) & 3);
+}
+
+// An EGA's graphics controller registers are write-only, a VGA's read
+// back. The bit mask register is left at its normal FFh either way.
+bool vga_present() {
+    if (!ega_bios_present()) return false;
+    port_out(0x3CE, 8);
+    port_out(0x3CF, 0x01);
+    port_out(0x3CE, 8);
+    uint8_t value = port_in(0x3CF);
+    port_out(0x3CE, 8);
+    port_out(0x3CF, 0xFF);
+    return value == 0x01;
+}
+
+namespace {
+
+uint8_t cmos_read(uint8_t index) {
+    interrupts_off();
+    port_out(0x70, index);
+    uint8_t value = port_in(0x71);
+    interrupts_on();
+    return value;
+}
+
+}  // namespace
+
+uint16_t cmos_extended_kb() {
+    Registers r = {};
+    r.ax = 0xC000;
+    call_interrupt(0x15, r);
+    if (carry(r) || snapshot.MachineId != 0xFC) return 0;
+    uint8_t low = cmos_read(0x17);
+    uint8_t high = cmos_read(0x18);
+    return make_word(high, low);
+}
+
+bool windows_running() {
+    if (snapshot.dos_major < 3) return false;
+    Registers r = {};
+    r.ax = 0x1600;
+    call_interrupt(0x2F, r);
+    bool running = lo(r.ax) != 0x00 && lo(r.ax) != 0x80;
+    if (!running) {
+        r.ax = 0x4680;
+        call_interrupt(0x2F, r);
+        running = r.ax == 0x0000;
+    }
+    return running && !run_config.show_all;
+}

@@ -1,0 +1,185 @@
+// The switches, parsed once at start into run_config.
+#include "frame/command_line.h"
+#include "dosaccess/environment.h"
+#include "dosaccess/services.h"
+#include "frame/program.h"
+#include "frame/run_config.h"
+#include "report/screen_array.h"
+#include "ui/console.h"
+
+namespace {
+
+const char* const usage_text[] = {
+    "The Orvantis",
+    "",
+    "QUARN [/25 | /43 | /50] [/Cx] [/D] [/A] [/N] [/X] [/Uxxxx...]",
+    "",
+    "  /Cx   Check unused area in Reserved memory",
+    "          /C1  check area of  256 bytes",
+    "          /C2  check area of  512 bytes",
+    "          /C3  check area of 1024 bytes",
+    "          /C4  check area of 2048 bytes (default)",
+    "  /D    Debug mode",
+    "  /A    Show all information, even under MS-Windows",
+    "  /N    Disable network detection",
+    "  /X    Disable incompatible functions",
+    "  /U    Start search for first upper MCB",
+    "          /U           start at address A000h, interval 0001h (default)",
+    "          /Uxxxx-      start at address xxxxh, interval 0001h",
+    "          /Uxxxx-yyyy  start at address xxxxh, interval yyyyh",
+    "          /Uxxxx...    start at address xxxxh, max 10 addresses",
+    "  /25   25 lines per screen",
+    "  /43   43 lines per screen (EGA)",
+    "  /50   50 lines per screen (VGA)",
+};
+
+const uint16_t UMB_DEFAULT_START = 0xA000;
+const uint16_t UMB_MAX_ADDRESSES = 10;
+
+typedef Text<42> Param;
+
+// The value of the four characters of p from position from (1-based).
+uint16_t hex_at1(const Param& p, uint16_t from) {
+    Text<4> digits = p.range1<4>(from, (uint16_t)(from + 3));
+    return hex_value(digits);
+}
+
+void default_search() {
+    run_config.umb_scan_form = true;
+    run_config.umb_start = UMB_DEFAULT_START;
+    run_config.umb_interval = 1;
+}
+
+// /U in its three forms; sets address_invalid for a segment below A000h.
+void parse_u(const Param& p, bool& address_invalid) {
+    uint16_t n = p.length();
+    if (n == 2) {
+        run_config.umb_search_given = true;
+        default_search();
+    } else if (n >= 7 && p.at1(7) == '-') {
+        run_config.umb_search_given = true;
+        run_config.umb_scan_form = true;
+        run_config.umb_start = hex_at1(p, 3);
+        if (run_config.umb_start < UMB_DEFAULT_START) address_invalid = true;
+        run_config.umb_interval = 1;
+        if (n == 11) {
+            uint16_t v = hex_at1(p, 8);
+            run_config.umb_interval = v == 0 ? 1 : v;
+        }
+    } else if (n > 5) {
+        run_config.umb_search_given = true;
+        run_config.umb_list_form = true;
+        uint16_t count = (uint16_t)((n - 2) / 4);
+        if (count > UMB_MAX_ADDRESSES) count = UMB_MAX_ADDRESSES;
+        run_config.umb_count = count;
+        for (uint16_t j = 1; j <= count; ++j) {
+            run_config.umb_list[j] = hex_at1(p, (uint16_t)(4 * (j - 1) + 3));
+            if (run_config.umb_list[j] < UMB_DEFAULT_START) address_invalid = true;
+        }
+    }
+    // Neither mark is cleared between parameters: one bad /U also
+    // discards every later one.
+    if (run_config.hex_error || address_invalid) {
+        run_config.umb_search_given = false;
+        run_config.umb_scan_form = false;
+        run_config.umb_list_form = false;
+    }
+}
+
+uint16_t check_size(char c) {
+    switch (c) {
+    case '1': return 256;
+    case '2': return 512;
+    case '3': return 1024;
+    default: return 2048;
+    }
+}
+
+void sort_umb_list() {
+    bool swapped = true;
+    while (swapped) {
+        swapped = false;
+        for (uint16_t j = 1; j < run_config.umb_count; ++j) {
+            if (run_config.umb_list[j + 1] < run_config.umb_list[j]) {
+                uint16_t t = run_config.umb_list[j];
+                run_config.umb_list[j] = run_config.umb_list[j + 1];
+                run_config.umb_list[j + 1] = t;
+                swapped = true;
+            }
+        }
+    }
+}
+
+[[noreturn]] void show_usage() {
+    for (const char* line : usage_text) stdout_line(line);
+    screen_array_release();
+    dos_exit(EXIT_USAGE);
+}
+
+}  // namespace
+
+// A character that is not an upper-case hexadecimal digit (or a missing
+// one) counts as 0 and sets hex_error, which only the parse clears.
+uint16_t hex_value(const char* s, uint16_t n) {
+    static const char digits[] = "0123456789ABCDEF";
+    uint16_t sum = 0;
+    for (uint16_t i = 0; i < 4; ++i) {
+        int d = -1;
+        if (i < n)
+            for (int k = 0; k < 16; ++k)
+                if (digits[k] == s[i]) d = k;
+        if (d < 0) {
+            run_config.hex_error = true;
+            d = 0;
+        }
+        sum = (uint16_t)(sum * 16 + d);
+    }
+    return sum;
+}
+
+void parse_command_line() {
+    run_config.debug_mode = false;
+    run_config.show_all = false;
+    run_config.no_network = false;
+    run_config.no_incompatible = false;
+    run_config.switch_s = false;
+    run_config.switch_t = false;
+    run_config.umb_search_given = false;
+    run_config.umb_scan_form = false;
+    run_config.umb_list_form = false;
+    run_config.hex_error = false;
+    run_config.allow_new_dos = false;
+    bool c_given = false;
+    bool address_invalid = false;
+
+    char sw = get_switch_char();
+    uint16_t count = parameter_count();
+    for (uint16_t i = 1; i <= count; ++i) {
+        Param p = parameter(i);
+        p.upper();
+        if (p.length() < 2 || p.ch[0] != sw) continue;
+        switch (p.ch[1]) {
+        case 'C':
+            c_given = true;
+            run_config.check_area_size = check_size(p.at1(3));
+            break;
+        case 'D': run_config.debug_mode = true; break;
+        case 'S': run_config.switch_s = true; break;
+        case 'T': run_config.switch_t = true; break;
+        case 'A': run_config.show_all = true; break;
+        case 'N': run_config.no_network = true; break;
+        case 'X': run_config.no_incompatible = true; break;
+        case 'U': parse_u(p, address_invalid); break;
+        // Accepts DOS 7 and 8 with the rules of DOS 5 and later.
+        case 'V': run_config.allow_new_dos = true; break;
+        case '?': show_usage();
+        default: break;
+        }
+    }
+
+    if (!c_given) run_config.check_area_size = 2048;
+    if (!run_config.umb_search_given)
+        default_search();
+    else if (run_config.umb_list_form)
+        sort_umb_list();
+}

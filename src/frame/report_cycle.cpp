@@ -1,0 +1,94 @@
+#include "frame/report_cycle.h"
+#include "devices/driver_state.h"
+#include "dosaccess/services.h"
+#include "dosaccess/snapshot.h"
+#include "frame/run_config.h"
+#include "memmap/memmap.h"
+#include "report/screen_array.h"
+#include "ui/console.h"
+#include "ui/furniture.h"
+#include "ui/menu.h"
+#include "ui/output.h"
+#include "ui/pager.h"
+
+namespace {
+
+// Everything a report is built from starts afresh: nothing a previous
+// cycle selected or found carries over.
+void cycle_reset() {
+    memmap_cycle_reset();
+    screen_array_reset();
+    pager_cycle_reset();
+    ems_present = false;
+    if (!run_config.debug_mode) set_break_checking(false);
+    sel.interrupts_alone = false;
+    sel.drivers_alone = false;
+    exit_requested = false;
+    select_none();
+    // The page height goes back to the height under the column header
+    // however the last cycle ended (a skipped pager included), so that the
+    // menu's three extra rows are never added twice.
+    geometry.page_rows = (int16_t)(run_config.screen_lines - 6);
+}
+
+// The sections, in the order their side effects need: the vector owners,
+// the EMS flag and the driver rows are ready before the walks read them.
+void build_report() {
+    draw_footer();
+    // if sel_interrupts: collect_saved_vectors()
+    // if sel_device_drivers or drivers_alone: walk_driver_chain() (full walk)
+    // if interrupts_alone: list_interrupts(), list_multiplex(), and
+    //   list_alternate_multiplex() when dos_major > 2
+    // if drivers_alone: list_all_drivers()
+    if (sel.sel_ram_details) report_system_area();
+    walk_chain(snapshot.first_mcb);
+    walk_upper_memory();
+    // if sel_adapter_segment: report_adapter_segment()
+    // if sel_interrupts: list_other_interrupts()
+}
+
+void show_report() {
+    if (report_lines > 0) {
+        top_line = 1;
+        do {
+            draw_page();
+            pager_key();
+        } while (!pager_done);
+    }
+    if (sel.sel_memory_contents) {
+        // The memory contents viewer joins here: clear its preset mark,
+        // then select_memory_type().
+        report_lines = 0;
+        geometry.page_rows = (int16_t)(run_config.screen_lines - 6);
+    }
+}
+
+}  // namespace
+
+void report_cycle() {
+    for (;;) {
+        cycle_reset();
+        // Driver pre-scan: driver_prescan := true; walk_driver_chain();
+        // driver_prescan := false. It checks the chain's start and sets
+        // ems_present for the walks below.
+        whole_screen();
+        clear_screen();
+        show_dos_version();
+        start_output();
+        if (!sel.contents_only) build_report();
+        report_lines = screen_ix;
+        report_loading = false;
+        if (!sel.contents_only) draw_free_memory();
+        if (to_screen)
+            show_report();
+        else if (!run_config.debug_mode)
+            print_report();
+        else {
+            // In debug mode the lines reached the list file while they were
+            // built; nothing is printed, but the channel is closed so that
+            // each cycle's file or printer is let go.
+            exit_requested = false;
+            close_output(true);
+        }
+    }
+}

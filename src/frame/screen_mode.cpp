@@ -1,0 +1,80 @@
+// The text mode and height of the screen, chosen once at start, and the
+// rows derived from it.
+#include "frame/screen_mode.h"
+#include "dosaccess/environment.h"
+#include "dosaccess/machine/machine.h"
+#include "dosaccess/probes.h"
+#include "dosaccess/services.h"
+#include "frame/run_config.h"
+#include "ui/console.h"
+
+namespace {
+
+// The rows asked for by the first parameter: "/43" and "/50" (any third
+// digit is cut off); anything else is 25.
+uint16_t rows_asked(char sw) {
+    if (parameter_count() == 0) return display_rows();
+    Text<4> p = parameter(1);
+    if (p.at1(1) != sw) return 25;
+    Text<2> digits = p.range1<2>(2, 3);
+    if (digits.empty()) return 25;
+    uint16_t n = 0;
+    for (uint16_t i = 0; i < digits.length(); ++i) {
+        char c = digits.ch[i];
+        if (c < '0' || c > '9') return 25;
+        n = (uint16_t)(n * 10 + (c - '0'));
+    }
+    return n;
+}
+
+void set_mode(uint8_t mode) {
+    Registers r = {};
+    r.ax = make_word(0x00, mode);
+    call_interrupt(0x10, r);
+}
+
+// The 8 x 8 character font: 43 rows on an EGA, 50 on a VGA.
+void load_8x8_font() {
+    Registers r = {};
+    r.ax = 0x1112;
+    r.bx = 0;
+    call_interrupt(0x10, r);
+}
+
+// Whether set_screen_mode has changed the mode yet: an end before it (the
+// usage text, the debug snapshot screen) leaves the screen as it found it.
+bool mode_changed = false;
+
+}  // namespace
+
+void set_screen_mode() {
+    geometry.start_mode = video_mode();
+    mode_changed = true;
+    char sw = get_switch_char();
+    uint16_t n = rows_asked(sw);
+    // A monochrome adapter has no colour text mode: it keeps mode 7, where
+    // the same 80 columns and attributes work.
+    uint8_t text_mode = geometry.start_mode == 7 ? 7 : 3;
+    set_mode(text_mode);
+    if (n == 43 || n == 50) {
+        load_8x8_font();
+        run_config.screen_lines = n;
+    } else {
+        run_config.screen_lines = 25;
+    }
+    console_init();
+    // An adapter that cannot show the rows asked for (50 on an EGA, 43 on
+    // a CGA) gets as many as it shows: no screen is drawn off its bottom.
+    if (console_rows() < run_config.screen_lines) run_config.screen_lines = console_rows();
+    uint16_t lines = run_config.screen_lines;
+    geometry.page_rows = (int16_t)(lines - 6);
+    geometry.status_row = (uint16_t)(lines - 1);
+    geometry.page_bottom = (uint16_t)(lines - 2);
+    geometry.key_row = lines;
+}
+
+void restore_start_mode() {
+    if (!mode_changed) return;
+    set_mode(geometry.start_mode);
+    console_init();
+}

@@ -1,0 +1,94 @@
+// The DOS structures the memory map reads, as they lie in memory. Each is
+// copied out of guest memory with peek_block; no pointer into it is kept.
+#pragma once
+
+#include <stdint.h>
+#include "dosaccess/machine/machine.h"
+
+// Memory control block: the paragraph in front of every DOS memory block.
+// The sub-blocks of the DOS 4+ system data block have the same header (type
+// letter in place of the signature, size at offset 3, file name at 8).
+struct __attribute__((packed)) McbHeader {
+    uint8_t signature;      // 'M' a block follows, 'Z' the last block
+    uint16_t owner;         // PSP of the owner, 0 free, small values: markers
+    uint16_t size;          // paragraphs of data, the header not counted
+    uint8_t unused[3];
+    char name[8];           // DOS 4+: program name or "SC", "SD", "UMB"
+};
+static_assert(sizeof(McbHeader) == 16, "one paragraph");
+static_assert(__builtin_offsetof(McbHeader, owner) == 1, "owner at 1");
+static_assert(__builtin_offsetof(McbHeader, size) == 3, "size at 3");
+static_assert(__builtin_offsetof(McbHeader, name) == 8, "name at 8");
+
+const uint8_t MCB_MIDDLE = 'M';
+const uint8_t MCB_LAST = 'Z';
+inline bool is_mcb_signature(uint8_t b) { return b == MCB_MIDDLE || b == MCB_LAST; }
+
+// The part of a program segment prefix the block lines show.
+struct __attribute__((packed)) PspHeader {
+    uint8_t int20[2];
+    uint16_t memory_top;            // first paragraph after the program's memory
+    uint8_t unused_04;
+    uint8_t call_dispatcher[5];
+    FarPtr terminate_address;       // INT 22h at load time
+    FarPtr ctrl_break_address;      // INT 23h
+    FarPtr critical_error_address;  // INT 24h
+    uint16_t parent_psp;
+    uint8_t handle_table[20];
+    uint16_t environment_segment;
+    FarPtr stack_save;
+    uint16_t handle_table_size;
+    FarPtr handle_table_address;
+};
+static_assert(sizeof(PspHeader) == 0x38, "PSP fields up to 37h");
+static_assert(__builtin_offsetof(PspHeader, memory_top) == 0x02, "memory top at 02h");
+static_assert(__builtin_offsetof(PspHeader, terminate_address) == 0x0A, "INT 22h at 0Ah");
+static_assert(__builtin_offsetof(PspHeader, ctrl_break_address) == 0x0E, "INT 23h at 0Eh");
+static_assert(__builtin_offsetof(PspHeader, critical_error_address) == 0x12, "INT 24h at 12h");
+static_assert(__builtin_offsetof(PspHeader, parent_psp) == 0x16, "parent at 16h");
+static_assert(__builtin_offsetof(PspHeader, environment_segment) == 0x2C, "environment at 2Ch");
+static_assert(__builtin_offsetof(PspHeader, handle_table_size) == 0x32, "handle count at 32h");
+static_assert(__builtin_offsetof(PspHeader, handle_table_address) == 0x34, "handle table at 34h");
+
+const uint16_t PSP_TAIL_LENGTH = 0x80;   // byte: length of the command tail
+const uint16_t PSP_TAIL = 0x81;          // the tail's characters
+const uint16_t PSP_NAME_FIELD = 0x0A;    // 8 bytes read as a last-resort name
+
+// Header of one table of a file table chain (system file tables, FCBs).
+struct __attribute__((packed)) FileTableHeader {
+    FarPtr next;            // offset FFFFh: the last table
+    uint16_t entries;
+};
+static_assert(sizeof(FileTableHeader) == 6, "entries follow at 6");
+static_assert(__builtin_offsetof(FileTableHeader, entries) == 4, "count at 4");
+
+// The data of the STACKS= sub-block: the counts and the far address of the
+// stack entries, one of STACK_CONTROL_SIZE bytes per stack, its status
+// byte first.
+struct __attribute__((packed)) StacksHeader {
+    uint16_t unused_00;
+    uint16_t stack_count;       // x of STACKS=x,y
+    uint16_t control_bytes;     // size of the entry array
+    uint16_t stack_size;        // y of STACKS=x,y
+    uint8_t unused_08;
+    uint16_t entries_off;
+    uint16_t entries_seg;
+};
+static_assert(sizeof(StacksHeader) == 0x0D, "header up to 0Ch");
+static_assert(__builtin_offsetof(StacksHeader, stack_count) == 2, "count at 2");
+static_assert(__builtin_offsetof(StacksHeader, stack_size) == 6, "size at 6");
+static_assert(__builtin_offsetof(StacksHeader, entries_off) == 9, "entries offset at 9");
+static_assert(__builtin_offsetof(StacksHeader, entries_seg) == 0x0B, "entries segment at 0Bh");
+
+const uint16_t STACK_CONTROL_SIZE = 8;
+const uint8_t STACK_IN_USE = 0x01;
+const uint8_t STACK_CORRUPTED = 0x03;
+
+// Offsets in the list of lists that the memory map reads itself.
+const uint16_t LOL_DRIVE_FIRST = 0x00;       // far pointer to the first drive parameter block
+const uint16_t LOL_BUFFERS_DOS2 = 0x13;      // far pointer: first disk buffer
+const uint16_t LOL_BUFFERS_DOS3 = 0x12;      // DOS 3 first buffer; DOS 4 buffer record
+const uint16_t LOL_CDS_DOS3 = 0x16;          // far pointer: current directory structures
+const uint16_t LOL_FCB_KEEP_DOS4 = 0x1E;     // FCBS=x,y: the y
+const uint16_t LOL_LASTDRIVE_DOS3 = 0x21;    // number of directory structures
+const uint16_t LOL_BUFFERS_AHEAD = 0x41;     // DOS 5+: BUFFERS=x,y: the y

@@ -1,0 +1,182 @@
+// The walk of the memory control block chain: one block at a time, header
+// checked, successor found, the owner's PSP read, then classification and
+// the block's report lines.
+#include "devices/driver_state.h"
+#include "dosaccess/machine/machine.h"
+#include "dosaccess/services.h"
+#include "dosaccess/snapshot.h"
+#include "frame/run_config.h"
+#include "memmap/layouts.h"
+#include "memmap/memmap.h"
+#include "memmap/walk_state.h"
+#include "report/screen_array.h"
+
+namespace {
+
+const uint16_t EMS_FRAME_PARAGRAPHS = 0x1001;   // the 64 KB frame and one paragraph
+
+// A container block (DOS 4+) that holds an MCB chain of its own: the walk
+// goes on inside it instead of stepping over it.
+bool is_container(uint16_t s, const McbHeader& h) {
+    if (snapshot.dos_major <= 3) return false;
+    bool umb = h.name[0] == 'U' && h.name[1] == 'M' && h.name[2] == 'B';
+    bool sc = h.name[0] == 'S' && h.name[1] == 'C';
+    return (umb || sc) && is_mcb_signature(peek_byte((uint16_t)(s + 1), 0));
+}
+
+void reset_block() {
+    block.psp = PspDetails();
+    block.env_count_offset = 0;
+    block.command_tail.clear();
+    block.check_environment = false;
+    block.is_environment_block = false;
+    block.is_program_block = false;
+}
+
+}  // namespace
+
+void walk_chain(uint16_t start) {
+    block.mcb_segment = start;
+    for (;;) {
+        read_block();
+        if (!block.valid) return;
+        report_block();
+        if (chain_end || dropped_flag) return;
+    }
+}
+
+void check_header(uint16_t s) {
+    McbHeader h;
+    peek_block(s, 0, &h, sizeof h);
+    block.signature = h.signature;
+    if (h.signature == MCB_MIDDLE) {
+        block.valid = true;
+    } else if (h.signature == MCB_LAST) {
+        block.valid = true;
+        if (s < conventional_top) past_conventional_end = true;
+    } else {
+        out_line = "ERROR => Fault in Memory Control Block chain";
+        emit_line();
+        block.valid = false;
+    }
+    block.owner = h.owner;
+    block.size_paras = h.size;
+
+    bool descended = is_container(s, h);
+    block.next_segment = descended ? (uint16_t)(s + 1) : (uint16_t)(s + h.size + 1);
+
+    // Every link of a sound chain leads upwards. One that leads back to this
+    // block or below it (a wrapped sum or a damaged link) would walk the
+    // same blocks again and again: it counts as no successor at all.
+    bool forward = block.next_segment > s;
+    bool successor_is_mcb = forward && is_mcb_signature(peek_byte(block.next_segment, 0));
+    bool leaves_area = (s < conventional_top && block.next_segment >= conventional_top) ||
+                       (s >= conventional_top && h.signature == MCB_LAST && !descended);
+    if (!leaves_area && successor_is_mcb) return;
+
+    chain_end = true;
+    if (successor_is_mcb || h.signature != MCB_LAST || block.next_segment >= conventional_top) return;
+
+    // The last conventional block: it reaches the top of conventional memory.
+    block.size_paras = (uint16_t)(conventional_top - s);
+    if (ems_present && ems_status() == 0) {
+        uint16_t frame = ems_page_frame();
+        if (frame >= s && frame < 0xA000) {
+            block.size_paras = (uint16_t)(block.size_paras - EMS_FRAME_PARAGRAPHS);
+            ems_frame_in_last_block = true;
+        }
+    }
+    last_block_adjusted = true;
+}
+
+void read_block() {
+    reset_block();
+    check_header(block.mcb_segment);
+    if (!block.valid) return;
+    if (block.owner >= snapshot.first_mcb) {
+        block.psp_details_valid = true;
+        read_psp_details();
+        find_environment_end(block.psp.environment_segment, (uint32_t)block.size_paras * 16u);
+    } else {
+        block.psp_details_valid = false;
+    }
+    classify_owner();
+    if (sel.sel_interrupts) {
+        // The interrupt vector ownership test of the block goes here: the
+        // live and then the saved vector table over the area from the MCB
+        // paragraph on, size_paras paragraphs long:
+        //     test_vectors(live table,  block.mcb_segment, block.size_paras);
+        //     test_vectors(saved table, block.mcb_segment, block.size_paras);
+        // report_block lists what they found.
+    }
+}
+
+void read_psp_details() {
+    uint16_t p = block.owner;
+    PspHeader h;
+    peek_block(p, 0, &h, sizeof h);
+    block.psp.memory_top = h.memory_top;
+    block.psp.terminate_address = h.terminate_address;
+    block.psp.ctrl_break_address = h.ctrl_break_address;
+    block.psp.critical_error_address = h.critical_error_address;
+    block.psp.parent_psp = h.parent_psp;
+    block.psp.environment_segment = h.environment_segment;
+    block.psp.handle_table_size = h.handle_table_size;
+    block.psp.handle_table_address = h.handle_table_address;
+
+    if ((uint16_t)(block.psp.environment_segment - 1) == block.mcb_segment) {
+        block.check_environment = true;
+        block.is_environment_block = true;
+    }
+    if ((uint16_t)(block.owner - 1) == block.mcb_segment) {
+        if (block.size_paras >= 1) {
+            if (block.psp.environment_segment != 0) block.check_environment = true;
+            block.is_program_block = true;
+        } else {
+            block.psp_details_valid = false;
+        }
+        read_command_tail();
+    } else {
+        block.psp_details_valid = false;
+    }
+    if (block.owner == snapshot.current_psp && block.is_program_block)
+        own_paragraphs += block.size_paras;
+}
+
+void read_command_tail() {
+    uint16_t p = block.owner;
+    block.command_tail.clear();
+    uint16_t n = peek_byte(p, PSP_TAIL_LENGTH);
+    if (n == 0) return;
+    if (n > 128) n = 128;
+    for (uint16_t i = 0; i < n; ++i) {
+        uint8_t c = peek_byte(p, (uint16_t)(PSP_TAIL + i));
+        if (c < 0x20 || c > 0x7E) break;
+        block.command_tail.append((char)c);
+    }
+    // A tail is shown only when it is printable as a whole.
+    if (block.command_tail.length() < n) block.command_tail.clear();
+}
+
+void find_environment_end(uint16_t e, uint32_t byte_limit) {
+    if (!block.check_environment) return;
+    // The scan stays inside the one segment: past 64 KB the offsets would
+    // only read the same bytes again.
+    if (byte_limit > 0xFFFFu) byte_limit = 0xFFFFu;
+    bool previous_zero = false;
+    bool found = false;
+    uint32_t p = 0;
+    while (p < byte_limit && !found) {
+        uint8_t b = peek_byte(e, (uint16_t)p);
+        if (b != 0) {
+            previous_zero = false;
+        } else if (!previous_zero) {
+            previous_zero = true;
+        } else if (peek_byte(e, (uint16_t)(p + 1)) == 0x01 && peek_byte(e, (uint16_t)(p + 2)) == 0x00) {
+            found = true;
+        }
+        ++p;
+    }
+    block.env_count_offset = (uint16_t)p;
+    block.env_end_found = found;
+}

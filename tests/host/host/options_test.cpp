@@ -1,0 +1,44 @@
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "host/front_end.h"
+#include "host/options.h"
+
+using namespace host;
+
+TEST(Options, OwnOptionsAndTheDosCommandLine) {
+    Options o = parse_options({"--machine", "xt", "/50", "--keys=k.bin", "/D", "--", "--x", "/A"});
+    EXPECT_EQ(o.error, "");
+    EXPECT_EQ(o.machine, "xt");
+    EXPECT_EQ(o.keys_file, "k.bin");
+    EXPECT_EQ(o.dos_arguments, (std::vector<std::string>{"/50", "/D", "--x", "/A"}));
+    EXPECT_EQ(command_tail(o.dos_arguments), " /50 /D --x /A");
+    EXPECT_EQ(command_tail({}), "");
+
+    Options d = parse_options({"--no-terminal", "--keys", "-", "--dump-screen", "s.txt", "/?"});
+    EXPECT_EQ(d.error, "");
+    EXPECT_TRUE(d.no_terminal);
+    EXPECT_EQ(d.keys_file, "-");
+    EXPECT_EQ(d.dump_screen, "s.txt");
+    EXPECT_EQ(d.dos_arguments, (std::vector<std::string>{"/?"}));
+}
+
+TEST(Options, Errors) {
+    EXPECT_EQ(parse_options({"--machine"}).error, "--machine needs a value");
+    EXPECT_EQ(parse_options({"--colour"}).error, "unknown option --colour");
+    EXPECT_EQ(parse_options({"--list-machines=1"}).error, "--list-machines takes no value");
+    EXPECT_NE(parse_options({"--no-terminal"}).error, "");
+    EXPECT_EQ(parse_options({"--no-terminal", "--list-machines"}).error, "");
+}
+
+TEST(Options, StandardOutputLineEndings) {
+    LineEndings le;
+    EXPECT_EQ(le.convert("The Orvantis\r\n\r\nQUARN"), "The Orvantis\n\nQUARN");
+    // A CR at the end of one write and the LF at the start of the next.
+    EXPECT_EQ(le.convert("a\r"), "a");
+    EXPECT_EQ(le.convert("\nb\rc"), "\nb\rc");
+    EXPECT_EQ(le.convert("\r"), "");
+    EXPECT_EQ(le.flush(), "\r");
+}

@@ -1,0 +1,135 @@
+// The terminal side of the screen: CP437 glyphs, colours as SGR sequences,
+// and drawing only what changed.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "host/cp437.h"
+#include "host/renderer.h"
+#include "host/sgr.h"
+
+using namespace host;
+
+TEST(Cp437, GlyphsOfTheCharacterSet) {
+    struct Case {
+        uint8_t byte;
+        char32_t unicode;
+    } cases[] = {
+        {0x00, U' '},     {0x01, U'\u263A'}, {0x10, U'\u25BA'}, {0x1F, U'\u25BC'},
+        {'A', U'A'},      {0x7F, U'\u2302'}, {0x80, U'\u00C7'}, {0xB0, U'\u2591'},
+        {0xB3, U'\u2502'}, {0xBA, U'\u2551'}, {0xBB, U'\u2557'}, {0xC8, U'\u255A'},
+        {0xC9, U'\u2554'}, {0xCD, U'\u2550'}, {0xBC, U'\u255D'}, {0xDB, U'\u2588'},
+        {0xE1, U'\u00DF'}, {0xE3, U'\u03C0'}, {0xFE, U'\u25A0'}, {0xFF, U'\u00A0'},
+    };
+    for (const Case& c : cases) EXPECT_EQ((uint32_t)cp437_to_unicode(c.byte), (uint32_t)c.unicode)
+        << "byte " << (int)c.byte;
+    EXPECT_EQ(cp437_utf8(0xC9), "\xe2\x95\x94");
+    // Every glyph but the blank of 00h maps back to its byte.
+    for (int b = 1; b < 256; ++b) EXPECT_EQ(unicode_to_cp437(cp437_to_unicode((uint8_t)b)), b);
+}
+
+TEST(Sgr, ColourAttributes) {
+    // PC colour order is BGR, ANSI is RGB: red (4) is ANSI 1, cyan (3) is 6.
+    EXPECT_EQ(sgr_for_attribute(0x07, false), "\x1b[0;37;40m");   // light grey on black
+    EXPECT_EQ(sgr_for_attribute(0x74, false), "\x1b[0;31;47m");   // red on light grey
+    EXPECT_EQ(sgr_for_attribute(0x1F, false), "\x1b[0;97;44m");   // white on blue
+    EXPECT_EQ(sgr_for_attribute(0x0E, false), "\x1b[0;93;40m");   // yellow
+    EXPECT_EQ(sgr_for_attribute(0x06, false), "\x1b[0;33;40m");   // brown
+    EXPECT_EQ(sgr_for_attribute(0x03, false), "\x1b[0;36;40m");   // cyan
+    EXPECT_EQ(sgr_for_attribute(0x08, false), "\x1b[0;90;40m");   // dark grey
+    EXPECT_EQ(sgr_for_attribute(0x70, false), "\x1b[0;30;47m");   // black on light grey
+    EXPECT_EQ(sgr_for_attribute(0x9C, false), "\x1b[0;91;44;5m"); // blinking light red on blue
+}
+
+TEST(Sgr, MonochromeAttributes) {
+    EXPECT_EQ(sgr_for_attribute(0x07, true), "\x1b[0;37;40m");
+    EXPECT_EQ(sgr_for_attribute(0x0F, true), "\x1b[0;97;40m");
+    EXPECT_EQ(sgr_for_attribute(0x01, true), "\x1b[0;37;40;4m");   // underline
+    EXPECT_EQ(sgr_for_attribute(0x70, true), "\x1b[0;30;47m");     // reverse
+    EXPECT_EQ(sgr_for_attribute(0x87, true), "\x1b[0;37;40;5m");
+    EXPECT_EQ(sgr_for_attribute(0x00, true), "\x1b[0;30;40m");     // not shown
+    EXPECT_EQ(sgr_for_attribute(0x88, true), "\x1b[0;30;40m");
+}
+
+namespace {
+
+Frame blank_frame(int rows = 25) {
+    Frame f;
+    f.rows = rows;
+    f.columns = 80;
+    f.cells.assign((size_t)rows * 80 * 2, 0);
+    for (size_t i = 0; i < f.cells.size(); i += 2) {
+        f.cells[i] = ' ';
+        f.cells[i + 1] = 0x07;
+    }
+    return f;
+}
+
+void put(Frame& f, int row, int col, const std::string& text, uint8_t attr) {
+    for (size_t i = 0; i < text.size(); ++i) {
+        size_t at = ((size_t)(row - 1) * f.columns + col - 1 + i) * 2;
+        f.cells[at] = (uint8_t)text[i];
+        f.cells[at + 1] = attr;
+    }
+}
+
+}  // namespace
+
+TEST(Renderer, FirstDrawingIsCompleteThenOnlyChanges) {
+    Renderer r;
+    r.set_terminal_size(50, 120);
+    Frame f = blank_frame();
+    f.cursor_visible = false;
+    put(f, 1, 1, "\xC9\xCD", 0x1F);
+    std::string first = r.draw(f);
+    EXPECT_EQ(first.rfind("\x1b[?25l\x1b[0m\x1b[2J", 0), 0u);
+    EXPECT_NE(first.find("\x1b[0;97;44m\xe2\x95\x94\xe2\x95\x90"), std::string::npos);
+    // Nothing changed: nothing to send.
+    EXPECT_EQ(r.draw(f), "");
+
+    // One cell changes: the cursor goes there, the colour is set, one glyph.
+    put(f, 3, 10, "Q", 0x0E);
+    EXPECT_EQ(r.draw(f), "\x1b[?25l\x1b[3;10H\x1b[0;93;40mQ");
+    // Cells that follow where the terminal's cursor stands are written
+    // without moving it; the colour is set again only where it changes.
+    put(f, 3, 11, "UA", 0x0E);
+    put(f, 3, 13, "R", 0x07);
+    put(f, 4, 1, "S", 0x07);
+    EXPECT_EQ(r.draw(f), "\x1b[?25lUA\x1b[0;37;40mR\x1b[4;1HS");
+}
+
+TEST(Renderer, HardwareCursorFollowsTheFrame) {
+    Renderer r;
+    r.set_terminal_size(25, 80);
+    Frame f = blank_frame();
+    f.cursor_visible = true;
+    f.cursor_row = 5;
+    f.cursor_col = 7;
+    std::string first = r.draw(f);
+    EXPECT_EQ(first.substr(first.size() - 12), "\x1b[5;7H\x1b[?25h");
+    f.cursor_col = 8;
+    EXPECT_EQ(r.draw(f), "\x1b[5;8H\x1b[?25h");
+    f.cursor_visible = false;
+    EXPECT_EQ(r.draw(f), "\x1b[?25l");
+    EXPECT_EQ(r.draw(f), "");
+}
+
+TEST(Renderer, NewHeightRedrawsAndSmallTerminalClips) {
+    Renderer r;
+    r.set_terminal_size(30, 80);
+    Frame f = blank_frame(25);
+    r.draw(f);
+    Frame tall = blank_frame(50);
+    put(tall, 40, 1, "Z", 0x07);
+    put(tall, 30, 80, "Y", 0x07);
+    std::string out = r.draw(tall);
+    EXPECT_NE(out.find("\x1b[2J"), std::string::npos);
+    EXPECT_EQ(out.find("Z"), std::string::npos);     // row 40 is off the terminal
+    EXPECT_NE(out.find("Y"), std::string::npos);      // row 30 is the last one shown
+}
+
+TEST(Renderer, FrameTextForScreenDumps) {
+    Frame f = blank_frame(2);
+    put(f, 1, 3, "\xC9\xCD ok", 0x07);
+    EXPECT_EQ(frame_text(f), "  \xe2\x95\x94\xe2\x95\x90 ok\n\n");
+}

@@ -1,0 +1,140 @@
+// A small simulated PC for the memory map's tests: a basic machine gives the
+// BIOS and DOS services and holds the screen array low in memory; the test
+// then lays out the few structures its case needs in the work area from
+// 3000h on and runs the walk itself.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "devices/driver_state.h"
+#include "dosaccess/machine/sim/builder.h"
+#include "dosaccess/machine/sim/sim.h"
+#include "dosaccess/snapshot.h"
+#include "frame/run_config.h"
+#include "memmap/memmap.h"
+#include "memmap/walk_state.h"
+#include "report/screen_array.h"
+#include "ui/console.h"
+
+namespace memmap_test {
+
+const uint16_t WORK_AREA = 0x3000;
+
+inline std::string hex4(uint16_t v) {
+    char b[8];
+    std::snprintf(b, sizeof b, "%04X", v);
+    return b;
+}
+
+inline std::string joined(const std::vector<std::string>& lines) {
+    std::string s;
+    for (const std::string& l : lines) s += l + "\n";
+    return s;
+}
+
+// The report lines built so far.
+inline std::vector<std::string> report() {
+    std::vector<std::string> out;
+    for (int16_t i = 1; i <= screen_ix; ++i) {
+        Text79 t = read_slot(i);
+        out.push_back(std::string(t.ch, t.length()));
+    }
+    return out;
+}
+
+inline std::string dashes(int n) { return std::string(n, '-'); }
+
+// The fields of a PSP the block lines show; the rest stays zero.
+struct Psp {
+    uint16_t top = 0, parent = 0x4000, env = 0;
+    FarPtr terminate = {0, 0}, ctrl_break = {0, 0}, critical_error = {0, 0};
+    uint16_t handles = 0;
+    FarPtr handle_table = {0, 0};
+    std::string tail;
+    int tail_length = -1;  // -1: the tail's own length
+};
+
+inline void put_psp(uint16_t seg, const Psp& p) {
+    sim::fill(far_ptr(seg, 0), 0x100, 0);
+    sim::put_word(far_ptr(seg, 0x02), p.top);
+    sim::put_far(far_ptr(seg, 0x0A), p.terminate);
+    sim::put_far(far_ptr(seg, 0x0E), p.ctrl_break);
+    sim::put_far(far_ptr(seg, 0x12), p.critical_error);
+    sim::put_word(far_ptr(seg, 0x16), p.parent);
+    sim::put_word(far_ptr(seg, 0x2C), p.env);
+    sim::put_word(far_ptr(seg, 0x32), p.handles);
+    sim::put_far(far_ptr(seg, 0x34), p.handle_table);
+    sim::put_byte(far_ptr(seg, 0x80), (uint8_t)(p.tail_length < 0 ? p.tail.size() : p.tail_length));
+    sim::put_text(far_ptr(seg, 0x81), p.tail);
+    sim::put_byte(far_ptr(seg, (uint16_t)(0x81 + p.tail.size())), 0x0D);
+}
+
+inline void clear_paragraphs(uint16_t from, uint16_t to) {
+    for (uint32_t seg = from; seg < to; seg += 0x1000) {
+        uint32_t n = (to - seg) >= 0x1000 ? 0x10000u : (to - seg) * 16u;
+        sim::fill(far_ptr((uint16_t)seg, 0), n, 0);
+    }
+}
+
+class MemmapTest : public ::testing::Test {
+protected:
+    // A basic machine of the DOS version and INT 12h size; the snapshot
+    // holds only what each test sets (first MCB 3000h, a current PSP that
+    // owns nothing, an AT).
+    void start(uint8_t dos_major = 5, uint8_t dos_minor = 0, uint16_t kb = 640) {
+        sim::MachineOptions o;
+        o.dos_major = dos_major;
+        o.dos_minor = dos_minor;
+        o.conventional_kb = kb;
+        sim::build_basic_machine(o);
+        run_config = RunConfig();
+        run_config.screen_lines = 25;
+        run_config.umb_scan_form = true;
+        run_config.umb_start = 0xA000;
+        run_config.umb_interval = 1;
+        sel = Selections();
+        geometry = ScreenGeometry();
+        geometry.status_row = 24;
+        console_init();
+        screen_array_allocate();
+        screen_array_reset();
+        ASSERT_LT(screen_array_end(), WORK_AREA) << "the screen array must lie below the work area";
+        allocated = true;
+
+        snapshot = DosSnapshot();
+        snapshot.dos_major = dos_major;
+        snapshot.dos_minor = dos_minor;
+        snapshot.first_mcb = WORK_AREA;
+        snapshot.current_psp = 0x9F00;
+        snapshot.MachineId = 0xFC;
+        ems_present = false;
+        clear_paragraphs(WORK_AREA, 0xA000);
+        sim::put_byte(far_ptr(0xA000, 0), 0);
+        memmap_cycle_reset();
+    }
+    void TearDown() override {
+        if (allocated) screen_array_release();
+        allocated = false;
+    }
+
+    // The end of the screen array's block: the block of 755 paragraphs that
+    // the current PSP owns in the basic machine's chain.
+    static uint32_t screen_array_end() {
+        uint16_t seg = sim::basic_machine().first_mcb;
+        for (int i = 0; i < 1000; ++i) {
+            sim::McbLayout m = sim::read_mcb(seg);
+            if (m.owner == sim::dos().current_psp && m.size == 0x2F3) return (uint32_t)seg + 0x2F4;
+            if (m.signature != 'M') break;
+            seg = (uint16_t)(seg + m.size + 1);
+        }
+        return 0x10000;
+    }
+
+    bool allocated = false;
+};
+
+}  // namespace memmap_test

@@ -1,0 +1,245 @@
+// The RAM details beyond the two block lines: DOS's system data block with
+// its CONFIG.SYS sub-blocks, file tables and buffers, and the resident
+// software list.
+#include "memmap_fixture.h"
+
+namespace memmap_test {
+namespace {
+
+const std::string FREE = "PSP  0000 = Memory not allocated ";
+const std::string IN15 = std::string(15, ' ');
+
+class RamDetails : public MemmapTest {
+protected:
+    // A DOS 5 list of lists with two disk buffers, ten file handles in one
+    // table, FCBs in one or two tables, and the directory structures
+    // elsewhere than the L sub-block; then the system data block at 5000h
+    // with the sub-blocks D D F X B L S, and a free block.
+    void dos5_system_block(bool two_fcb_tables) {
+        start();
+        sel.sel_ram_details = true;
+        sim::dos().lastdrive = 5;
+        sim::ListOfLists lol;
+        lol.first_mcb = WORK_AREA;
+        lol.buffers = far_ptr(0x4100, 0);
+        lol.buffers_x = 2;
+        lol.buffers_y = 1;
+        lol.fcb_table = far_ptr(0x4400, 0);
+        lol.cds = far_ptr(0x4500, 0);
+        sim::write_list_of_lists(far_ptr(0x4000, 0x26), sim::DosLayout::dos5, lol);
+        sim::write_buffer_info_dos5(far_ptr(0x4100, 0), far_ptr(0x4200, 0), 0, false);
+        sim::write_buffers(sim::DosLayout::dos5, {far_ptr(0x4200, 0), far_ptr(0x4200, 0x0214)});
+        sim::write_table_block(far_ptr(0x4300, 0), sim::END_OF_CHAIN, 10, sim::DosLayout::dos5);
+        if (two_fcb_tables) {
+            sim::write_table_block(far_ptr(0x4400, 0), far_ptr(0x4410, 0), 2, sim::DosLayout::dos5);
+            sim::write_table_block(far_ptr(0x4410, 0), sim::END_OF_CHAIN, 2, sim::DosLayout::dos5);
+        } else {
+            sim::write_table_block(far_ptr(0x4400, 0), sim::END_OF_CHAIN, 4, sim::DosLayout::dos5);
+        }
+        snapshot.DosInfoTable = far_ptr(0x4000, 0x26);
+        snapshot.buffer_info = far_ptr(0x4100, 0);
+        snapshot.max_block_size = 512;
+        snapshot.FilesStart = far_ptr(0x4300, 0);
+        snapshot.FilesStart2 = far_ptr(0x4400, 0);
+        snapshot.fcb_count = 4;
+        snapshot.fcb_blocks = two_fcb_tables ? 2 : 1;
+        snapshot.cds_array = far_ptr(0x4500, 0);
+
+        sim::write_mcb(0x5000, 'M', 8, 0x0100, "SD");
+        sim::write_sub_block(0x5001, 'D', 0x0010, "HIMEM");
+        sim::write_sub_block(0x5012, 'D', 0x0008, "SETVER");
+        sim::write_sub_block(0x501B, 'F', 0x0004);
+        sim::put_word(far_ptr(0x501C, 4), 30);
+        sim::write_sub_block(0x5020, 'X', 0x0010);
+        sim::write_sub_block(0x5031, 'B', 0x0021);
+        sim::write_sub_block(0x5053, 'L', 0x001C);
+        sim::write_sub_block(0x5070, 'S', 0x0040);
+        sim::write_stacks(0x5071, 9, 128, far_ptr(0x5073, 0), {1, 3, 1});
+        sim::write_mcb(0x5101, 'Z', 0, 0x0100);
+    }
+
+    const std::vector<std::string> block_and_sub_blocks = {
+        "PSP  0008 = CONFIG.SYS ",
+        "5000 0008 0100 No data available",
+        "501B      0004 FILES=30  ",
+        "5020      0010 FCBS=4  (not used)",
+        IN15 + "FCB table  moved to 4400:0000 (Size = 00F2h Bytes)",
+        "5031      0021 BUFFERS=2,1  ",
+        "5053      001C LASTDRIVE=E:  (Directory structures, not used)",
+        IN15 + "Dir.struc. moved to 4500:0000 (Size = 01B8h Bytes)",
+        "5070      0040 STACKS=9,128  (No. of stacks/Stacksize)",
+        IN15 + "Free      : 6",
+        IN15 + "In use    : 2",
+        IN15 + "Corrupted : 1",
+    };
+    const std::vector<std::string> buffers_and_free_block = {
+        IN15 + "Low  memory buffers 2",
+        IN15 + "Disk buffer area    4200:0000 (Size = 0428h Bytes)",
+        FREE,
+        "5101 0000 4EFF No data available",
+    };
+
+    static std::vector<std::string> concat(std::vector<std::string> a, const std::vector<std::string>& b,
+                                           const std::vector<std::string>& c = {}) {
+        a.insert(a.end(), b.begin(), b.end());
+        a.insert(a.end(), c.begin(), c.end());
+        return a;
+    }
+};
+
+TEST_F(RamDetails, Dos5SystemBlockWithSubBlocksFileTablesAndBuffers) {
+    dos5_system_block(false);
+    walk_chain(0x5000);
+    // Ten entries of 59 bytes and the header: 596 bytes, shown as 0260h.
+    EXPECT_EQ(joined(report()), joined(concat(block_and_sub_blocks,
+                                              {IN15 + "No. of file handles 10",
+                                               IN15 + "System file table   4300:0000 (Size = 0260h Bytes)"},
+                                              buffers_and_free_block)));
+}
+
+TEST_F(RamDetails, NoIncompatibleLeavesOutTheFileTablesButNotTheFcbTables) {
+    dos5_system_block(true);
+    run_config.no_incompatible = true;
+    walk_chain(0x5000);
+    EXPECT_EQ(joined(report()), joined(concat(block_and_sub_blocks,
+                                              {IN15 + "No. of FCBs         2",
+                                               IN15 + "System table FCBs   4400:0000 (Size = 0080h Bytes)",
+                                               IN15 + "No. of FCBs         2",
+                                               IN15 + "System table FCBs   4410:0000 (Size = 0080h Bytes)"},
+                                              buffers_and_free_block)));
+}
+
+// DOS 3.3: no sub-blocks; 53-byte file table entries, the FCB table even
+// when it is one, far-linked buffers counted low and high, and the
+// directory structures.
+TEST_F(RamDetails, Dos33SystemBlock) {
+    start(3, 30);
+    sel.sel_ram_details = true;
+    sim::ListOfLists lol;
+    lol.first_mcb = WORK_AREA;
+    lol.buffers = far_ptr(0x4200, 0);
+    lol.cds = far_ptr(0x4500, 0);
+    lol.lastdrive = 5;
+    lol.fcb_table = far_ptr(0x4400, 0);
+    sim::write_list_of_lists(far_ptr(0x4000, 0x26), sim::DosLayout::dos31, lol);
+    sim::write_buffers(sim::DosLayout::dos31, {far_ptr(0x4200, 0), far_ptr(0xC800, 0), far_ptr(0x4220, 0)});
+    sim::write_table_block(far_ptr(0x4300, 0), sim::END_OF_CHAIN, 10, sim::DosLayout::dos31);
+    sim::write_table_block(far_ptr(0x4400, 0), sim::END_OF_CHAIN, 4, sim::DosLayout::dos31);
+    snapshot.DosInfoTable = far_ptr(0x4000, 0x26);
+    snapshot.max_block_size = 512;
+    snapshot.FilesStart = far_ptr(0x4300, 0);
+    snapshot.FilesStart2 = far_ptr(0x4400, 0);
+    snapshot.fcb_count = 4;
+    snapshot.fcb_blocks = 1;
+    sim::write_mcb(0x5000, 'M', 8, 0x0100);
+    sim::write_mcb(0x5101, 'Z', 0, 0x0100);
+    walk_chain(0x5000);
+    EXPECT_EQ(joined(report()), joined({
+                                    "PSP  0008 = CONFIG.SYS ",
+                                    "5000 0008 0100 No data available",
+                                    IN15 + "No. of file handles 10",
+                                    IN15 + "System file table   4300:0000 (Size = 0220h Bytes)",
+                                    IN15 + "No. of FCBs         4",
+                                    IN15 + "System table FCBs   4400:0000 (Size = 00E0h Bytes)",
+                                    IN15 + "Low  memory buffers 2",
+                                    IN15 + "Disk buffer area    4200:0000 (Size = 0420h Bytes)",
+                                    IN15 + "High memory buffers 1",
+                                    IN15 + "Disk buffer area    C800:0000 (Size = 0210h Bytes)",
+                                    IN15 + "Directory structure 4500:0000 (Size = 0195h Bytes)",
+                                    FREE,
+                                    "5101 0000 4EFF No data available",
+                                }));
+}
+
+TEST_F(RamDetails, SystemBlockDetailsAppearOncePerReport) {
+    dos5_system_block(false);
+    walk_chain(0x5000);
+    int16_t first_walk = screen_ix;
+    // The same block walked again, with the flags cleared as between the
+    // two walks: its sub-blocks again, the file tables and buffers not.
+    chain_end = false;
+    past_conventional_end = false;
+    walk_chain(0x5000);
+    std::vector<std::string> lines = report();
+    std::vector<std::string> second(lines.begin() + first_walk, lines.end());
+    EXPECT_EQ(joined(second), joined(concat(block_and_sub_blocks, {FREE, "5101 0000 4EFF No data available"})));
+}
+
+// The sub-block walk keeps inside its block: a sub-block whose size would
+// lead back to itself (16-bit sum) or beyond the block's end ends it.
+TEST_F(RamDetails, SubBlockWalkStopsAtTheEndOfItsBlock) {
+    struct Case {
+        const char* name;
+        uint16_t size;
+        std::string line;
+    } cases[] = {
+        {"loops to itself", 0xFFFF, "5001      FFFF INSTALL=  "},
+        {"runs past the block", 0x0030, "5001      0030 INSTALL=  "},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        start();
+        sel.sel_ram_details = true;
+        sft_list_pending = fcb_list_pending = buffer_list_pending = false;
+        sim::write_mcb(0x5000, 'M', 8, 0x0020, "SD");
+        sim::write_sub_block(0x5001, 'T', c.size);
+        sim::write_sub_block(0x5032, 'T', 0x0001);  // beyond the block
+        sim::write_mcb(0x5021, 'Z', 0, 0x0100);
+        walk_chain(0x5000);
+        EXPECT_EQ(joined(report()), joined({"PSP  0008 = CONFIG.SYS ", "5000 0008 0020 No data available", c.line,
+                                            FREE, "5021 0000 4FDF No data available"}));
+        TearDown();
+    }
+}
+
+// One line per resident program under a heading that comes once per report;
+// the current program stands between blank lines; a long name pushes the
+// size to the right.
+TEST_F(RamDetails, ResidentSoftwareList) {
+    start();
+    sel.sel_resident_software = true;
+    snapshot.current_psp = 0x5102;
+    const std::string path = "C:\\A-VERY-LONG-DIRECTORY-NAME\\SUBDIRECTORY\\TSR.COM";  // 50 characters
+    ASSERT_EQ(path.size(), 50u);
+
+    sim::write_mcb(0x5000, 'M', 0x5001, 0x0100, "PRINT");
+    put_psp(0x5001, Psp());
+    sim::write_mcb(0x5101, 'M', 0x5102, 0x0200, "QUARN");
+    put_psp(0x5102, Psp());
+    // No MCB name: the program is named after its environment's path.
+    sim::write_mcb(0x5302, 'M', 0x5303, 0x0010);
+    Psp tsr;
+    tsr.env = 0x5314;
+    put_psp(0x5303, tsr);
+    sim::write_mcb(0x5313, 'M', 0x5303, 0x0008);
+    sim::write_environment(0x5314, {"PATH=C:\\"}, path);
+    sim::write_mcb(0x531C, 'Z', 0, 0x0100);
+    walk_chain(0x5000);
+
+    // A second chain: its programs join the same list, without a heading.
+    chain_end = false;
+    sim::write_mcb(0x8000, 'M', 0x8001, 0x0040, "MOUSE");
+    put_psp(0x8001, Psp());
+    sim::write_mcb(0x8041, 'Z', 0, 0x0010);
+    walk_chain(0x8000);
+
+    auto padded = [](std::string s) {
+        s.resize(46, ' ');
+        return s;
+    };
+    EXPECT_EQ(joined(report()), joined({
+                                    "",
+                                    "RESIDENT SOFTWARE",
+                                    "PSP   Program Name" + std::string(30, ' ') + "Size",
+                                    padded("5001  PRINT") + "  4096 Bytes",
+                                    "",
+                                    padded("5102  QUARN") + "  8192 Bytes  (Current program)",
+                                    "",
+                                    "5303  " + path + "   256 Bytes",
+                                    padded("8001  MOUSE") + "  1024 Bytes",
+                                }));
+    EXPECT_EQ(own_paragraphs, 0x0200u);
+}
+
+}  // namespace
+}  // namespace memmap_test

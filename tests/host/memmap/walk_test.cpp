@@ -1,0 +1,198 @@
+// The MCB walk: where the chain goes on, where it ends, the last block's
+// size, the PSP's tail and the environment's end, shown as report lines.
+#include "memmap_fixture.h"
+
+namespace memmap_test {
+namespace {
+
+const std::string FREE = "PSP  0000 = Memory not allocated ";
+
+class Walk : public MemmapTest {};
+
+TEST_F(Walk, AChainWhoseFirstBlockIsZHasOneBlock) {
+    start();
+    sel.sel_ram_details = true;
+    sim::write_mcb(0x5000, 'Z', 0, 0x0100);
+    walk_chain(0x5000);
+    // The last block below the top reaches A000h.
+    EXPECT_EQ(joined(report()), joined({FREE, "5000 0000 5000 No data available"}));
+}
+
+TEST_F(Walk, DescendsIntoUmbContainersFromDos4AndStepsOverThemBefore) {
+    struct Case {
+        uint8_t dos;
+        std::vector<std::string> lines;
+    } cases[] = {
+        {5, {FREE, "5000 0000 0020 No data available", FREE, "5001 0000 000E No data available", FREE,
+             "5010 0000 0010 No data available", FREE, "5021 0000 4FDF No data available"}},
+        {3, {FREE, "5000 0000 0020 No data available", FREE, "5021 0000 4FDF No data available"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.dos);
+        start(c.dos, c.dos == 3 ? 30 : 0);
+        sel.sel_ram_details = true;
+        sim::write_mcb(0x5000, 'M', 0, 0x0020, "UMB");
+        sim::write_mcb(0x5001, 'M', 0, 0x000E);
+        sim::write_mcb(0x5010, 'M', 0, 0x0010);
+        sim::write_mcb(0x5021, 'Z', 0, 0x0100);
+        walk_chain(0x5000);
+        EXPECT_EQ(joined(report()), joined(c.lines));
+        TearDown();
+    }
+}
+
+// A 'Z' block below the top followed by an MCB: upper memory that DOS has
+// not linked in. The walk goes on, and what follows is locked out.
+TEST_F(Walk, UnlinkedUpperMemoryGoesOnPastTheZBlock) {
+    struct Case {
+        char first;
+        std::vector<std::string> lines;
+        uint32_t unallocated;
+    } cases[] = {
+        {'Z',
+         {FREE, "5000 0000 0100 No data available", "PSP  0007 = Memory not allocated ",
+          "5101 0007 4EFD No data available", "PSP  0008 = Locked-out ", "9FFF 0008 3000 No data available"},
+         0x101 + 0x4EFE},
+        {'M',
+         {FREE, "5000 0000 0100 No data available", "PSP  0007 = DR-DOS excluded memory ",
+          "5101 0007 4EFD No data available", "PSP  0008 = System code ", "9FFF 0008 3000 No data available"},
+         0x101},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.first);
+        start();
+        sel.sel_ram_details = true;
+        sim::write_mcb(0x5000, c.first, 0, 0x0100);
+        sim::write_mcb(0x5101, 'M', 7, 0x4EFD);
+        sim::write_mcb(0x9FFF, 'M', 8, 0x3000, "SC");
+        walk_chain(0x5000);
+        EXPECT_EQ(joined(report()), joined(c.lines));
+        EXPECT_EQ(unallocated_paragraphs, c.unallocated);
+        TearDown();
+    }
+}
+
+TEST_F(Walk, LastBlockReachesTheTopLessAnEmsFrameInside) {
+    struct Case {
+        uint16_t kb, frame;  // frame 0: no expanded memory
+        std::string first, second;
+    } cases[] = {
+        {639, 0, FREE, "8000 0000 2000 No data available"},
+        {639, 0x9000, "PSP  0000 = Memory not allocated/EMS page frame at 9000 ",
+         "8000 0000 0FFF No data available"},
+        {639, 0xE000, FREE, "8000 0000 2000 No data available"},
+        {704, 0, FREE, "8000 0000 3000 No data available"},
+        {704, 0x9000, "PSP  0000 = Memory not allocated/EMS page frame at 9000 ",
+         "8000 0000 1FFF No data available"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.kb) + " KB, frame " + hex4(c.frame));
+        start(5, 0, c.kb);
+        sel.sel_ram_details = true;
+        if (c.frame != 0) {
+            sim::EmsConfig ems;
+            ems.frame = c.frame;
+            ems.entry = far_ptr(0x3900, 0);
+            sim::enable_ems(ems);
+            ems_present = true;
+        }
+        sim::write_mcb(0x8000, 'Z', 0, 0x0100);
+        walk_chain(0x8000);
+        EXPECT_EQ(joined(report()), joined({c.first, c.second}));
+        TearDown();
+    }
+}
+
+TEST_F(Walk, ABlockOfSizeZeroIsReportedWithoutPspDetails) {
+    start();
+    sel.sel_ram_details = true;
+    snapshot.current_psp = 0x6001;
+    sim::write_mcb(0x5000, 'M', 0x6001, 0);
+    sim::write_mcb(0x5001, 'Z', 0, 0x0100);
+    sim::write_mcb(0x6000, 'M', 0x6001, 0x0100, "PROG");  // the owner's block, elsewhere
+    walk_chain(0x5000);
+    EXPECT_EQ(joined(report()), joined({"PSP  6001 = PROG   (MCB only)", "5000 6001 0000 No data available", FREE,
+                                        "5001 0000 4FFF No data available"}));
+}
+
+TEST_F(Walk, ACommandTailIsShownOnlyWhenPrintableAsAWhole) {
+    struct Case {
+        std::string tail;
+        int length;
+        std::string first;
+    } cases[] = {
+        {" /A", 3, "PSP  5001 = TSR  /A"},
+        {" /\r/B", 5, "PSP  5001 = TSR "},
+        {" /A\x01", 4, "PSP  5001 = TSR "},
+        {"", 0, "PSP  5001 = TSR "},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.length);
+        start();
+        sel.sel_ram_details = true;
+        sim::write_mcb(0x5000, 'M', 0x5001, 0x0010, "TSR");
+        Psp p;
+        p.top = 0x5011;
+        p.tail = c.tail;
+        p.tail_length = c.length;
+        put_psp(0x5001, p);
+        sim::write_mcb(0x5011, 'Z', 0, 0x0100);
+        walk_chain(0x5000);
+        EXPECT_EQ(joined(report()),
+                  joined({c.first, "5000 5001 0010 5011 --------- ---- ---- ---- 0000:0000 0000:0000 0000:0000 4000",
+                          FREE, "5011 0000 4FEF No data available"}));
+        TearDown();
+    }
+}
+
+// The environment's strings end at a double zero followed by the count word
+// 0001h; the environment line shows where that word lies.
+TEST_F(Walk, EnvironmentLineShowsTheOffsetOfTheCountWord) {
+    start();
+    sel.sel_ram_details = true;
+    sim::write_mcb(0x5000, 'M', 0x5012, 0x0010);
+    sim::poke_bytes(0x5001, 0, std::string("A=1\0\0\x01\0C:\\X.COM\0", 16));
+    sim::write_mcb(0x5011, 'M', 0x5012, 0x0010, "X");
+    Psp p;
+    p.top = 0x5022;
+    p.env = 0x5001;
+    put_psp(0x5012, p);
+    sim::write_mcb(0x5022, 'Z', 0, 0x0100);
+    walk_chain(0x5000);
+    EXPECT_EQ(joined(report()),
+              joined({"PSP  5012 = X ", "5000 5012 0010 Environment         5001 0005", "PSP  5012 = X ",
+                      "5011 5012 0010 5022 --------- ---- ---- ---- 0000:0000 0000:0000 0000:0000 4000", FREE,
+                      "5022 0000 4FDE No data available"}));
+}
+
+// Links that lead back into the chain, wrapped 16-bit sums and a block that
+// points at itself end the walk, with or without lines to fill the report.
+TEST_F(Walk, ChainsThatLoopOrWrapEnd) {
+    struct Case {
+        const char* name;
+        bool to_itself, ram_details;
+        std::vector<std::string> lines;
+    } cases[] = {
+        {"to itself", true, true, {FREE, "5000 0000 FFFF No data available"}},
+        {"wrapped back", false, true,
+         {FREE, "5000 0000 0010 No data available", FREE, "5011 0000 FFEE No data available"}},
+        {"wrapped back, nothing selected", false, false, {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        start();
+        sel.sel_ram_details = c.ram_details;
+        if (c.to_itself) {
+            sim::write_mcb(0x5000, 'M', 0, 0xFFFF);
+        } else {
+            sim::write_mcb(0x5000, 'M', 0, 0x0010);
+            sim::write_mcb(0x5011, 'M', 0, 0xFFEE);  // 5011h + FFEEh + 1 = 5000h
+        }
+        walk_chain(0x5000);
+        EXPECT_EQ(joined(report()), joined(c.lines));
+        TearDown();
+    }
+}
+
+}  // namespace
+}  // namespace memmap_test

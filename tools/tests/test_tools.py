@@ -1,0 +1,196 @@
+"""Tests of the code-group tools: each mistake the design warns about must
+make the build fail with a message that names it, and the sound build passes.
+
+Run by tools/test-tools. The fixture (tools/tests/fixture) is a small program
+in folders a (group 0), b and c (groups vary per case) linked with the real
+real-mode machine side and start-up code.
+"""
+
+import os
+import shutil
+import sys
+import tempfile
+import traceback
+
+HERE = os.path.dirname(os.path.abspath(__file__))
+sys.path.insert(0, os.path.join(os.path.dirname(HERE), "dos"))
+
+import build                    # noqa: E402
+from grouping import BuildError  # noqa: E402
+
+FIX = "tools/tests/fixture"
+BASE = [f"{FIX}/a", f"{FIX}/b", f"{FIX}/c"]
+
+
+def table(**groups):
+    """A group table text: a in 0, b and c in 1 unless given."""
+    g = {"a": "0", "b": "1", "c": "1"}
+    g.update({k: str(v) for k, v in groups.items()})
+    lines = ["src/dosaccess/machine/realmode 0",
+             "src/dosaccess/machine/realmode/runtime copy"]
+    lines += [f"{FIX}/{folder} {grp}" for folder, grp in g.items() if grp != "none"]
+    return "\n".join(lines) + "\n"
+
+
+class Env:
+    def __init__(self, tmp, objdir):
+        self.tmp = tmp
+        self.objdir = objdir
+        self.n = 0
+
+    def builder(self, table_text):
+        self.n += 1
+        path = os.path.join(self.tmp, f"groups{self.n}.txt")
+        with open(path, "w") as f:
+            f.write(table_text)
+        return build.Builder(out=os.path.join(self.tmp, "out"), groups_file=path,
+                             objdir=self.objdir)
+
+    def link(self, table_text, extra=(), hooks=None, name="FIX"):
+        b = self.builder(table_text)
+        sources = sorted(set(b.collect(BASE + list(extra))) | set(b.collect([build.MACHINE])))
+        return b, b.link(name, sources, hooks)
+
+
+def expect_failure(fn, *fragments):
+    try:
+        fn()
+    except BuildError as err:
+        text = str(err)
+        missing = [f for f in fragments if f not in text]
+        if missing:
+            raise AssertionError(f"the build failed, but without {missing!r}:\n{text}")
+        return text
+    raise AssertionError("the build succeeded")
+
+
+# -- cases --------------------------------------------------------------------
+
+def case_sound_build(env):
+    _b, line = env.link(table())
+    assert "group 0" in line and "group 1" in line, line
+
+
+def case_object_not_rewritten(env):
+    raw = os.path.join(env.objdir, f"{FIX}/b/b.cpp.o")
+
+    def use_raw(objs):
+        return [raw if o.endswith("/b/b.cpp.o") else o for o in objs]
+    expect_failure(lambda: env.link(table(), hooks={"objects": use_raw}),
+                   "orphan section", "b.cpp.o")
+
+
+def case_stale_object_of_another_group(env):
+    env.link(table(b=1))
+    stale = os.path.join(env.tmp, "stale_b.o")
+    shutil.copyfile(os.path.join(env.tmp, "out", "FIX", "rw", FIX, "b", "b.cpp.o"), stale)
+
+    def use_stale(objs):
+        return [stale if o.endswith("/b/b.cpp.o") else o for o in objs]
+    expect_failure(lambda: env.link(table(b=0), hooks={"objects": use_stale}),
+                   "verifier rejects", "PC-relative relocation from group 0 to _Z6b_funci "
+                   "in group 1")
+
+
+def case_linker_script_merges_groups(env):
+    def merge(script):
+        return script.replace("    *(.text0 .text0.*)\n",
+                              "    *(.text0 .text0.*)\n    *(.glue1.*)\n    *(.text1 .text1.*)\n")
+    expect_failure(lambda: env.link(table(), hooks={"script": merge}),
+                   "verifier rejects", "is no group's paragraph")
+
+
+def case_linker_script_group_not_at_zero(env):
+    def shift(script):
+        return script.replace("  .text1 0 : AT(", "  .text1 : AT(")
+    expect_failure(lambda: env.link(table(), hooks={"script": shift}),
+                   "verifier rejects", "code group 1 does not start at address 0")
+
+
+def case_glue_out_of_date(env):
+    saved = {}
+
+    def keep(texts):
+        saved.update(texts)
+        return texts
+    env.link(table(b=1), hooks={"glue": keep})
+    expect_failure(lambda: env.link(table(b=0), hooks={"glue": lambda texts: dict(saved)}),
+                   "verifier rejects", "slot of _Z7b_func2i in group 1: jumps to",
+                   "gate of _Z7b_func2i in group 1: calls")
+
+
+def case_assembly_calls_into_another_group(env):
+    expect_failure(lambda: env.link(table(asm=1), extra=[f"{FIX}/asm"]),
+                   "verifier rejects", "asm_call16+0x1", "PC-relative relocation from group 1 "
+                   "to _Z8a_helperi in group 0")
+
+
+def case_data_in_a_copied_runtime_file(env):
+    expect_failure(lambda: env.link(table(rtdata="copy"), extra=[f"{FIX}/rtdata"]),
+                   "verifier rejects", "rt_counter.g0: data in a per-group copy")
+
+
+def case_folder_missing_from_the_table(env):
+    expect_failure(lambda: env.link(table(c="none")),
+                   f"{FIX}/c/c.cpp: no code group for this file")
+
+
+def case_group_over_64k(env):
+    expect_failure(lambda: env.link(table(big=1), extra=[f"{FIX}/big"]),
+                   "code group 1 is larger than 64 KB")
+
+
+def case_group_over_64k_without_the_assert(env):
+    def drop(script):
+        return "\n".join(l for l in script.split("\n") if "larger than 64 KB" not in l) + "\n"
+    expect_failure(lambda: env.link(table(big=1), extra=[f"{FIX}/big"],
+                                    hooks={"script": drop}),
+                   "verifier rejects", "code group 1 is", "more than 64 KB")
+
+
+def case_data_label_in_code(env):
+    expect_failure(lambda: env.link(table(label=0), extra=[f"{FIX}/label"]),
+                   "verifier rejects", "address of label_table, a data label inside code "
+                   "group 0")
+
+
+def case_unknown_relocation(env):
+    expect_failure(lambda: env.link(table(reloc8=0), extra=[f"{FIX}/reloc8"]),
+                   "verifier rejects", "unknown relocation type R_386_8")
+
+
+def case_instruction_of_a_later_cpu(env):
+    expect_failure(lambda: env.link(table(newcpu=1), extra=[f"{FIX}/newcpu"]),
+                   "verifier rejects", "cmov_func (.text1)", "is not a 386 instruction")
+
+
+CASES = [v for k, v in sorted(globals().items()) if k.startswith("case_")]
+
+
+def main(argv):
+    names = argv[1:]
+    failed = 0
+    tmp = tempfile.mkdtemp(prefix="dos-tools-")
+    try:
+        for fn in CASES:
+            name = fn.__name__[5:]
+            if names and name not in names:
+                continue
+            case_dir = os.path.join(tmp, name)
+            os.makedirs(case_dir)
+            try:
+                fn(Env(case_dir, os.path.join(tmp, "obj")))
+                print(f"ok   {name}")
+            except Exception as err:       # noqa: BLE001 - report every failure
+                failed += 1
+                print(f"FAIL {name}: {err}")
+                if not isinstance(err, AssertionError):
+                    traceback.print_exc()
+    finally:
+        shutil.rmtree(tmp)
+    print(f"test-tools: {'all passed' if not failed else f'{failed} failed'}")
+    return 1 if failed else 0
+
+
+if __name__ == "__main__":
+    sys.exit(main(sys.argv))
