@@ -56,7 +56,9 @@ void program_main() {
 void end_of_input() {
     whole_screen();
     show_cursor();
-    restore_start_mode();
+    // An end before the screen mode was set (the debug snapshot screen)
+    // leaves the screen as the program found it.
+    if (run_config.screen_lines != 0) restore_start_mode();
     text_background(BLACK);
     text_colour(LIGHT_GREY);
     screen_array_release();

@@ -72,6 +72,8 @@ void report_cycle() {
         // driver_prescan := false. It checks the chain's start and sets
         // ems_present for the walks below.
         whole_screen();
+        text_background(BLACK);
+        text_colour(LIGHT_GREY);
         clear_screen();
         show_dos_version();
         start_output();

@@ -41,15 +41,10 @@ void load_8x8_font() {
     call_interrupt(0x10, r);
 }
 
-// Whether set_screen_mode has changed the mode yet: an end before it (the
-// usage text, the debug snapshot screen) leaves the screen as it found it.
-bool mode_changed = false;
-
 }  // namespace
 
 void set_screen_mode() {
     geometry.start_mode = video_mode();
-    mode_changed = true;
     char sw = get_switch_char();
     uint16_t n = rows_asked(sw);
     // A monochrome adapter has no colour text mode: it keeps mode 7, where
@@ -74,7 +69,6 @@ void set_screen_mode() {
 }
 
 void restore_start_mode() {
-    if (!mode_changed) return;
     set_mode(geometry.start_mode);
     console_init();
 }

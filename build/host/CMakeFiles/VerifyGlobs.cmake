@@ -124,6 +124,7 @@ set(OLD_GLOB
   "/work/main/tests/host/host/key_decoder_test.cpp"
   "/work/main/tests/host/host/options_test.cpp"
   "/work/main/tests/host/host/screen_output_test.cpp"
+  "/work/main/tests/host/machines/machines_test.cpp"
   "/work/main/tests/host/memmap/owner_test.cpp"
   "/work/main/tests/host/memmap/ram_details_test.cpp"
   "/work/main/tests/host/memmap/system_area_test.cpp"
@@ -140,7 +141,6 @@ set(OLD_GLOB
   "/work/main/tests/host/ui/menu_test.cpp"
   "/work/main/tests/host/ui/output_test.cpp"
   "/work/main/tests/host/ui/pager_test.cpp"
-  "/work/main/tests/host/ui/zz_dump_test.cpp"
   )
 if(NOT "${NEW_GLOB}" STREQUAL "${OLD_GLOB}")
   message("-- GLOB mismatch!")
