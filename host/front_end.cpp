@@ -103,8 +103,9 @@ void idle(sim::Idle why) {
 
 }  // namespace
 
-Frame current_frame() {
-    sim::Screen s = sim::screen();
+namespace {
+
+Frame frame_of(const sim::Screen& s) {
     Frame f;
     f.rows = s.rows;
     f.columns = s.columns;
@@ -115,6 +116,14 @@ Frame current_frame() {
     f.cursor_row = s.cursor_row;
     f.cursor_col = s.cursor_col;
     return f;
+}
+
+}  // namespace
+
+Frame current_frame() { return frame_of(sim::screen()); }
+
+Frame last_frame() {
+    return frame_of(sim::input_ran_out() ? sim::screen_when_input_ran_out() : sim::screen());
 }
 
 std::string LineEndings::convert(const std::string& chunk) {

@@ -26,6 +26,9 @@ void front_end_finish();
 
 // The simulated PC's screen now, as a frame.
 Frame current_frame();
+// The screen the program showed last while it could still get keys: the
+// one when the key input ran out if it did, else the screen now.
+Frame last_frame();
 
 // Standard output of the program as Linux lines: CR LF becomes LF. Keeps a
 // CR at the end of a chunk until it is known what follows.

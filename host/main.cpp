@@ -80,7 +80,7 @@ int main(int argc, char** argv) {
 
     if (!opt.dump_screen.empty()) {
         std::ofstream out(opt.dump_screen, std::ios::binary);
-        out << host::frame_text(host::current_frame());
+        out << host::frame_text(host::last_frame());
         if (!out) return fail("cannot write " + opt.dump_screen);
     }
     if (code < 0 || code > 255) return 1;

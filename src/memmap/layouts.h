@@ -3,6 +3,7 @@
 #pragma once
 
 #include <stdint.h>
+#include "dosaccess/list_of_lists_layout.h"
 #include "dosaccess/machine/machine.h"
 
 // Memory control block: the paragraph in front of every DOS memory block.
@@ -54,31 +55,22 @@ const uint16_t PSP_TAIL_LENGTH = 0x80;   // byte: length of the command tail
 const uint16_t PSP_TAIL = 0x81;          // the tail's characters
 const uint16_t PSP_NAME_FIELD = 0x0A;    // 8 bytes read as a last-resort name
 
-// Header of one table of a file table chain (system file tables, FCBs).
-struct __attribute__((packed)) FileTableHeader {
-    FarPtr next;            // offset FFFFh: the last table
-    uint16_t entries;
-};
-static_assert(sizeof(FileTableHeader) == 6, "entries follow at 6");
-static_assert(__builtin_offsetof(FileTableHeader, entries) == 4, "count at 4");
-
-// The data of the STACKS= sub-block: the counts and the far address of the
-// stack entries, one of STACK_CONTROL_SIZE bytes per stack, its status
-// byte first.
+// The data of the STACKS= sub-block: the counts, a far pointer to the
+// stacks' data segment and the offset there of the stack control blocks,
+// one of STACK_CONTROL_SIZE bytes per stack with its status byte first.
 struct __attribute__((packed)) StacksHeader {
     uint16_t unused_00;
     uint16_t stack_count;       // x of STACKS=x,y
-    uint16_t control_bytes;     // size of the entry array
+    uint16_t control_bytes;     // size of the control block array
     uint16_t stack_size;        // y of STACKS=x,y
-    uint8_t unused_08;
-    uint16_t entries_off;
-    uint16_t entries_seg;
+    FarPtr data;                // the stacks' data segment
+    uint16_t array_off;         // the control block array in that segment
 };
-static_assert(sizeof(StacksHeader) == 0x0D, "header up to 0Ch");
+static_assert(sizeof(StacksHeader) == 0x0E, "header up to 0Dh");
 static_assert(__builtin_offsetof(StacksHeader, stack_count) == 2, "count at 2");
 static_assert(__builtin_offsetof(StacksHeader, stack_size) == 6, "size at 6");
-static_assert(__builtin_offsetof(StacksHeader, entries_off) == 9, "entries offset at 9");
-static_assert(__builtin_offsetof(StacksHeader, entries_seg) == 0x0B, "entries segment at 0Bh");
+static_assert(__builtin_offsetof(StacksHeader, data) == 8, "data segment pointer at 8");
+static_assert(__builtin_offsetof(StacksHeader, array_off) == 0x0C, "array offset at 0Ch");
 
 const uint16_t STACK_CONTROL_SIZE = 8;
 const uint8_t STACK_IN_USE = 0x01;

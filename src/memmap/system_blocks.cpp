@@ -44,7 +44,7 @@ void stack_lines(uint16_t data) {
     peek_block(data, 0, &h, sizeof h);
     uint16_t in_use = 0, corrupted = 0;
     for (uint16_t i = 0; i < h.stack_count; ++i) {
-        uint8_t status = peek_byte(h.entries_seg, (uint16_t)(h.entries_off + i * STACK_CONTROL_SIZE));
+        uint8_t status = peek_byte(h.data.seg, (uint16_t)(h.array_off + i * STACK_CONTROL_SIZE));
         if (status == STACK_IN_USE) ++in_use;
         if (status == STACK_CORRUPTED) ++corrupted;
     }
@@ -169,9 +169,9 @@ void file_tables(FarPtr start, const char* count_label, const char* table_label)
         FileTableHeader h;
         peek_block(t.seg, t.off, &h, sizeof h);
         indented(count_label);
-        out_line += dec_text(h.entries);
+        out_line += dec_text(h.count);
         emit_line();
-        uint16_t z = (uint16_t)(entry * h.entries + 6u);
+        uint16_t z = (uint16_t)(entry * h.count + 6u);
         if (z % 16 != 0) z = (uint16_t)(z + 16 - z % 16);
         indented(table_label);
         out_line += hex_address(t.seg, t.off);

@@ -61,9 +61,10 @@ TEST_P(DemoMachine, IsConsistent) {
     }
 }
 
-// Without keys the input runs out at the menu: the program got there.
+// Home moves the menu's bar to its first item; the input then runs out at
+// the menu, so the screen is the menu.
 TEST_P(DemoMachine, StartsAndShowsTheMenu) {
-    SessionResult r = run_session({.machine = machine(GetParam())});
+    SessionResult r = run_session({.machine = machine(GetParam()), .keys = keys().home()});
     ASSERT_TRUE(r.completed) << r.failure;
     EXPECT_EQ(r.exit_code, 4);
     ASSERT_TRUE(r.input_ran_out);

@@ -207,11 +207,12 @@ TEST(Builder, LayoutWritersForHandMadeCases) {
     sim::write_block_device(far_ptr(0x2100, 0), sim::END_OF_CHAIN, 0x0040, 1, 2, 18);
     EXPECT_EQ(peek_byte(0x2100, 10), 18);
     // Stacks: count, size and the status bytes behind the far pointer.
-    sim::write_stacks(0x2200, 3, 256, far_ptr(0x2200, 0x10), {1, 3});
+    sim::write_stacks(0x2200, 3, 256, far_ptr(0x2200, 0x20), {1, 3});
     EXPECT_EQ(peek_word(0x2200, 2), 3);
     EXPECT_EQ(peek_word(0x2200, 6), 256);
-    EXPECT_EQ(peek_word(0x2200, 9), 0x10);
-    EXPECT_EQ(peek_byte(0x2200, 0x10 + sim::STACK_ENTRY_SIZE), 3);
+    EXPECT_EQ(peek_word(0x2200, 0x0A), 0x2200);
+    EXPECT_EQ(peek_word(0x2200, 0x0C), 0x20);
+    EXPECT_EQ(peek_byte(0x2200, 0x20 + sim::STACK_ENTRY_SIZE), 3);
     // An option ROM whose bytes sum to zero.
     sim::write_option_rom(0xC800, 4, "NET ROM");
     uint8_t sum = 0;

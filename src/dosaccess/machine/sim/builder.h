@@ -411,12 +411,14 @@ struct StacksLayout {
     uint16_t count;         // 02h
     uint16_t array_size;    // 04h
     uint16_t stack_size;    // 06h
-    uint8_t reserved8;
-    uint16_t entries_off;   // 09h
-    uint16_t entries_seg;   // 0Bh
+    FarPtr data;            // 08h: the stacks' data segment
+    uint16_t array_off;     // 0Ch: the control block array in that segment
+    uint16_t last_off;      // 0Eh: its last entry
+    uint16_t next_off;      // 10h: the entry of the next stack to hand out
 };
-static_assert(sizeof(StacksLayout) == 13);
-static_assert(__builtin_offsetof(StacksLayout, entries_off) == 9);
+static_assert(sizeof(StacksLayout) == 0x12);
+static_assert(__builtin_offsetof(StacksLayout, data) == 8);
+static_assert(__builtin_offsetof(StacksLayout, array_off) == 0x0C);
 const uint16_t STACK_ENTRY_SIZE = 8;
 
 struct OptionRomLayout {

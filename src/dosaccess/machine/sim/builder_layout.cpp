@@ -434,8 +434,10 @@ void write_stacks(uint16_t data_seg, uint16_t count, uint16_t stack_size, FarPtr
     s.count = count;
     s.array_size = (uint16_t)(count * STACK_ENTRY_SIZE);
     s.stack_size = stack_size;
-    s.entries_off = entries.off;
-    s.entries_seg = entries.seg;
+    s.data = far_ptr(entries.seg, 0);
+    s.array_off = entries.off;
+    s.last_off = (uint16_t)(entries.off + (count > 0 ? count - 1 : 0) * STACK_ENTRY_SIZE);
+    s.next_off = entries.off;
     put(far_ptr(data_seg, 0), s);
     for (uint16_t i = 0; i < count; ++i) {
         FarPtr e = far_ptr(entries.seg, (uint16_t)(entries.off + i * STACK_ENTRY_SIZE));

@@ -205,8 +205,8 @@ Machine build_basic_machine(const MachineOptions& o) {
         write_cds(m.cds, L, o.lastdrive, o.block_devices, m.first_dpb);
     }
     if (d4 && o.stacks) {
-        uint16_t seg = area('S', paras(16u + o.stacks * STACK_ENTRY_SIZE + (uint32_t)o.stacks * o.stack_size), "");
-        write_stacks(seg, o.stacks, o.stack_size, far_ptr(seg, 16));
+        uint16_t seg = area('S', paras(32u + o.stacks * STACK_ENTRY_SIZE + (uint32_t)o.stacks * o.stack_size), "");
+        write_stacks(seg, o.stacks, o.stack_size, far_ptr(seg, 0x20));
     }
     m.system_block = F;
     write_mcb(F, 'M', 8, (uint16_t)(x - F - 1), d5 ? "SD" : "");
