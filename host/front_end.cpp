@@ -4,6 +4,7 @@
 #include <time.h>
 
 #include "dosaccess/machine/sim/sim.h"
+#include "frame/program.h"
 #include "host/key_decoder.h"
 #include "host/terminal.h"
 
@@ -16,6 +17,7 @@ Renderer renderer;
 KeyDecoder decoder;
 LineEndings line_endings;
 std::string held_output;       // standard output while the terminal is in use
+size_t replay_pos = 0;
 bool terminal_failed = false;
 bool finished = false;
 double last_draw = 0, last_input = 0;
@@ -77,12 +79,39 @@ void take_input(int timeout_ms) {
     } else if (decoder.pending() && (t - last_input) * 1000 >= ESC_TIMEOUT_MS) {
         decoder.timeout();
     }
-    if (settings.console_keys) push_decoded();
+    if (settings.console_keys && !settings.replay) push_decoded();
     else decoder.take();  // keys come from the file; typing does nothing
+}
+
+// The next key of the replayed file, typed after the pause; at the end of
+// the file the program ends as at the end of its redirected input.
+void replay_next_key() {
+    draw();
+    terminal_read(settings.replay_delay_ms);  // what is typed meanwhile is dropped
+    const std::string& k = settings.replay_keys;
+    if (replay_pos < k.size()) {
+        uint8_t b = (uint8_t)k[replay_pos];
+        if (b != 0) {
+            sim::push_key(pc_key_for_byte(b));
+            ++replay_pos;
+            return;
+        }
+        if (replay_pos + 1 < k.size()) {
+            sim::push_extended((uint8_t)k[replay_pos + 1]);
+            replay_pos += 2;
+            return;
+        }
+        replay_pos = k.size();  // a 00h without its scan code types nothing
+    }
+    throw sim::ProgramEnded{EXIT_END_OF_INPUT};
 }
 
 void idle(sim::Idle why) {
     if (!ensure_terminal()) return;
+    if (why == sim::Idle::waiting_for_key && settings.replay) {
+        replay_next_key();
+        return;
+    }
     if (why == sim::Idle::waiting_for_key && settings.console_keys) {
         draw();
         while (sim::keys_waiting() == 0) {
@@ -150,6 +179,10 @@ void front_end_install(const FrontEndSettings& s) {
     sim::hooks().standard_output = output;
     if (settings.terminal) sim::hooks().idle = idle;
     else sim::hooks().idle = nullptr;
+    // The speaker's tone is the terminal's bell.
+    sim::hooks().beep = [](const sim::Beep&) {
+        if (terminal_active()) terminal_write("\a");
+    };
     sim::hooks().exit = [](int code) {
         front_end_finish();
         exit(code & 0xFF);

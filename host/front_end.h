@@ -13,6 +13,13 @@ namespace host {
 struct FrontEndSettings {
     bool terminal = true;        // draw on the terminal (else nothing is drawn)
     bool console_keys = true;    // keys come from the terminal's keyboard
+    // On the terminal, keys from a file are replayed: each one is typed when
+    // the program waits for a key, after replay_delay_ms, so the session
+    // can be watched; when they run out the program is ended with exit
+    // code 4, as its own end of redirected input does.
+    bool replay = false;
+    std::string replay_keys;     // key bytes: a byte, or 00h and a scan code
+    int replay_delay_ms = 250;
 };
 
 // Installs the sim's hooks (idle, standard output, exit) for these settings.

@@ -70,21 +70,26 @@ uint16_t pc_key_for_char(uint8_t c) {
     return c;
 }
 
-void KeyDecoder::emit_char(uint8_t c) {
+uint16_t pc_key_for_byte(uint8_t c) {
     switch (c) {
-        case 0x1B: emit(PC_KEY_ESC); return;
-        case 0x0D: case 0x0A: emit(PC_KEY_ENTER); return;
-        case 0x08: case 0x7F: emit(PC_KEY_BACKSPACE); return;
-        case 0x09: emit(PC_KEY_TAB); return;
+        case 0x1B: return PC_KEY_ESC;
+        case 0x0D: return PC_KEY_ENTER;
+        case 0x08: return PC_KEY_BACKSPACE;
+        case 0x09: return PC_KEY_TAB;
         default: break;
     }
-    if (c >= 0x01 && c <= 0x1A) {
-        // Ctrl+letter: the letter's key, the control character.
-        emit((uint16_t)((ascii_scan['a' - 0x20 + c - 1] << 8) | c));
-        return;
-    }
-    if (c == 0x00) return;  // Ctrl+Space and the like: nothing a PC key gives
-    emit(pc_key_for_char(c));
+    // Ctrl+letter: the letter's key, the control character.
+    if (c >= 0x01 && c <= 0x1A) return (uint16_t)((ascii_scan['a' - 0x20 + c - 1] << 8) | c);
+    return pc_key_for_char(c);
+}
+
+void KeyDecoder::emit_char(uint8_t c) {
+    // Terminals send LF for Ctrl+Enter or Enter in some modes, DEL for
+    // Backspace; Ctrl+Space (00h) has no PC key.
+    if (c == 0x0A) c = 0x0D;
+    if (c == 0x7F) c = 0x08;
+    if (c == 0x00) return;
+    emit(pc_key_for_byte(c));
 }
 
 void KeyDecoder::feed(uint8_t b) {

@@ -32,6 +32,10 @@ const uint16_t PC_KEY_ESC = 0x011B, PC_KEY_ENTER = 0x1C0D, PC_KEY_BACKSPACE = 0x
 // the scan code of its key on a US keyboard (0 for characters no key gives).
 uint16_t pc_key_for_char(uint8_t c);
 
+// The BIOS word of the key that types the byte c, control keys included
+// (Enter 1C0Dh, Esc 011Bh, Backspace 0E08h, Tab 0F09h, Ctrl+letter).
+uint16_t pc_key_for_byte(uint8_t c);
+
 class KeyDecoder {
 public:
     // Decodes one byte; complete keys are appended to the output.

@@ -64,7 +64,11 @@ int main(int argc, char** argv) {
     // The current directory stands for C:\ (the list file lands there).
     char cwd[4096];
     if (getcwd(cwd, sizeof cwd)) sim::set_current_folder(cwd);
-    if (!opt.keys_file.empty()) sim::redirect_keys(keys);
+    // Without the terminal, a key file is the program's redirected input,
+    // exactly as QUARN < KEYS.BIN. On the terminal it is replayed through
+    // the keyboard at a pace one can follow.
+    bool replay = !opt.keys_file.empty() && !opt.no_terminal;
+    if (!opt.keys_file.empty() && !replay) sim::redirect_keys(keys);
     else sim::set_key_mode(sim::KeyMode::console);
     // On the terminal the clock is the real one, so the title screen stays
     // its five seconds; without it the simulated clock makes runs repeatable.
@@ -72,7 +76,10 @@ int main(int argc, char** argv) {
 
     host::FrontEndSettings fs;
     fs.terminal = !opt.no_terminal;
-    fs.console_keys = opt.keys_file.empty();
+    fs.console_keys = opt.keys_file.empty() || replay;
+    fs.replay = replay;
+    fs.replay_keys = keys;
+    if (opt.key_delay_ms >= 0) fs.replay_delay_ms = opt.key_delay_ms;
     host::front_end_install(fs);
 
     int code = sim::run(program_main);

@@ -1,5 +1,7 @@
 #include "host/options.h"
 
+#include <stdlib.h>
+
 namespace host {
 
 Options parse_options(const std::vector<std::string>& args) {
@@ -41,6 +43,15 @@ Options parse_options(const std::vector<std::string>& args) {
         } else if (name == "--keys") {
             if (!take_value()) return o;
             o.keys_file = value;
+        } else if (name == "--key-delay") {
+            if (!take_value()) return o;
+            char* end = nullptr;
+            long ms = strtol(value.c_str(), &end, 10);
+            if (value.empty() || *end != 0 || ms < 0 || ms > 60000) {
+                o.error = "--key-delay needs milliseconds (0 to 60000)";
+                return o;
+            }
+            o.key_delay_ms = (int)ms;
         } else if (name == "--dump-screen") {
             if (!take_value()) return o;
             o.dump_screen = value;
@@ -74,11 +85,15 @@ std::string usage_text() {
            "Runs the program on a simulated PC drawn in this terminal.\n"
            "  --machine NAME      the simulated machine (default: the first one listed)\n"
            "  --list-machines     name the machines, one a line\n"
-           "  --keys FILE         keys from FILE instead of the keyboard, as the program's\n"
-           "                      redirected input (\"-\": standard input); a key is its\n"
-           "                      byte, an extended key 00h and its scan code\n"
-           "  --no-terminal       draw nothing (needs --keys)\n"
-           "  --dump-screen FILE  write the last screen to FILE as text\n"
+           "  --keys FILE         keys from FILE instead of the keyboard (\"-\": standard\n"
+           "                      input): a key is its byte, an extended key 00h and its\n"
+           "                      scan code; on the terminal they are typed one by one\n"
+           "                      as the program waits, exit code 4 when they run out\n"
+           "  --key-delay MS      the pause before each key from the file (default 250)\n"
+           "  --no-terminal       draw nothing; with --keys the file is the program's\n"
+           "                      redirected input, as QUARN < FILE\n"
+           "  --dump-screen FILE  write the last screen to FILE as text (the one the\n"
+           "                      program waited on when the keys ran out)\n"
            "  --                  the remaining arguments all go to the program\n"
            "The program's exit code is quarn's. Ctrl-C leaves at once (exit code 130).\n";
 }

@@ -13,6 +13,7 @@ struct Options {
     std::string machine;              // --machine NAME (empty: the default machine)
     bool list_machines = false;       // --list-machines
     std::string keys_file;            // --keys FILE ("-": standard input)
+    int key_delay_ms = -1;            // --key-delay MS (-1: the default)
     bool no_terminal = false;         // --no-terminal
     std::string dump_screen;          // --dump-screen FILE
     bool help = false;                // --help
