@@ -117,6 +117,8 @@ void idle(sim::Idle why) {
         while (sim::keys_waiting() == 0) {
             // Wakes up now and then to follow a resized window.
             take_input(decoder.pending() ? ESC_TIMEOUT_MS : 200);
+            // Without a keyboard the program's input has ended.
+            if (terminal_closed()) throw sim::ProgramEnded{EXIT_END_OF_INPUT};
             if (terminal_needs_redraw()) {
                 renderer.invalidate();
                 draw();

@@ -24,6 +24,7 @@ bool have_saved = false;
 volatile sig_atomic_t active = 0;
 volatile sig_atomic_t redraw = 0;
 bool handlers_installed = false;
+bool closed = false;
 
 const char enter_sequence[] = "\x1b[?1049h\x1b[0m\x1b[2J\x1b[H\x1b[?25l";
 const char leave_sequence[] = "\x1b[0m\x1b[?25h\x1b[?1049l";
@@ -176,8 +177,11 @@ std::string terminal_read(int timeout_ms) {
     if (r <= 0) return "";
     char buf[256];
     ssize_t n = read(in_fd, buf, sizeof buf);
+    if (n == 0 || (n < 0 && errno != EINTR && errno != EAGAIN)) closed = true;
     if (n <= 0) return "";
     return std::string(buf, (size_t)n);
 }
+
+bool terminal_closed() { return closed; }
 
 }  // namespace host

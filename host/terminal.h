@@ -31,5 +31,7 @@ bool terminal_needs_redraw();
 // Waits up to timeout_ms (-1: for ever) for input; returns the bytes read
 // (empty on timeout or when a signal woke the wait).
 std::string terminal_read(int timeout_ms);
+// True once the terminal has gone (hung up, closed): no key can come.
+bool terminal_closed();
 
 }  // namespace host

@@ -2,10 +2,10 @@
 // its time. CONFIG.SYS:
 //   DEVICE=HIMEM.SYS, DEVICE=EMM386.EXE RAM (page frame D000h), DOS=HIGH,UMB
 //   DEVICEHIGH=SETVER.EXE, DEVICEHIGH=ANSI.SYS
-//   FILES=40 FCBS=4 BUFFERS=20 LASTDRIVE=E STACKS=9,256
+//   FILES=40 FCBS=4 BUFFERS=20,8 LASTDRIVE=E STACKS=9,256
 // AUTOEXEC.BAT: SMARTDRV, PRINT and CLIPSAVE (a resident with an alternate
-// multiplex signature that releases its environment) in conventional
-// memory; MOUSE, DOSKEY and KEYB loaded high.
+// multiplex signature) in conventional memory; MOUSE, DOSKEY and KEYB
+// loaded high. CLIPSAVE and MOUSE release their environments.
 // Upper memory: the link block "SC" from 9FFFh over video memory and the
 // ROMs at C000h (VGA) and C800h (hard disk), a container "UMB" at CC00h,
 // the page frame behind an "SC" block at CFFFh, and a second container
@@ -38,7 +38,9 @@ void build_at386() {
     o.buffers = 20;
     o.lastdrive = 5;
     o.stacks = 9;
-    o.stack_size = 256;
+    // Room for the secondary cache's sub-block (see add_secondary_cache):
+    // this STACKS area is 8 x 512 bytes and a paragraph larger than 9,256.
+    o.stack_size = 713;
     o.residents = {
         {"SMARTDRV", 0x0290, "C:\\DOS\\SMARTDRV.EXE", true, " /X"},
         {"PRINT", 0x01A0, "C:\\DOS\\PRINT.EXE", true, " /D:LPT1"},
@@ -46,6 +48,7 @@ void build_at386() {
     };
     sim::Machine m = sim::build_basic_machine(o);
     uint16_t smartdrv = m.resident_psps[0], print = m.resident_psps[1], clipsave = m.resident_psps[2];
+    add_secondary_cache(8, 9, 256);
 
     // Upper memory, laid out as DOS=UMB and EMM386 leave it.
     uint16_t x = lay_container(0xCC00, 'M', 0x03FE, "UMB");
@@ -75,6 +78,7 @@ void build_at386() {
     release_environment(clipsave);
     hook(0x33, mouse, 0x0110);
     hook(0x10, mouse, 0x0118);
+    release_environment(mouse);
     sim::install_mux_id(far_ptr(doskey, 0x0110), 0x48);
     hook(0x21, doskey, 0x0118);
     hook(0x09, keyb, 0x0110);

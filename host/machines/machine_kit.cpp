@@ -81,6 +81,41 @@ uint16_t lay_container(uint16_t x, char sig, uint16_t paras, const std::string& 
     return (uint16_t)(x + 1);
 }
 
+void add_secondary_cache(uint16_t lookahead, uint16_t stacks, uint16_t stack_size) {
+    const sim::Machine& m = sim::basic_machine();
+    uint16_t f = m.system_block;
+    uint16_t end = (uint16_t)(f + 1 + peek_word(f, 3));
+    uint16_t l = 0, s = 0;
+    for (uint16_t x = (uint16_t)(f + 1); x < end; x = (uint16_t)(x + 1 + peek_word(x, 3))) {
+        if (peek_byte(x, 0) == 'L') l = x;
+        if (peek_byte(x, 0) == 'S') s = x;
+    }
+    uint16_t l_size = peek_word(l, 3);
+    uint16_t b_size = paras_for((uint32_t)lookahead * 512);
+    uint32_t stack_entries = 16u + (uint32_t)stacks * sim::STACK_ENTRY_SIZE;
+    // Nothing to move, or no room: the machine stays as built.
+    if (l == 0 || s != l + 1 + l_size || (uint32_t)(end - s - 1) * 16 < (b_size + 1u) * 16 + stack_entries)
+        return;
+    std::string cds = sim::peek_bytes((uint16_t)(l + 1), 0, (uint16_t)(l_size * 16));
+
+    uint16_t b = l;
+    sim::write_sub_block(b, 'B', b_size);
+    sim::fill(far_ptr((uint16_t)(b + 1), 0), (uint32_t)b_size * 16, 0);
+    uint16_t new_l = (uint16_t)(b + 1 + b_size);
+    sim::write_sub_block(new_l, 'L', l_size);
+    sim::poke_bytes((uint16_t)(new_l + 1), 0, cds);
+    uint16_t new_s = (uint16_t)(new_l + 1 + l_size);
+    sim::write_sub_block(new_s, 'S', (uint16_t)(end - new_s - 1));
+    sim::write_stacks((uint16_t)(new_s + 1), stacks, stack_size, far_ptr((uint16_t)(new_s + 1), 16));
+
+    sim::LolOffsets o = sim::lol_offsets(m.layout);
+    FarPtr lol = m.list_of_lists;
+    sim::put_far(far_ptr(lol.seg, (uint16_t)(lol.off + o.cds)), far_ptr((uint16_t)(new_l + 1), 0));
+    sim::put_word(far_ptr(lol.seg, (uint16_t)(lol.off + o.buffers_y)), lookahead);
+    sim::put_far(far_ptr(m.buffers.seg, (uint16_t)(m.buffers.off + 6)), far_ptr((uint16_t)(b + 1), 0));
+    sim::put_word(far_ptr(m.buffers.seg, (uint16_t)(m.buffers.off + 0x0A)), lookahead);
+}
+
 void hook(uint8_t vector, uint16_t psp, uint16_t off) {
     sim::install_resident(vector, far_ptr(psp, off), [](Registers&) { return false; });
 }

@@ -47,6 +47,16 @@ void lay_free(uint16_t& x, uint16_t end, char sig);
 // paragraphs; its chain starts at x + 1. Returns x + 1.
 uint16_t lay_container(uint16_t x, char sig, uint16_t paras, const std::string& name);
 
+// BUFFERS=x,y with DOS=HIGH on DOS 5 and later: the x buffers sit in the
+// HMA, the y look-ahead buffers of the secondary cache in a 'B' sub-block of
+// the DOS system block. The basic machine makes no 'B' sub-block when DOS is
+// high, so this one is put where the 'L' sub-block was, and 'L' and 'S' move
+// up into the room an oversized STACKS area left: build the machine with a
+// stack size that makes the STACKS area y x 512 bytes and a paragraph larger
+// than stacks x stack_size needs. The 'S' sub-block keeps the rest of the
+// system block, so the sub-blocks still fill it exactly.
+void add_secondary_cache(uint16_t lookahead, uint16_t stacks, uint16_t stack_size);
+
 // The resident at psp hooks vector n with a handler at psp:off that only
 // passes the call on (what most hooks do with the calls the program makes).
 void hook(uint8_t vector, uint16_t psp, uint16_t off);

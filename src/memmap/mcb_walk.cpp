@@ -15,6 +15,15 @@ namespace {
 
 const uint16_t EMS_FRAME_PARAGRAPHS = 0x1001;   // the 64 KB frame and one paragraph
 
+// The block in hand says a block follows ('M') but no MCB is where it
+// points, inside the chain's own area: the chain is damaged there.
+bool successor_missing = false;
+
+void report_fault() {
+    out_line = "ERROR => Fault in Memory Control Block chain";
+    emit_line();
+}
+
 // A container block (DOS 4+) that holds an MCB chain of its own: the walk
 // goes on inside it instead of stepping over it.
 bool is_container(uint16_t s, const McbHeader& h) {
@@ -41,11 +50,15 @@ void walk_chain(uint16_t start) {
         read_block();
         if (!block.valid) return;
         report_block();
+        // A chain that breaks off after this block is reported as the
+        // fault it is, not as a chain that ended.
+        if (successor_missing) report_fault();
         if (chain_end || dropped_flag) return;
     }
 }
 
 void check_header(uint16_t s) {
+    successor_missing = false;
     McbHeader h;
     peek_block(s, 0, &h, sizeof h);
     block.signature = h.signature;
@@ -55,8 +68,7 @@ void check_header(uint16_t s) {
         block.valid = true;
         if (s < conventional_top) past_conventional_end = true;
     } else {
-        out_line = "ERROR => Fault in Memory Control Block chain";
-        emit_line();
+        report_fault();
         block.valid = false;
     }
     block.owner = h.owner;
@@ -72,9 +84,11 @@ void check_header(uint16_t s) {
     bool successor_is_mcb = forward && is_mcb_signature(peek_byte(block.next_segment, 0));
     bool leaves_area = (s < conventional_top && block.next_segment >= conventional_top) ||
                        (s >= conventional_top && h.signature == MCB_LAST && !descended);
+    successor_missing = false;
     if (!leaves_area && successor_is_mcb) return;
 
     chain_end = true;
+    successor_missing = h.signature == MCB_MIDDLE && !leaves_area;
     if (successor_is_mcb || h.signature != MCB_LAST || block.next_segment >= conventional_top) return;
 
     // The last conventional block: it reaches the top of conventional memory.

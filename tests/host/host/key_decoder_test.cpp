@@ -54,6 +54,15 @@ TEST(KeyDecoder, OrdinaryAndControlKeys) {
     EXPECT_EQ(decode("\x03"), (std::vector<uint16_t>{0x2E03}));  // Ctrl-C as the PC has it
 }
 
+// The bytes of a key file, replayed on the terminal, type the same keys.
+TEST(KeyDecoder, KeyFileBytesAsPcKeys) {
+    EXPECT_EQ(pc_key_for_byte('\r'), PC_KEY_ENTER);
+    EXPECT_EQ(pc_key_for_byte(0x1B), PC_KEY_ESC);
+    EXPECT_EQ(pc_key_for_byte(0x08), PC_KEY_BACKSPACE);
+    EXPECT_EQ(pc_key_for_byte('x'), 0x2D78);
+    EXPECT_EQ(pc_key_for_byte(0x82), 0x0082);  // a CP437 letter no US key gives
+}
+
 // A lone ESC is only known to be the Esc key once nothing followed it.
 TEST(KeyDecoder, LoneEscapeWaitsForTheTimeout) {
     KeyDecoder d;

@@ -29,6 +29,8 @@ TEST(Options, Errors) {
     EXPECT_EQ(parse_options({"--machine"}).error, "--machine needs a value");
     EXPECT_EQ(parse_options({"--colour"}).error, "unknown option --colour");
     EXPECT_EQ(parse_options({"--list-machines=1"}).error, "--list-machines takes no value");
+    EXPECT_EQ(parse_options({"--key-delay", "fast"}).error, "--key-delay needs milliseconds (0 to 60000)");
+    EXPECT_EQ(parse_options({"--key-delay=0"}).key_delay_ms, 0);
     EXPECT_NE(parse_options({"--no-terminal"}).error, "");
     EXPECT_EQ(parse_options({"--no-terminal", "--list-machines"}).error, "");
 }

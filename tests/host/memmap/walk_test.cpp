@@ -41,6 +41,16 @@ TEST_F(Walk, DescendsIntoUmbContainersFromDos4AndStepsOverThemBefore) {
     }
 }
 
+TEST_F(Walk, AnMBlockFollowedByNoMcbEndsWithTheFaultLine) {
+    const std::string FAULT = "ERROR => Fault in Memory Control Block chain";
+    start();
+    sel.sel_ram_details = true;
+    sim::write_mcb(0x5000, 'M', 0, 0x0010);
+    sim::poke_bytes(0x5011, 0, std::string(16, '\x55'));  // no MCB where the link points
+    walk_chain(0x5000);
+    EXPECT_EQ(joined(report()), joined({FREE, "5000 0000 0010 No data available", FAULT}));
+}
+
 // A 'Z' block below the top followed by an MCB: upper memory that DOS has
 // not linked in. The walk goes on, and what follows is locked out.
 TEST_F(Walk, UnlinkedUpperMemoryGoesOnPastTheZBlock) {
@@ -167,16 +177,19 @@ TEST_F(Walk, EnvironmentLineShowsTheOffsetOfTheCountWord) {
 
 // Links that lead back into the chain, wrapped 16-bit sums and a block that
 // points at itself end the walk, with or without lines to fill the report.
-TEST_F(Walk, ChainsThatLoopOrWrapEnd) {
+// A chain that loops, wraps or breaks off ends after the last sound block
+// with the fault line, whatever is selected.
+TEST_F(Walk, ChainsThatLoopOrWrapEndWithTheFaultLine) {
+    const std::string FAULT = "ERROR => Fault in Memory Control Block chain";
     struct Case {
         const char* name;
         bool to_itself, ram_details;
         std::vector<std::string> lines;
     } cases[] = {
-        {"to itself", true, true, {FREE, "5000 0000 FFFF No data available"}},
+        {"to itself", true, true, {FREE, "5000 0000 FFFF No data available", FAULT}},
         {"wrapped back", false, true,
-         {FREE, "5000 0000 0010 No data available", FREE, "5011 0000 FFEE No data available"}},
-        {"wrapped back, nothing selected", false, false, {}},
+         {FREE, "5000 0000 0010 No data available", FREE, "5011 0000 FFEE No data available", FAULT}},
+        {"wrapped back, nothing selected", false, false, {FAULT}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -193,6 +206,7 @@ TEST_F(Walk, ChainsThatLoopOrWrapEnd) {
         TearDown();
     }
 }
+
 
 }  // namespace
 }  // namespace memmap_test

@@ -49,8 +49,8 @@ TEST(SessionRunner, UsageTextOnStandardOutput) {
         << r.standard_output;
 }
 
-// With no keys at all the first key read finds the end of the input: the
-// program ends with 4, and the screen is the one it was waiting on.
+// With no keys at all the title screen's first look for a key finds the
+// end of the input: that is the screen brought back; the program ends with 4.
 TEST(SessionRunner, EndOfInputGivesCode4AndTheScreenThen) {
     SessionResult r = run_session({});
     ASSERT_TRUE(r.completed) << r.failure;
@@ -60,6 +60,9 @@ TEST(SessionRunner, EndOfInputGivesCode4AndTheScreenThen) {
     EXPECT_EQ(r.screen.columns, 80);
     EXPECT_EQ(r.screen.rows, 25);
     EXPECT_EQ(r.screen.mode, 3);
+    EXPECT_EQ(r.cell(10, 5).ch, 0xC9);
+    EXPECT_EQ(r.attr(10, 5), 0x1F);
+    EXPECT_TRUE(r.screen.cursor_hidden);
     // The program set the screen back on its way out.
     EXPECT_FALSE(r.final_screen.cursor_hidden);
 }

@@ -37,7 +37,7 @@ struct EmsHandle {
     bool open = false;
     std::vector<std::vector<uint8_t>> pages;
     bool saved = false;
-    EmsMapping saved_map[4];
+    EmsMapping saved_map[4] = {};
 };
 
 struct Search {
