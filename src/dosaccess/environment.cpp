@@ -50,21 +50,10 @@ Text<127> command_tail_text() {
     return t;
 }
 
-uint16_t parameter_count() {
+// Walks the words of the command tail; copies word number index (from 1)
+// into word when it is there, and returns the number of words.
+static uint16_t scan_parameters(uint16_t index, Text<127>& word) {
     Text<127> tail = command_tail_text();
-    uint16_t count = 0;
-    bool in_word = false;
-    for (uint16_t i = 0; i < tail.length(); ++i) {
-        bool sep = is_separator(tail.ch[i]);
-        if (!sep && !in_word) ++count;
-        in_word = !sep;
-    }
-    return count;
-}
-
-Text<127> parameter(uint16_t index) {
-    Text<127> tail = command_tail_text();
-    Text<127> word;
     uint16_t count = 0;
     bool in_word = false;
     for (uint16_t i = 0; i < tail.length(); ++i) {
@@ -73,5 +62,16 @@ Text<127> parameter(uint16_t index) {
         in_word = !sep;
         if (in_word && count == index) word.append(tail.ch[i]);
     }
+    return count;
+}
+
+uint16_t parameter_count() {
+    Text<127> unused;
+    return scan_parameters(0, unused);
+}
+
+Text<127> parameter(uint16_t index) {
+    Text<127> word;
+    scan_parameters(index, word);
     return word;
 }

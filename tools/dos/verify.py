@@ -219,8 +219,8 @@ class _Where:
     def __str__(self):
         return self.img.describe(self.sec, self.offset)
 
-    def __format__(self, spec):
-        return format(str(self), spec)
+    def __format__(self, desc):
+        return format(str(self), desc)
 
 
 def _rel16(b, at):

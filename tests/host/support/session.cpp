@@ -136,21 +136,21 @@ void write_all(int fd, const std::string& data) {
 }
 
 // The child: builds the PC, runs the program, sends the observations.
-[[noreturn]] void child_session(const SessionSpec& spec, const std::string& folder, int fd) {
-    if (spec.machine) spec.machine();
+[[noreturn]] void child_session(const SessionSpec& desc, const std::string& folder, int fd) {
+    if (desc.machine) desc.machine();
     else sim::build_basic_machine();
 
     uint16_t psp = sim::dos().current_psp;
-    sim::set_command_tail(psp, spec.command_line.empty() ? "" : " " + spec.command_line);
+    sim::set_command_tail(psp, desc.command_line.empty() ? "" : " " + desc.command_line);
     sim::set_current_folder(folder);
-    sim::set_printer_status(spec.printer_status);
-    if (spec.disk_full) sim::set_disk_full(true);
+    sim::set_printer_status(desc.printer_status);
+    if (desc.disk_full) sim::set_disk_full(true);
     sim::hooks().idle = nullptr;
-    if (spec.console_keys) {
+    if (desc.console_keys) {
         sim::set_key_mode(sim::KeyMode::console);
-        sim::type(spec.keys);
+        sim::type(desc.keys);
     } else {
-        sim::redirect_keys(spec.keys);
+        sim::redirect_keys(desc.keys);
     }
 
     int code = sim::run(program_main);
@@ -202,10 +202,10 @@ std::map<std::string, std::string> read_folder(const std::string& folder) {
 
 }  // namespace
 
-SessionResult run_session(const SessionSpec& spec) {
+SessionResult run_session(const SessionSpec& desc) {
     SessionResult result;
 
-    std::string folder = spec.folder;
+    std::string folder = desc.folder;
     bool temporary = folder.empty();
     if (temporary) {
         std::string tmpl = (fs::temp_directory_path() / "quarn-session-XXXXXX").string();
@@ -216,7 +216,7 @@ SessionResult run_session(const SessionSpec& spec) {
         }
         folder = tmpl;
     }
-    for (const auto& [name, content] : spec.files) {
+    for (const auto& [name, content] : desc.files) {
         fs::path p = fs::path(folder) / name;
         fs::create_directories(p.parent_path());
         std::ofstream(p, std::ios::binary) << content;
@@ -233,7 +233,7 @@ SessionResult run_session(const SessionSpec& spec) {
     pid_t pid = fork();
     if (pid == 0) {
         close(fds[0]);
-        child_session(spec, folder, fds[1]);
+        child_session(desc, folder, fds[1]);
     }
     close(fds[1]);
     if (pid < 0) {
@@ -246,7 +246,7 @@ SessionResult run_session(const SessionSpec& spec) {
     // Read until the child closes the pipe, or kill it at the deadline.
     std::string data;
     bool timed_out = false;
-    double deadline = now_seconds() + spec.timeout_seconds;
+    double deadline = now_seconds() + desc.timeout_seconds;
     char buf[65536];
     for (;;) {
         double left = deadline - now_seconds();
@@ -289,7 +289,7 @@ SessionResult run_session(const SessionSpec& spec) {
     }
 
     if (timed_out) {
-        result.failure = "the program did not end within " + std::to_string(spec.timeout_seconds) +
+        result.failure = "the program did not end within " + std::to_string(desc.timeout_seconds) +
                          " seconds (killed)";
     } else if (!complete) {
         result.failure = describe_status(status) + " before the results came back";

@@ -137,4 +137,4 @@ struct SessionResult {
     uint8_t byte_at(uint16_t seg, uint16_t off) const;
 };
 
-SessionResult run_session(const SessionSpec& spec);
+SessionResult run_session(const SessionSpec& desc);

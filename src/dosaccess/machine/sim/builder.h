@@ -536,7 +536,7 @@ struct PspSpec {
 };
 // A PSP at segment psp (the block's MCB must be at psp - 1 for the defaults).
 // The command tail is cut to 126 bytes and ended with 0Dh.
-void write_psp(uint16_t psp, const PspSpec& spec);
+void write_psp(uint16_t psp, const PspSpec& desc);
 void set_command_tail(uint16_t psp, std::string_view tail);
 
 // An environment: the variables ("NAME=value"), a second 00h, and when
@@ -687,7 +687,7 @@ struct AmisSpec {
     FarPtr signature_at = {0, 0};
     FarPtr private_entry = {0, 0};
 };
-void install_amis(FarPtr at, const AmisSpec& spec);
+void install_amis(FarPtr at, const AmisSpec& desc);
 
 // EMS: a driver with the device header "EMMXXXX0" at driver_seg:0000 (so the
 // name sits at offset 0Ah of the INT 67h handler's segment), its INT 67h
@@ -808,7 +808,7 @@ void free_block(uint16_t seg);
 // Loads a resident program after the fact: environment and program block
 // allocated first-fit (so in the free memory after QUARN, or in upper memory
 // when chain_first is the UMB chain). Returns its PSP.
-uint16_t load_resident(const ResidentSpec& spec, uint16_t chain_first = 0);
+uint16_t load_resident(const ResidentSpec& desc, uint16_t chain_first = 0);
 // Adds an upper memory chain to a basic machine built without one; returns
 // its first MCB.
 uint16_t add_upper_memory(UpperMemory kind, uint16_t start = 0xD000, uint16_t paras = 0x1FFF);

@@ -61,20 +61,20 @@ void write_mcb(uint16_t seg, char signature, uint16_t owner, uint16_t size, std:
 
 McbLayout read_mcb(uint16_t seg) { return get<McbLayout>(far_ptr(seg, 0)); }
 
-void write_psp(uint16_t psp, const PspSpec& spec) {
+void write_psp(uint16_t psp, const PspSpec& desc) {
     PspLayout p{};
     p.int20[0] = 0xCD;
     p.int20[1] = 0x20;
     McbLayout own = read_mcb((uint16_t)(psp - 1));
-    p.memory_top = spec.memory_top ? spec.memory_top : (uint16_t)(psp + own.size);
+    p.memory_top = desc.memory_top ? desc.memory_top : (uint16_t)(psp + own.size);
     const uint8_t call_dos[5] = {0x9A, 0xF0, 0xFE, 0x1D, 0xF0};
     std::memcpy(p.call_dos, call_dos, 5);
-    p.parent = spec.parent ? spec.parent : psp;
-    p.terminate = spec.terminate;
-    p.ctrl_break = spec.ctrl_break;
-    p.critical_error = spec.critical_error;
-    if (p.parent != psp && is_null(spec.terminate) && is_null(spec.ctrl_break) &&
-        is_null(spec.critical_error)) {
+    p.parent = desc.parent ? desc.parent : psp;
+    p.terminate = desc.terminate;
+    p.ctrl_break = desc.ctrl_break;
+    p.critical_error = desc.critical_error;
+    if (p.parent != psp && is_null(desc.terminate) && is_null(desc.ctrl_break) &&
+        is_null(desc.critical_error)) {
         PspLayout parent = get<PspLayout>(far_ptr(p.parent, 0));
         if (parent.int20[0] == 0xCD) {
             p.terminate = parent.terminate;
@@ -84,9 +84,9 @@ void write_psp(uint16_t psp, const PspSpec& spec) {
     }
     const uint8_t jft[5] = {1, 1, 1, 0, 2};
     for (int i = 0; i < 20; ++i) p.handles[i] = i < 5 ? jft[i] : 0xFF;
-    p.environment = spec.environment;
-    p.handle_count = spec.handle_count;
-    p.handle_table = is_null(spec.handle_table) ? far_ptr(psp, 0x18) : spec.handle_table;
+    p.environment = desc.environment;
+    p.handle_count = desc.handle_count;
+    p.handle_table = is_null(desc.handle_table) ? far_ptr(psp, 0x18) : desc.handle_table;
     p.previous_psp = far_ptr(0xFFFF, 0xFFFF);
     p.int21_retf[0] = 0xCD;
     p.int21_retf[1] = 0x21;
@@ -94,7 +94,7 @@ void write_psp(uint16_t psp, const PspSpec& spec) {
     std::memset(p.fcb1 + 1, ' ', 11);
     std::memset(p.fcb2 + 1, ' ', 11);
     put(far_ptr(psp, 0), p);
-    set_command_tail(psp, spec.command_tail);
+    set_command_tail(psp, desc.command_tail);
 }
 
 void set_command_tail(uint16_t psp, std::string_view tail) {

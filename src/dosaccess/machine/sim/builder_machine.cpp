@@ -59,25 +59,25 @@ struct Loaded {
     uint16_t psp, env;
 };
 
-Loaded lay_program(uint16_t& x, const ResidentSpec& spec, const std::vector<std::string>& vars,
+Loaded lay_program(uint16_t& x, const ResidentSpec& desc, const std::vector<std::string>& vars,
                    const std::string& path, uint16_t parent, uint16_t memory_top, bool named) {
     Loaded l{0, 0};
-    uint16_t env_paras = spec.environment ? paras(environment_bytes(vars, path)) : 0;
-    uint16_t prog_mcb = spec.environment ? (uint16_t)(x + 1 + env_paras) : x;
+    uint16_t env_paras = desc.environment ? paras(environment_bytes(vars, path)) : 0;
+    uint16_t prog_mcb = desc.environment ? (uint16_t)(x + 1 + env_paras) : x;
     l.psp = (uint16_t)(prog_mcb + 1);
-    if (spec.environment) {
+    if (desc.environment) {
         write_mcb(x, 'M', l.psp, env_paras);
         l.env = (uint16_t)(x + 1);
         write_environment(l.env, vars, path);
     }
-    write_mcb(prog_mcb, 'M', l.psp, spec.paras, named ? upper(spec.name) : "");
+    write_mcb(prog_mcb, 'M', l.psp, desc.paras, named ? upper(desc.name) : "");
     PspSpec p;
     p.parent = parent;
     p.environment = l.env;
     p.memory_top = memory_top;
-    p.command_tail = spec.command_tail;
+    p.command_tail = desc.command_tail;
     write_psp(l.psp, p);
-    x = (uint16_t)(prog_mcb + 1 + spec.paras);
+    x = (uint16_t)(prog_mcb + 1 + desc.paras);
     return l;
 }
 
@@ -384,17 +384,17 @@ uint16_t allocate_block(uint16_t owner, uint16_t paras_wanted, std::string_view 
 
 void free_block(uint16_t seg) { put_word(far_ptr((uint16_t)(seg - 1), 1), 0); }
 
-uint16_t load_resident(const ResidentSpec& spec, uint16_t chain_first) {
+uint16_t load_resident(const ResidentSpec& desc, uint16_t chain_first) {
     bool d3 = dos().major >= 3, d4 = dos().major >= 4;
-    std::string path = spec.path.empty() ? "C:\\" + upper(spec.name) + ".COM" : spec.path;
+    std::string path = desc.path.empty() ? "C:\\" + upper(desc.name) + ".COM" : desc.path;
     if (!d3) path.clear();
     uint16_t env = 0;
-    if (spec.environment) {
+    if (desc.environment) {
         env = allocate_block(0xFFFF, paras(environment_bytes(COMMAND_VARIABLES, path)), "", chain_first);
         if (!env) return 0;
         write_environment(env, COMMAND_VARIABLES, path);
     }
-    uint16_t psp = allocate_block(0xFFFF, spec.paras, d4 ? upper(spec.name) : "", chain_first);
+    uint16_t psp = allocate_block(0xFFFF, desc.paras, d4 ? upper(desc.name) : "", chain_first);
     if (!psp) return 0;
     put_word(far_ptr((uint16_t)(psp - 1), 1), psp);
     if (env) put_word(far_ptr((uint16_t)(env - 1), 1), psp);
@@ -402,7 +402,7 @@ uint16_t load_resident(const ResidentSpec& spec, uint16_t chain_first) {
     p.parent = g_machine.command_psp ? g_machine.command_psp : psp;
     p.environment = env;
     p.memory_top = chain_first ? 0 : (uint16_t)(hardware().conventional_kb * 64);
-    p.command_tail = spec.command_tail;
+    p.command_tail = desc.command_tail;
     write_psp(psp, p);
     g_machine.resident_psps.push_back(psp);
     return psp;

@@ -161,28 +161,28 @@ void install_qemm(FarPtr at, FarPtr entry, uint8_t mux_id, uint16_t first_umb) {
     put_byte(entry, 0xCB);
 }
 
-void install_amis(FarPtr at, const AmisSpec& spec) {
+void install_amis(FarPtr at, const AmisSpec& desc) {
     std::string sig(16, ' ');
-    for (size_t i = 0; i < 8 && i < spec.manufacturer.size(); ++i) sig[i] = spec.manufacturer[i];
-    for (size_t i = 0; i < 8 && i < spec.product.size(); ++i) sig[8 + i] = spec.product[i];
-    put_text(spec.signature_at, sig);
-    put_asciiz(far_ptr(spec.signature_at.seg, (uint16_t)(spec.signature_at.off + 16)), spec.description);
-    install_resident(0x2D, at, [spec](Registers& r) {
-        if (hi(r.ax) != spec.mux) return false;
+    for (size_t i = 0; i < 8 && i < desc.manufacturer.size(); ++i) sig[i] = desc.manufacturer[i];
+    for (size_t i = 0; i < 8 && i < desc.product.size(); ++i) sig[8 + i] = desc.product[i];
+    put_text(desc.signature_at, sig);
+    put_asciiz(far_ptr(desc.signature_at.seg, (uint16_t)(desc.signature_at.off + 16)), desc.description);
+    install_resident(0x2D, at, [desc](Registers& r) {
+        if (hi(r.ax) != desc.mux) return false;
         switch (lo(r.ax)) {
         case 0x00:
             set_lo(r.ax, 0xFF);
-            r.cx = make_word(spec.major, spec.minor);
-            r.dx = spec.signature_at.seg;
-            r.di = spec.signature_at.off;
+            r.cx = make_word(desc.major, desc.minor);
+            r.dx = desc.signature_at.seg;
+            r.di = desc.signature_at.off;
             return true;
         case 0x01:
-            if (is_null(spec.private_entry)) {
+            if (is_null(desc.private_entry)) {
                 set_lo(r.ax, 0x00);
             } else {
                 set_lo(r.ax, 0xFF);
-                r.dx = spec.private_entry.seg;
-                r.bx = spec.private_entry.off;
+                r.dx = desc.private_entry.seg;
+                r.bx = desc.private_entry.off;
             }
             return true;
         default:
