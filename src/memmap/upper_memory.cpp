@@ -67,10 +67,13 @@ void find_upper_chain() {
         upper_start = snapshot.qemm_first_umb;
         return;
     }
-    if (run_config.umb_list_form)
-        probe_list();
-    else
+    // Two /U switches of different forms leave both forms set: the scan
+    // runs then, and its probe still takes a lone 'Z' block as the list
+    // form does.
+    if (run_config.umb_scan_form)
         scan_candidates();
+    else if (run_config.umb_list_form)
+        probe_list();
 }
 
 void walk_upper_memory() {

@@ -61,6 +61,16 @@ TEST_F(UpperMemory, WhereTheSearchFindsTheChain) {
          },
          {"", "Valid MCB/PSP    UPPER MEMORY BLOCKS", dashes(36), FREE, "D000 0000 0100 No data available"}},
         {"a lone 'Z' block in the scan", 640, [](UpperMemory&) { sim::write_mcb(0xD000, 'Z', 0, 0x0100); }, {}},
+        // /UE000 /U: both forms set; the scan runs, and its probe takes a
+        // lone 'Z' block as the list form's does.
+        {"both forms given", 640,
+         [](UpperMemory& t) {
+             t.list_form({0xE000});
+             run_config.umb_scan_form = true;
+             sim::write_mcb(0xD000, 'Z', 0, 0x0100);
+             sim::write_mcb(0xE000, 'Z', 0, 0x0100);
+         },
+         {"", "Valid MCB/PSP    UPPER MEMORY BLOCKS", dashes(36), FREE, "D000 0000 0100 No data available"}},
         {"QEMM's first block, taken as given", 640,
          [](UpperMemory&) {
              snapshot.QEMMInstalled = true;

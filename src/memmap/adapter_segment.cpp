@@ -1,0 +1,163 @@
+// The ADAPTER SEGMENT section. Each 64 KB area gets its line, then its usage
+// runs; from C000h on the option ROMs found by their signature follow, and
+// the vectors into each part.
+#include "memmap/adapter_segment.h"
+
+#include "dosaccess/machine/machine.h"
+#include "dosaccess/probes.h"
+#include "dosaccess/snapshot.h"
+#include "frame/run_config.h"
+#include "report/format.h"
+#include "report/screen_array.h"
+
+uint32_t run_start;
+uint8_t rom_blocks;
+
+namespace {
+
+const uint16_t AREA_PARAS = 0x1000;       // 64 KB
+const uint16_t ROM_SIGNATURE = 0xAA55;    // bytes 55h AAh at offset 0
+const uint16_t PARAS_PER_ROM_BLOCK = 32;  // the size byte counts 512 bytes
+const uint16_t NO_ROM_STEP = 128;         // 2 KB to the next candidate
+
+// The vectors that point into a part of the adapter segment. With
+// interrupts selected, the live and then the saved vector table are tested
+// over the part and the hits listed; the calls go here:
+//     test_vectors(live table,  start, paragraphs);
+//     test_vectors(saved table, start, paragraphs);
+//     list_vectors();
+void vector_lines(uint16_t start, uint16_t paragraphs) {
+    (void)start;
+    (void)paragraphs;
+    if (!sel.sel_interrupts) return;
+}
+
+// The chunk size of the usage scan. The command line only ever gives 256,
+// 512, 1024 or 2048; anything else (a configuration never filled in) is
+// read as the 2048 default rather than dividing by it.
+uint16_t chunk_bytes() {
+    const uint16_t c = run_config.check_area_size;
+    return (c == 256 || c == 512 || c == 1024) ? c : 2048;
+}
+
+// A chunk is in use when any of its words is not FFFFh; reading stops at
+// the first such word.
+bool chunk_in_use(uint16_t seg, uint16_t bytes) {
+    for (uint16_t off = 0; off < bytes; off = (uint16_t)(off + 2))
+        if (peek_word(seg, off) != 0xFFFF) return true;
+    return false;
+}
+
+void area_line(uint16_t seg, const char* what) {
+    out_line = hex_word(seg);
+    out_line += spaces(6);
+    out_line += hex_word(AREA_PARAS);
+    out_line += what;
+}
+
+}  // namespace
+
+void usage_line(uint32_t end, bool in_use) {
+    const uint32_t paras = end - run_start;
+    out_line = hex_word((uint16_t)run_start);
+    out_line += spaces(6);
+    out_line += hex_word((uint16_t)paras);
+    out_line += spaces(5);
+    out_line += in_use ? "in use    " : "not in use";
+    out_line += " , ";
+    out_line += dec_right(paras * 16, 5);
+    out_line += " Bytes";
+    if (!in_use) out_line += "  (equal #FF)";
+    emit_line();
+    run_start = end;
+}
+
+void scan_area_usage(uint16_t area) {
+    const uint16_t bytes = chunk_bytes();
+    const uint16_t chunk_paras = (uint16_t)(bytes / 16);
+    const uint16_t chunks = (uint16_t)(0x10000UL / bytes);
+    run_start = area;
+    bool current = chunk_in_use(area, bytes);
+    for (uint16_t i = 1; i < chunks; ++i) {
+        const uint32_t seg = (uint32_t)area + (uint32_t)i * chunk_paras;
+        const bool state = chunk_in_use((uint16_t)seg, bytes);
+        if (state != current) {
+            usage_line(seg, current);
+            current = state;
+        }
+    }
+    usage_line((uint32_t)area + AREA_PARAS, current);
+}
+
+void rom_line(uint16_t seg, const char* name) {
+    if (peek_word(seg, 0) != ROM_SIGNATURE) {
+        rom_blocks = 0;
+        return;
+    }
+    rom_blocks = peek_byte(seg, 2);
+    if (!sel.sel_adapter_segment) return;
+    out_line = hex_word(seg);
+    out_line += spaces(6);
+    out_line += hex_word((uint16_t)(rom_blocks * PARAS_PER_ROM_BLOCK));
+    out_line += "   ";
+    out_line += name;
+    emit_line();
+}
+
+// The candidate segment is kept in 32 bits: a ROM near the top of memory
+// whose size byte reaches past FFFFh (E800h with FFh, say) ends the scan
+// there, where a 16-bit sum would start again low in memory and could go
+// round without end.
+void scan_roms(uint16_t from, uint32_t to) {
+    uint32_t s = from;
+    while (s < to && s <= 0xFFFF) {
+        const char* name = "<unknown>";
+        if (s == 0xC000)
+            name = vga_present() ? "VGA" : "EGA";
+        else if (s == 0xC800)
+            name = "Harddisk";
+        rom_line((uint16_t)s, name);
+        const uint16_t step =
+            rom_blocks != 0 ? (uint16_t)(rom_blocks * PARAS_PER_ROM_BLOCK) : NO_ROM_STEP;
+        vector_lines((uint16_t)s, step);
+        s += step;
+    }
+}
+
+void report_adapter_segment() {
+    emit_blank();
+    out_line = "ADAPTER SEGMENT";
+    emit_line();
+    out_line = "START     SIZE";
+    emit_line();
+    out_line = "SEGM.     PARA";
+    emit_line();
+    out_line = "----      ----";
+    emit_line();
+
+    area_line(0xA000, " Extended video memory");
+    emit_line();
+    scan_area_usage(0xA000);
+    vector_lines(0xA000, AREA_PARAS);
+
+    area_line(0xB000, " Standard video memory");
+    emit_line();
+    scan_area_usage(0xB000);
+    vector_lines(0xB000, AREA_PARAS);
+
+    for (uint16_t seg = 0xC000; seg <= 0xE000; seg = (uint16_t)(seg + AREA_PARAS)) {
+        area_line(seg, " ROM expansions");
+        emit_line();
+        scan_area_usage(seg);
+        scan_roms(seg, (uint32_t)seg + AREA_PARAS);
+    }
+
+    // The ROM scan of the system BIOS stops at FC00h; the top 16 KB are
+    // tested for vectors as one part.
+    area_line(0xF000, " System ROM BIOS, date ");
+    out_line += snapshot.RomDate;
+    emit_line();
+    scan_area_usage(0xF000);
+    scan_roms(0xF000, 0xFC00);
+    vector_lines(0xFC00, 0x400);
+}
