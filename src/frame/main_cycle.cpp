@@ -61,6 +61,7 @@ void end_of_input() {
     if (run_config.screen_lines != 0) restore_start_mode();
     text_background(BLACK);
     text_colour(LIGHT_GREY);
+    set_break_checking(true);
     screen_array_release();
     dos_exit(EXIT_END_OF_INPUT);
 }

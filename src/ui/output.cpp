@@ -55,6 +55,9 @@ bool printer_ready() {
     clear_screen();
     set_cursor_shape(6, 7);
     write_line("Error => Check disk, listfile cannot be opened");
+    // DOS's Ctrl-Break setting outlives the program: give it back as the
+    // normal Exit does (the screen stays as it is, so the message shows).
+    set_break_checking(true);
     screen_array_release();
     dos_exit(EXIT_LIST_FILE);
 }

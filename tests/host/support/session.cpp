@@ -167,6 +167,7 @@ void write_all(int fd, const std::string& data) {
     w.str(sim::printer_bytes());
     w.u32((uint32_t)sim::beeps().size());
     for (const sim::Beep& b : sim::beeps()) w.u32(b.frequency_hz);
+    w.u32(sim::dos().ctrl_break);
     w.u32(RESULT_MAGIC);
     write_all(fd, w.out);
     close(fd);
@@ -280,6 +281,7 @@ SessionResult run_session(const SessionSpec& desc) {
     result.printer = rd.str();
     result.beep_count = rd.u32();
     for (size_t i = 0; i < result.beep_count && rd.ok; ++i) result.beep_frequencies.push_back(rd.u32());
+    result.ctrl_break = rd.u32() != 0;
     bool complete = rd.ok && rd.u32() == RESULT_MAGIC && rd.ok;
 
     result.files = read_folder(folder);

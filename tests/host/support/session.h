@@ -127,6 +127,7 @@ struct SessionResult {
     std::string printer;             // bytes sent to the printer
     size_t beep_count = 0;
     std::vector<uint32_t> beep_frequencies;
+    bool ctrl_break = true;          // DOS's Ctrl-Break checking at exit
     std::map<std::string, std::string> files;   // the folder after the run
 
     // On the screen when input ran out (see screen).

@@ -7,10 +7,10 @@
 namespace {
 
 SessionResult session(const std::string& key_bytes, const std::string& command_line = "") {
-    SessionSpec spec;
-    spec.keys = key_bytes;
-    spec.command_line = command_line;
-    return run_session(spec);
+    SessionSpec desc;
+    desc.keys = key_bytes;
+    desc.command_line = command_line;
+    return run_session(desc);
 }
 
 const std::string END_OF_DATA = "\r\n" + std::string(33, ' ') + "<END-OF-DATA>\r\n\f\r\n";
@@ -24,6 +24,24 @@ TEST(Cycle, ExitRestoresTheModeAndEndsWith3) {
     EXPECT_EQ(r.final_screen.mode, 3);
     EXPECT_FALSE(r.final_screen.cursor_hidden);
     EXPECT_EQ(r.final_screen.all_text(), std::string(24, '\n'));
+}
+
+// The cycle turns DOS's Ctrl-Break checking off; every way out gives it back.
+TEST(Cycle, EveryEndTurnsCtrlBreakCheckingBackOn) {
+    SessionResult exit = session(keys().ch('x'));
+    EXPECT_EQ(exit.exit_code, EXIT_NORMAL);
+    EXPECT_TRUE(exit.ctrl_break);
+
+    SessionResult ran_out = session(keys().ch('r'));
+    EXPECT_EQ(ran_out.exit_code, EXIT_END_OF_INPUT);
+    EXPECT_TRUE(ran_out.ctrl_break);
+
+    SessionSpec no_disk;
+    no_disk.folder = "/nonexistent/quarn";  // the list file cannot be created there
+    no_disk.keys = keys().ch('r').ch('f').enter().enter();
+    SessionResult refused = run_session(no_disk);
+    EXPECT_EQ(refused.exit_code, EXIT_LIST_FILE);
+    EXPECT_TRUE(refused.ctrl_break);
 }
 
 TEST(Cycle, RamDetailsOnTheScreen) {
@@ -87,6 +105,19 @@ TEST(Cycle, DebugModeFileOutputClosesTheListFileEveryCycle) {
     ASSERT_EQ(r.files.count("QUARN.LST"), 1u);
     EXPECT_NE(r.files["QUARN.LST"].find("Valid MCB/PSP    USER RAM\r\n"), std::string::npos);
     EXPECT_EQ(r.files["QUARN.LST"].find("<END-OF-DATA>"), std::string::npos);
+}
+
+// The same report to a ready printer: printed without /D, built but never
+// sent to the printer with it.
+TEST(Cycle, DebugModeSendsNothingToThePrinter) {
+    SessionResult plain = session(keys().text("rp\r").ch('x'));
+    ASSERT_TRUE(plain.completed) << plain.failure;
+    EXPECT_EQ(plain.exit_code, EXIT_NORMAL);
+    EXPECT_NE(plain.printer.find("Valid MCB/PSP    USER RAM\r\n"), std::string::npos);
+    SessionResult debug = session(keys().ch(' ').text("rp\r").text(std::string(200, ' ')).ch('x'), "/D");
+    ASSERT_TRUE(debug.completed) << debug.failure;
+    EXPECT_EQ(debug.exit_code, EXIT_NORMAL);
+    EXPECT_EQ(debug.printer, "");
 }
 
 }  // namespace
