@@ -4,12 +4,9 @@
 
 namespace {
 
-uint16_t own_psp() {
-    Registers r;
-    r.ax = 0x6200;
-    call_interrupt(0x21, r);
-    return r.bx;
-}
+// AH=51h rather than AH=62h: DOS 2 has only the former, and there the
+// latter returns nothing.
+uint16_t own_psp() { return get_current_psp(); }
 
 bool is_separator(char c) { return (unsigned char)c <= ' '; }
 

@@ -72,12 +72,15 @@ void set_cursor_shape(uint8_t start, uint8_t end) {
 
 void hide_cursor() { set_cursor_shape(0x20, 0x00); }
 
-// Monochrome mode 7 has a 14-line character cell, the others 8 lines.
+// The shapes the BIOS itself sets with the mode: lines 11 and 12 of the
+// 14-line cell of monochrome mode 7, lines 6 and 7 of the 8-line cell of
+// the colour modes (an EGA or VGA scales these to its taller cells; a CGA
+// shows nothing for lines past 7).
 void show_cursor() {
     if (video_mode() == 7)
-        set_cursor_shape(6, 7);
-    else
         set_cursor_shape(11, 12);
+    else
+        set_cursor_shape(6, 7);
 }
 
 bool printer_not_ready() {

@@ -1,8 +1,11 @@
 #include "frame/report_cycle.h"
+#include "devices/devices.h"
 #include "devices/driver_state.h"
 #include "dosaccess/services.h"
 #include "dosaccess/snapshot.h"
 #include "frame/run_config.h"
+#include "interrupts/interrupts.h"
+#include "memmap/adapter_segment.h"
 #include "memmap/memmap.h"
 #include "report/screen_array.h"
 #include "ui/console.h"
@@ -35,16 +38,19 @@ void cycle_reset() {
 // the EMS flag and the driver rows are ready before the walks read them.
 void build_report() {
     draw_footer();
-    // if sel_interrupts: collect_saved_vectors()
-    // if sel_device_drivers or drivers_alone: walk_driver_chain() (full walk)
-    // if interrupts_alone: list_interrupts(), list_multiplex(), and
-    //   list_alternate_multiplex() when dos_major > 2
-    // if drivers_alone: list_all_drivers()
+    if (sel.sel_interrupts) collect_saved_vectors();
+    if (sel.sel_device_drivers || sel.drivers_alone) walk_driver_chain();
+    if (sel.interrupts_alone) {
+        list_interrupts();
+        list_multiplex();
+        if (snapshot.dos_major > 2) list_alternate_multiplex();
+    }
+    if (sel.drivers_alone) list_all_drivers();
     if (sel.sel_ram_details) report_system_area();
     walk_chain(snapshot.first_mcb);
     walk_upper_memory();
-    // if sel_adapter_segment: report_adapter_segment()
-    // if sel_interrupts: list_other_interrupts()
+    if (sel.sel_adapter_segment) report_adapter_segment();
+    if (sel.sel_interrupts) list_other_interrupts();
 }
 
 void show_report() {
@@ -68,10 +74,13 @@ void show_report() {
 void report_cycle() {
     for (;;) {
         cycle_reset();
-        // Driver pre-scan: driver_prescan := true; walk_driver_chain();
-        // driver_prescan := false. It checks the chain's start and sets
-        // ems_present for the walks below.
+        // The pre-scan checks the chain's start and sets ems_present for
+        // the walks below; it records no drivers. (Its one possible line
+        // updates the count on the status row, a whole-screen position.)
         whole_screen();
+        driver_prescan = true;
+        walk_driver_chain();
+        driver_prescan = false;
         text_background(BLACK);
         text_colour(LIGHT_GREY);
         clear_screen();

@@ -54,6 +54,7 @@ struct ScreenGeometry {
     uint16_t page_bottom;        // L - 2
     int16_t page_rows;           // the pager's page height: L - 6, or L - 3 without RAM details
     uint8_t start_mode;          // text mode active when the program started
+    bool start_font_8x8;         // it showed more than 25 rows: the 8 x 8 font
 };
 
 extern ScreenGeometry geometry;

@@ -45,6 +45,11 @@ void load_8x8_font() {
 
 void set_screen_mode() {
     geometry.start_mode = video_mode();
+    // A text mode showing more than 25 rows in characters 8 lines high
+    // (BIOS data area 0085h): 43 rows of an EGA, 43 or 50 of a VGA.
+    uint8_t m = geometry.start_mode;
+    geometry.start_font_8x8 =
+        (m == 2 || m == 3 || m == 7) && console_rows() > 25 && peek_word(0x40, 0x85) == 8;
     char sw = get_switch_char();
     uint16_t n = rows_asked(sw);
     // A monochrome adapter has no colour text mode: it keeps mode 7, where
@@ -68,7 +73,9 @@ void set_screen_mode() {
     geometry.key_row = lines;
 }
 
+// A start in 43 or 50 rows is left in them again, not in 25.
 void restore_start_mode() {
     set_mode(geometry.start_mode);
+    if (geometry.start_font_8x8) load_8x8_font();
     console_init();
 }

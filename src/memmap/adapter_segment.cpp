@@ -1,6 +1,7 @@
 // The ADAPTER SEGMENT section. Each 64 KB area gets its line, then its usage
 // runs; from C000h on the option ROMs found by their signature follow, and
 // the vectors into each part.
+#include "interrupts/interrupts.h"
 #include "memmap/adapter_segment.h"
 
 #include "dosaccess/machine/machine.h"
@@ -19,18 +20,6 @@ const uint16_t AREA_PARAS = 0x1000;       // 64 KB
 const uint16_t ROM_SIGNATURE = 0xAA55;    // bytes 55h AAh at offset 0
 const uint16_t PARAS_PER_ROM_BLOCK = 32;  // the size byte counts 512 bytes
 const uint16_t NO_ROM_STEP = 128;         // 2 KB to the next candidate
-
-// The vectors that point into a part of the adapter segment. With
-// interrupts selected, the live and then the saved vector table are tested
-// over the part and the hits listed; the calls go here:
-//     test_vectors(live table,  start, paragraphs);
-//     test_vectors(saved table, start, paragraphs);
-//     list_vectors();
-void vector_lines(uint16_t start, uint16_t paragraphs) {
-    (void)start;
-    (void)paragraphs;
-    if (!sel.sel_interrupts) return;
-}
 
 // The chunk size of the usage scan. The command line only ever gives 256,
 // 512, 1024 or 2048; anything else (a configuration never filled in) is
@@ -119,7 +108,7 @@ void scan_roms(uint16_t from, uint32_t to) {
         rom_line((uint16_t)s, name);
         const uint16_t step =
             rom_blocks != 0 ? (uint16_t)(rom_blocks * PARAS_PER_ROM_BLOCK) : NO_ROM_STEP;
-        vector_lines((uint16_t)s, step);
+        area_vector_lines((uint16_t)s, step);
         s += step;
     }
 }
@@ -138,12 +127,12 @@ void report_adapter_segment() {
     area_line(0xA000, " Extended video memory");
     emit_line();
     scan_area_usage(0xA000);
-    vector_lines(0xA000, AREA_PARAS);
+    area_vector_lines(0xA000, AREA_PARAS);
 
     area_line(0xB000, " Standard video memory");
     emit_line();
     scan_area_usage(0xB000);
-    vector_lines(0xB000, AREA_PARAS);
+    area_vector_lines(0xB000, AREA_PARAS);
 
     for (uint16_t seg = 0xC000; seg <= 0xE000; seg = (uint16_t)(seg + AREA_PARAS)) {
         area_line(seg, " ROM expansions");
@@ -159,5 +148,5 @@ void report_adapter_segment() {
     emit_line();
     scan_area_usage(0xF000);
     scan_roms(0xF000, 0xFC00);
-    vector_lines(0xFC00, 0x400);
+    area_vector_lines(0xFC00, 0x400);
 }

@@ -6,6 +6,7 @@
 #include "dosaccess/services.h"
 #include "dosaccess/snapshot.h"
 #include "frame/run_config.h"
+#include "interrupts/interrupts.h"
 #include "memmap/layouts.h"
 #include "memmap/memmap.h"
 #include "memmap/walk_state.h"
@@ -115,13 +116,11 @@ void read_block() {
         block.psp_details_valid = false;
     }
     classify_owner();
+    // The vectors into the area from the MCB paragraph on, size_paras
+    // paragraphs long; report_block lists them.
     if (sel.sel_interrupts) {
-        // The interrupt vector ownership test of the block goes here: the
-        // live and then the saved vector table over the area from the MCB
-        // paragraph on, size_paras paragraphs long:
-        //     test_vectors(live table,  block.mcb_segment, block.size_paras);
-        //     test_vectors(saved table, block.mcb_segment, block.size_paras);
-        // report_block lists what they found.
+        test_vectors(LIVE_TABLE, block.mcb_segment, block.size_paras);
+        test_vectors(SAVED_TABLE, block.mcb_segment, block.size_paras);
     }
 }
 

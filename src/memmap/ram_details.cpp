@@ -1,10 +1,12 @@
 // The report lines of the block in hand: the two RAM details lines, the
 // vectors and drivers inside it, its resident software line and, for DOS's
 // own system block, the system data details. Then the walk moves on.
+#include "devices/devices.h"
 #include "dosaccess/machine/machine.h"
 #include "dosaccess/services.h"
 #include "dosaccess/snapshot.h"
 #include "frame/run_config.h"
+#include "interrupts/interrupts.h"
 #include "memmap/walk_state.h"
 #include "report/format.h"
 #include "report/screen_array.h"
@@ -122,19 +124,14 @@ void report_block() {
     if (sel.sel_ram_details) block_lines();
     bool umb = block.owner_name.contains("UMB");
 
-    if (sel.sel_ram_details && !umb) {
-        // The block's vector lines go here, from the test read_block made:
-        //     list_vectors();
-    }
+    // The block's vector lines, from the test read_block made.
+    if (sel.sel_ram_details && !umb) list_vectors();
 
     if (sel.sel_resident_software && block.is_program_block && block.owner != 0 &&
         block.owner != OWNER_CONFIG && block.owner != (uint16_t)(snapshot.first_mcb + 1) && !umb)
         resident_line();
 
-    if (sel.sel_device_drivers && !umb) {
-        // The drivers whose header lies in the block go here:
-        //     list_drivers_in_area(block.mcb_segment, block.size_paras);
-    }
+    if (sel.sel_device_drivers && !umb) list_drivers_in_area(block.mcb_segment, block.size_paras);
 
     // DOS's own system block; from DOS 5 on the system code blocks, which
     // carry the same owner, are not it.

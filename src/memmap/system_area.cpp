@@ -1,10 +1,12 @@
 // The SYSTEM AREA section: what lies below the first MCB, where DOS keeps no
 // chain (vector table, BIOS and DOS data, the two kernel files, the disk
 // buffer and the drive parameter blocks), then the USER RAM heading.
+#include "devices/devices.h"
 #include "dosaccess/machine/machine.h"
 #include "dosaccess/services.h"
 #include "dosaccess/snapshot.h"
 #include "frame/run_config.h"
+#include "interrupts/interrupts.h"
 #include "memmap/layouts.h"
 #include "memmap/memmap.h"
 #include "report/format.h"
@@ -12,25 +14,9 @@
 
 namespace {
 
-// The vectors that point into an area. With interrupts selected, the live
-// and then the saved vector table are tested over the area and the hits
-// listed; the calls go here:
-//     test_vectors(live table,  start, paragraphs);
-//     test_vectors(saved table, start, paragraphs);
-//     list_vectors();
-void vector_lines(uint16_t start, uint16_t paragraphs) {
-    (void)start;
-    (void)paragraphs;
-    if (!sel.sel_interrupts) return;
-}
-
-// The device drivers whose header lies in an area. With device drivers
-// selected, the call goes here:
-//     list_drivers_in_area(start, paragraphs);
+// The device drivers whose header lies in an area.
 void driver_lines(uint16_t start, uint16_t paragraphs) {
-    (void)start;
-    (void)paragraphs;
-    if (!sel.sel_device_drivers) return;
+    if (sel.sel_device_drivers) list_drivers_in_area(start, paragraphs);
 }
 
 void area_line(const Text<4>& start, const Text<4>& size, const char* what) {
@@ -84,18 +70,18 @@ void report_system_area() {
     emit_line();
 
     area_line("0000", "0040", " Interrupt vector table");
-    vector_lines(0x0000, 0x40);
+    area_vector_lines(0x0000, 0x40);
     area_line("0040", "0010", " BIOS data area");
-    vector_lines(0x0040, 0x10);
+    area_vector_lines(0x0040, 0x10);
     driver_lines(0x0040, 0x10);
     area_line("0050", "0020", " DOS data area");
-    vector_lines(0x0050, 0x20);
+    area_vector_lines(0x0050, 0x20);
     driver_lines(0x0050, 0x20);
     area_line("0070", hex_word(kernel_io), " DOS interface to hardware    (IBMBIO.COM/IO.SYS)");
-    vector_lines(0x0070, kernel_io);
+    area_vector_lines(0x0070, kernel_io);
     driver_lines(0x0070, kernel_io);
     area_line(hex_word(n), hex_word(kernel_dos), " Interrupt handlers, services (IBMDOS.COM/MSDOS.SYS)");
-    vector_lines(n, kernel_dos);
+    area_vector_lines(n, kernel_dos);
     address_line("DOS info table      ", snapshot.DosInfoTable);
     emit_line();
     driver_lines(n, kernel_dos);
@@ -106,7 +92,7 @@ void report_system_area() {
     if (dpb_below) {
         area_line(hex_word(buffer_shown), hex_word((uint16_t)(buffer_paras + 1)),
                   " Disk buffer cache (incl. control paragraph)");
-        vector_lines(buffer_tested, buffer_paras);
+        area_vector_lines(buffer_tested, buffer_paras);
         driver_lines(buffer_tested, buffer_paras);
         out_line = hex_word(dpb);
         out_line += spaces(6);
@@ -123,7 +109,7 @@ void report_system_area() {
         emit_line();
     }
     if (dpb_below) {
-        vector_lines(dpb, dpb_paras);
+        area_vector_lines(dpb, dpb_paras);
         driver_lines(dpb, dpb_paras);
     }
 

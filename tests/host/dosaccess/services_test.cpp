@@ -113,6 +113,35 @@ TEST(Services, EmsFrameIsFFFFWhenTheCallFails) {
     EXPECT_EQ(ems_page_frame(), 0xFFFF);
 }
 
+// After hide_cursor, show_cursor brings back the shape the BIOS set with
+// the mode, one that lies inside the mode's character cell.
+TEST(Services, ShowCursorGivesTheShapeOfTheMode) {
+    using sim::Adapter;
+    struct Case {
+        Adapter adapter;
+        uint8_t mode, start, end;
+    } cases[] = {
+        {Adapter::cga, 3, 6, 7},       {Adapter::vga, 3, 6, 7},        {Adapter::ega_color, 3, 6, 7},
+        {Adapter::mda, 7, 11, 12},     {Adapter::hercules, 7, 11, 12}, {Adapter::ega_mono, 7, 11, 12},
+    };
+    for (const Case& c : cases) {
+        sim::MachineOptions o;
+        o.adapter = c.adapter;
+        sim::build_basic_machine(o);
+        sim::Screen before = sim::screen();
+        ASSERT_EQ(before.mode, c.mode) << sim::adapter_name(c.adapter);
+        hide_cursor();
+        EXPECT_TRUE(sim::screen().cursor_hidden);
+        show_cursor();
+        sim::Screen s = sim::screen();
+        EXPECT_FALSE(s.cursor_hidden) << sim::adapter_name(c.adapter);
+        EXPECT_EQ(s.cursor_start, c.start) << sim::adapter_name(c.adapter);
+        EXPECT_EQ(s.cursor_end, c.end) << sim::adapter_name(c.adapter);
+        EXPECT_EQ(s.cursor_start, before.cursor_start) << sim::adapter_name(c.adapter);
+        EXPECT_EQ(s.cursor_end, before.cursor_end) << sim::adapter_name(c.adapter);
+    }
+}
+
 TEST(Services, ConventionalMemorySwitchCharAndDriveCount) {
     sim::MachineOptions o;
     o.conventional_kb = 639;

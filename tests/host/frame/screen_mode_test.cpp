@@ -99,6 +99,22 @@ TEST(ScreenMode, ExitGetsBackTheModeOfTheStart) {
     EXPECT_EQ(geometry.start_mode, 7);
     restore_start_mode();
     EXPECT_EQ(sim::screen().mode, 7);
+
+    // Started in 50 rows (or 43 on an EGA): left in them again.
+    struct Case {
+        sim::Adapter adapter;
+        const char* arguments;
+        int rows;
+    } tall[] = {{sim::Adapter::vga, "/25", 50}, {sim::Adapter::vga, "/43", 50},
+                {sim::Adapter::ega_color, "/D", 43}};
+    for (const Case& c : tall) {
+        start(c.adapter, c.arguments, true);
+        set_screen_mode();
+        restore_start_mode();
+        EXPECT_EQ(sim::screen().mode, 3) << c.arguments;
+        EXPECT_EQ(sim::screen().rows, c.rows) << c.arguments;
+        EXPECT_EQ(console_rows(), c.rows) << c.arguments;
+    }
 }
 
 }  // namespace

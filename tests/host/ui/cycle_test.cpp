@@ -130,7 +130,7 @@ TEST(Cycle, APreviousCycleLeavesNoTraceOnThePages) {
     SessionResult first = session(keys().ch('r').ch('o'));
     ASSERT_TRUE(first.completed) << first.failure;
     const KeyScript before[] = {
-        keys().ch('i').ch('o'),                 // a report without RAM details (maybe empty)
+        keys().ch('i').ch('o').esc(),           // interrupts alone: a report without RAM details
         keys().ch('m').ch('o'),                 // memory contents alone
         keys().ch('e').ch('o').esc(),           // resident software in the pager
         keys().ch('r').ch('f').enter().enter(), // the list file

@@ -1,0 +1,129 @@
+// The port details of the COM and LPT devices: base address and time-out
+// from the BIOS data area, and for serial ports the line settings read from
+// the UART's line control register and divisor latch.
+#include "devices/ports.h"
+#include "dosaccess/machine/machine.h"
+#include "frame/run_config.h"
+#include "report/format.h"
+
+namespace {
+
+const uint16_t BDA = 0x0040;
+const uint16_t BDA_COM_BASE = 0x0000;
+const uint16_t BDA_LPT_BASE = 0x0008;
+const uint16_t BDA_LPT_TIMEOUT = 0x0078;
+const uint16_t BDA_COM_TIMEOUT = 0x007C;
+
+const uint16_t UART_LINE_CONTROL = 3;
+const uint8_t LINE_DIVISOR_LATCH = 0x80;
+
+// letter and the decimal digits of n first occur at the name's third
+// character ("M1" in "COM1    ").
+bool stands_at_3(const Text8& name, char letter, uint16_t n) {
+    Text<10> digits = dec_text(n);
+    char pattern[12];
+    pattern[0] = letter;
+    for (uint16_t i = 0; i < digits.length(); ++i) pattern[i + 1] = digits.ch[i];
+    pattern[digits.length() + 1] = '\0';
+    return name.find1(pattern) == 3;
+}
+
+bool standard_rate(uint32_t baud) {
+    const uint32_t rates[] = {110, 150, 300, 600, 1200, 2400, 4800, 9600, 19200};
+    for (uint32_t r : rates)
+        if (r == baud) return true;
+    return false;
+}
+
+}  // namespace
+
+void port_step(DriverEntry& entry) {
+    const Text8& name = entry.name;
+    if (!name.starts_with("COM") && !name.starts_with("LPT")) return;
+    bool matched = false;
+    bool serial = false;
+    uint16_t base = 0;
+    uint8_t timeout = 0;
+    for (uint16_t n = 1; n <= 4; ++n) {
+        if (!stands_at_3(name, 'M', n)) continue;
+        matched = true;
+        serial = true;
+        base = peek_word(BDA, (uint16_t)(BDA_COM_BASE + 2 * (n - 1)));
+        timeout = peek_byte(BDA, (uint16_t)(BDA_COM_TIMEOUT + (n - 1)));
+    }
+    for (uint16_t n = 1; n <= 4; ++n) {
+        if (!stands_at_3(name, 'T', n)) continue;
+        matched = true;
+        serial = false;
+        base = peek_word(BDA, (uint16_t)(BDA_LPT_BASE + 2 * (n - 1)));
+        timeout = peek_byte(BDA, (uint16_t)(BDA_LPT_TIMEOUT + (n - 1)));
+    }
+    for (uint16_t n = 5; n <= 13; ++n) {
+        if (stands_at_3(name, 'M', n)) {
+            entry.port_remark = "special I/O port";
+            return;
+        }
+    }
+    // COM0, LPT5 and the like name no port the BIOS knows: no details.
+    if (!matched) return;
+    if (base == 0) {
+        entry.port_remark = "not used";
+        return;
+    }
+    entry.port_remark = "I/O base address ";
+    entry.port_remark += hex_word(base);
+    if (sel.drivers_alone) {
+        entry.detail_line_2 = "/";
+        entry.detail_line_2 += dec_text(timeout);
+    } else {
+        entry.detail_line_2 = spaces(37);
+        entry.detail_line_2 += "Time-out value : ";
+        entry.detail_line_2 += dec_right(timeout, 3);
+    }
+    entry.detail_line_2 += " sec";
+    if (serial) read_uart_settings(entry, base);
+}
+
+void read_uart_settings(DriverEntry& entry, uint16_t base) {
+    uint16_t line_port = (uint16_t)(base + UART_LINE_CONTROL);
+    uint8_t line = port_in(line_port);
+    uint8_t data_bits = (uint8_t)((line & 3) + 5);
+    const char* stop = (line & 0x04) == 0 ? "1" : data_bits == 5 ? "1.5" : "2";
+    const char* parity = (line & 0x08) == 0 ? "none" : (line & 0x10) == 0 ? "odd" : "even";
+
+    // While the divisor latch is open, the data and interrupt registers are
+    // hidden: no interrupt handler may reach the port until it is closed.
+    // The line control register gets back exactly what it held.
+    interrupts_off();
+    port_out(line_port, (uint8_t)(line | LINE_DIVISOR_LATCH));
+    uint16_t divisor = (uint16_t)(port_in(base) + 256 * port_in((uint16_t)(base + 1)));
+    port_out(line_port, line);
+    interrupts_on();
+
+    Text<5> baud = "***";
+    if (divisor != 0) {
+        uint32_t rate = 115200ul / divisor;
+        if (standard_rate(rate)) baud = dec_text(rate);
+    }
+
+    Text79& d = entry.detail_line_1;
+    if (sel.drivers_alone) {
+        d = baud;
+        d += ',';
+        d += dec_text(data_bits);
+        d += ',';
+        d += stop;
+        d += ',';
+        d += parity;
+    } else {
+        d = spaces(37);
+        d += "Baud: ";
+        d += baud;
+        d += " Data: ";
+        d += dec_text(data_bits);
+        d += " Stop: ";
+        d += stop;
+        d += " Parity: ";
+        d += parity;
+    }
+}

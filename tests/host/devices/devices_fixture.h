@@ -1,0 +1,141 @@
+// A small simulated PC for the device driver tests: a basic machine gives
+// the BIOS and DOS services and holds the screen array low in memory; a
+// test lays out the device chain its case needs from 4000h on (or uses the
+// machine's own chain) and calls the walk and the lists itself.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "devices/devices.h"
+#include "devices/driver_state.h"
+#include "devices/driver_table.h"
+#include "dosaccess/machine/sim/builder.h"
+#include "dosaccess/machine/sim/sim.h"
+#include "dosaccess/snapshot.h"
+#include "frame/run_config.h"
+#include "report/screen_array.h"
+#include "ui/console.h"
+
+namespace devices_test {
+
+// Headers below FIRST_MCB stand for drivers inside DOS.
+const uint16_t WORK_AREA = 0x4000;
+const uint16_t FIRST_MCB = 0x5000;
+
+inline std::vector<std::string> report() {
+    std::vector<std::string> out;
+    for (int16_t i = 1; i <= screen_ix; ++i) {
+        Text79 t = read_slot(i);
+        out.push_back(std::string(t.ch, t.length()));
+    }
+    return out;
+}
+
+inline std::string joined(const std::vector<std::string>& lines) {
+    std::string s;
+    for (const std::string& l : lines) s += l + "\n";
+    return s;
+}
+
+inline std::string blanks(int n) { return std::string(n, ' '); }
+
+// The five lines the stand-alone section starts with.
+inline std::vector<std::string> section_head() {
+    return {"",
+            "DEVICE DRIVERS",
+            "DEV.NAME  ADDRESS      ATTR  STRAT  IRT",
+            "OR UNITS  DEV.HEADER   DATA  PTR    PTR    REMARKS (n/u=not in use)",
+            "--------  -----------  ----  -----  -----  -----------------------------------"};
+}
+
+inline std::vector<std::string> with_head(const std::vector<std::string>& rows) {
+    std::vector<std::string> lines = section_head();
+    lines.insert(lines.end(), rows.begin(), rows.end());
+    return lines;
+}
+
+// One header of a test chain: a character device by name, or a block
+// device when units is 0 or more.
+struct Dev {
+    FarPtr at;
+    uint16_t attributes;
+    std::string name;
+    int units = -1;
+    uint16_t strategy = 0x0012, interrupt = 0x0018;
+};
+
+class DevicesTest : public ::testing::Test {
+protected:
+    void start(uint8_t dos_major = 5) {
+        sim::MachineOptions o;
+        o.dos_major = dos_major;
+        o.dos_minor = dos_major == 3 ? 30 : 0;
+        sim::build_basic_machine(o);
+        prepare(dos_major);
+    }
+    // The program's state for a machine already built.
+    void prepare(uint8_t dos_major) {
+        run_config = RunConfig();
+        run_config.screen_lines = 25;
+        sel = Selections();
+        geometry = ScreenGeometry();
+        geometry.status_row = 24;
+        console_init();
+        screen_array_allocate();
+        screen_array_reset();
+        allocated = true;
+        ASSERT_LE(screen_array_end(), WORK_AREA) << "the screen array must lie below the work area";
+        snapshot = DosSnapshot();
+        snapshot.dos_major = dos_major;
+        snapshot.first_mcb = FIRST_MCB;
+        snapshot.nul_device = sim::basic_machine().nul;
+        ems_present = false;
+        driver_prescan = false;
+        for (uint16_t seg = WORK_AREA; seg < 0x9000; seg = (uint16_t)(seg + 0x1000))
+            sim::fill(far_ptr(seg, 0), 0x10000, 0);
+    }
+    void TearDown() override {
+        if (allocated) screen_array_release();
+        allocated = false;
+    }
+
+    // Writes the headers linked in this order, the last one ending the
+    // chain, and makes the first the snapshot's NUL device.
+    void chain(const std::vector<Dev>& devs) {
+        for (size_t i = 0; i < devs.size(); ++i) {
+            const Dev& d = devs[i];
+            FarPtr next = i + 1 < devs.size() ? devs[i + 1].at : sim::END_OF_CHAIN;
+            if (d.units >= 0)
+                sim::write_block_device(d.at, next, d.attributes, d.strategy, d.interrupt, (uint8_t)d.units);
+            else
+                sim::write_device(d.at, next, d.attributes, d.strategy, d.interrupt, d.name);
+        }
+        snapshot.nul_device = devs.front().at;
+    }
+
+    void prescan() {
+        driver_prescan = true;
+        walk_driver_chain();
+        driver_prescan = false;
+    }
+
+    // The end of the screen array's block: the block of 755 paragraphs that
+    // the current PSP owns.
+    static uint32_t screen_array_end() {
+        uint16_t seg = sim::basic_machine().first_mcb;
+        for (int i = 0; i < 1000; ++i) {
+            sim::McbLayout m = sim::read_mcb(seg);
+            if (m.owner == sim::dos().current_psp && m.size == 0x2F3) return (uint32_t)seg + 0x2F4;
+            if (m.signature != 'M') break;
+            seg = (uint16_t)(seg + m.size + 1);
+        }
+        return 0x10000;
+    }
+
+    bool allocated = false;
+};
+
+}  // namespace devices_test

@@ -1,0 +1,88 @@
+// A basic simulated PC with the report store ready, for the interrupts
+// sections: tests set vectors and install residents, call a section and
+// compare the report lines it emitted.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "dosaccess/machine/sim/builder.h"
+#include "dosaccess/machine/sim/sim.h"
+#include "dosaccess/snapshot.h"
+#include "frame/run_config.h"
+#include "interrupts/interrupts.h"
+#include "report/screen_array.h"
+#include "ui/console.h"
+
+namespace interrupts_test {
+
+// Memory above the program's blocks that the basic machine leaves free:
+// residents' code and signatures go here.
+const uint16_t RESIDENT_SEG = 0x8000;
+
+inline std::string hex2(unsigned v) {
+    char b[4];
+    std::snprintf(b, sizeof b, "%02X", v & 0xFF);
+    return b;
+}
+inline std::string hex4(unsigned v) {
+    char b[8];
+    std::snprintf(b, sizeof b, "%04X", v & 0xFFFF);
+    return b;
+}
+inline std::string address(FarPtr p) { return hex4(p.seg) + ":" + hex4(p.off); }
+
+inline std::string joined(const std::vector<std::string>& lines) {
+    std::string s;
+    for (const std::string& l : lines) s += l + "\n";
+    return s;
+}
+
+// The report lines emitted so far.
+inline std::vector<std::string> report() {
+    std::vector<std::string> out;
+    for (int16_t i = 1; i <= screen_ix; ++i) {
+        Text79 t = read_slot(i);
+        out.push_back(std::string(t.ch, t.length()));
+    }
+    return out;
+}
+
+class InterruptsTest : public ::testing::Test {
+protected:
+    // A basic machine; the snapshot holds the version and machine id.
+    void start(uint8_t machine_id = 0xFC, uint16_t kb = 640, uint32_t extended_kb = 3072,
+               uint8_t dos_major = 5, uint8_t dos_minor = 0) {
+        sim::MachineOptions o;
+        o.machine_id = machine_id;
+        o.conventional_kb = kb;
+        o.extended_kb = extended_kb;
+        o.dos_major = dos_major;
+        o.dos_minor = dos_minor;
+        sim::build_basic_machine(o);
+        run_config = RunConfig();
+        run_config.screen_lines = 25;
+        sel = Selections();
+        geometry = ScreenGeometry();
+        geometry.status_row = 24;
+        console_init();
+        screen_array_allocate();
+        screen_array_reset();
+        allocated = true;
+        snapshot = DosSnapshot();
+        snapshot.dos_major = dos_major;
+        snapshot.dos_minor = dos_minor;
+        snapshot.MachineId = machine_id;
+    }
+    void TearDown() override {
+        if (allocated) screen_array_release();
+        allocated = false;
+    }
+
+    bool allocated = false;
+};
+
+}  // namespace interrupts_test
