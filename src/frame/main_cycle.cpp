@@ -7,6 +7,7 @@
 #include "frame/report_cycle.h"
 #include "frame/run_config.h"
 #include "frame/screen_mode.h"
+#include "interrupts/interrupts.h"
 #include "report/screen_array.h"
 #include "ui/console.h"
 #include "ui/pager.h"
@@ -42,6 +43,9 @@ void version_gate() {
 }  // namespace
 
 void program_main() {
+    // Before anything can change a vector: the saved vector table compares
+    // against these.
+    keep_startup_vectors();
     console_init();
     version_gate();
     screen_array_allocate();
