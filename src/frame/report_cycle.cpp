@@ -13,6 +13,7 @@
 #include "ui/menu.h"
 #include "ui/output.h"
 #include "ui/pager.h"
+#include "viewer/viewer.h"
 
 namespace {
 
@@ -62,9 +63,9 @@ void show_report() {
         } while (!pager_done);
     }
     if (sel.sel_memory_contents) {
-        // The memory contents viewer joins here: clear its preset mark,
-        // then select_memory_type().
+        set_viewer_preset(false);
         report_lines = 0;
+        select_memory_type();
         geometry.page_rows = (int16_t)(run_config.screen_lines - 6);
     }
 }

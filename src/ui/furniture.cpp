@@ -4,6 +4,7 @@
 #include "memmap/memmap.h"
 #include "report/format.h"
 #include "ui/console.h"
+#include "ui/help_viewer.h"
 #include "ui/out_channel.h"
 #include "ui/pager.h"
 
@@ -88,8 +89,9 @@ void draw_footer() {
     write_text(" Home End PgUp PgDn ");
     if (lines_selectable()) write_text("Enter=Memory ");
     write_text("Esc=Exit ");
-    // The viewer keys join the row here, each once its viewer is there:
-    // "F1=Hlp " when help_dir\QUARN.HLP exists, then "F2=ASC F3=SFT".
+    help_available = help_file_present();
+    if (help_available) write_text("F1=Hlp ");
+    write_text("F2=ASC F3=SFT");
 }
 
 void draw_free_memory() {

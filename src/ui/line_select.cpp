@@ -1,4 +1,5 @@
 #include "ui/line_select.h"
+#include "viewer/viewer.h"
 #include "dosaccess/machine/machine.h"
 #include "frame/command_line.h"
 #include "frame/run_config.h"
@@ -38,8 +39,7 @@ void draw_selection_keys() {
     write_char((char)24);
     write_char(' ');
     write_char((char)25);
-    // "Enter=Select " joins here with the memory contents viewer.
-    write_text(" Home=Topline End=Bottomline Del=Release env Esc=Exit");
+    write_text(" Home=Topline End=Bottomline Enter=Select Del=Release env Esc=Exit");
     text_colour(LIGHT_GREY);
     set_page_window();
 }
@@ -72,11 +72,14 @@ void select_line(int16_t top, int16_t span) {
     if (selected < top || selected > last) selected = top;
     if (read_slot(selected).empty() && selected < last) ++selected;
     draw_bar(selected);
+    bool open_viewer = false;
     for (;;) {
         uint8_t key = read_key();
         if (key == KEY_ESC) break;
-        // Enter opens the memory contents viewer on the selected line once
-        // the viewer is there (conventional_viewer with preset set).
+        if (key == KEY_ENTER) {
+            open_viewer = true;
+            break;
+        }
         if (key != 0) continue;
         key = read_key();
         if (key != SCAN_HOME && key != SCAN_UP && key != SCAN_END && key != SCAN_DOWN && key != SCAN_DEL)
@@ -96,10 +99,24 @@ void select_line(int16_t top, int16_t span) {
         }
         draw_bar(selected);
     }
+    bar_line = selected;
+    text_background(BLACK);
+    text_colour(LIGHT_GREY);
+    if (open_viewer) {
+        // One dump of the memory the selected line names, then the pager
+        // again with its heads redrawn.
+        whole_screen();
+        clear_screen();
+        set_viewer_preset(true);
+        conventional_viewer();
+        whole_screen();
+        clear_screen();
+        draw_heads();
+        return;
+    }
     whole_screen();
     draw_footer();
     draw_free_memory();
-    bar_line = selected;
     text_background(BLACK);
     text_colour(LIGHT_GREY);
 }

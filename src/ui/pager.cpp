@@ -1,7 +1,10 @@
 #include "ui/pager.h"
 #include "frame/run_config.h"
 #include "report/screen_array.h"
+#include "ui/ascii_table.h"
 #include "ui/console.h"
+#include "ui/file_table_viewer.h"
+#include "ui/help_viewer.h"
 #include "ui/furniture.h"
 #include "ui/line_select.h"
 #include "ui/output.h"
@@ -12,6 +15,7 @@ int16_t top_line;
 int16_t bar_line;
 bool pager_done;
 bool report_loading;
+bool help_available;
 
 namespace {
 
@@ -20,8 +24,11 @@ bool redraw = true;   // the last key moved (or changed) something
 
 bool accepted(uint8_t key, bool extended) {
     if (!extended) return key == KEY_ESC || (key == KEY_ENTER && lines_selectable());
-    // F1, F2 and F3 join this list with their viewers.
     switch (key) {
+    case SCAN_F1:
+        return help_available;
+    case SCAN_F2:
+    case SCAN_F3:
     case SCAN_HOME:
     case SCAN_UP:
     case SCAN_PGUP:
@@ -160,6 +167,19 @@ void pager_key() {
     case SCAN_PGUP: page_up(); break;
     case SCAN_HOME: go_home(); break;
     case SCAN_END: go_end(); break;
+    case SCAN_F1:
+    case SCAN_F2:
+    case SCAN_F3:
+        whole_screen();
+        clear_screen();
+        if (key == SCAN_F1)
+            show_help();
+        else if (key == SCAN_F2)
+            ascii_table();
+        else
+            show_file_tables();
+        draw_heads();
+        break;
     default: break;
     }
 }

@@ -15,6 +15,7 @@ extern int16_t top_line;       // the line in the first page row
 extern int16_t bar_line;       // the line under the selection bar
 extern bool pager_done;        // Esc ended the pager
 extern bool report_loading;    // the report is being built
+extern bool help_available;    // the key row found the help file: F1 is offered
 
 // The pager's part of the cycle reset: bar on line 1, the page drawn at the
 // next draw_page, loading, not done.

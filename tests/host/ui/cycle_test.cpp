@@ -82,8 +82,8 @@ TEST(Cycle, FileOutputWritesTheListFileAndGoesOn) {
 TEST(Cycle, MemoryContentsAloneBuildsNoReport) {
     SessionResult r = session(keys().ch('m').ch('o'));
     ASSERT_TRUE(r.completed) << r.failure;
-    // Straight back to the menu: no pager, no free memory figures.
-    EXPECT_EQ(r.screen.text(3, 30, 50), "RAM Details (1:st MB)");
+    // Straight to the memory contents viewer: no pager, no free memory figures.
+    EXPECT_NE(r.screen.find_row("Select memory type to display"), 0);
     EXPECT_EQ(r.screen.find_row("Free memory"), 0);
 }
 
@@ -131,7 +131,7 @@ TEST(Cycle, APreviousCycleLeavesNoTraceOnThePages) {
     ASSERT_TRUE(first.completed) << first.failure;
     const KeyScript before[] = {
         keys().ch('i').ch('o').esc(),           // interrupts alone: a report without RAM details
-        keys().ch('m').ch('o'),                 // memory contents alone
+        keys().ch('m').ch('o').enter(),         // memory contents alone, left at once
         keys().ch('e').ch('o').esc(),           // resident software in the pager
         keys().ch('r').ch('f').enter().enter(), // the list file
     };

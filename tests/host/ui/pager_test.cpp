@@ -124,13 +124,14 @@ TEST_F(Pager, LoadingShowsBlinkingWhileBuilding) {
 }
 
 TEST_F(Pager, KeysWithoutAViewerAreIgnoredSilently) {
-    // Resident software alone: no line carries an address to open.
+    // Resident software alone: no line carries an address to open; without
+    // a help file F1 opens nothing.
     sel.sel_resident_software = true;
-    page(numbered(3), keys().ch(';').ch('<').ch('=').enter().f1().f2().f3().ch('q'), false);
+    page(numbered(3), keys().ch(';').ch('<').ch('=').enter().f1().ch('q'), false);
     EXPECT_EQ(sim::beep_count(), 0u);
     EXPECT_EQ(text(2, 1, 6), "line 1");
     EXPECT_EQ(cell_attr(1, 2), attr(7));
-    EXPECT_EQ(text(25, 1, 40), "Keys : \x18 \x19 Home End PgUp PgDn Esc=Exit  ");
+    EXPECT_EQ(text(25, 1, 52), "Keys : \x18 \x19 Home End PgUp PgDn Esc=Exit F2=ASC F3=SFT");
 }
 
 TEST_F(Pager, EscClosesTheOutputAndRestoresThePageHeight) {
@@ -152,15 +153,15 @@ TEST_F(Pager, SelectionStartsBelowAnEmptyLineUnlessItIsTheLastOnThePage) {
         EXPECT_EQ(cell_attr(1, c.bar_row), BAR);
         EXPECT_EQ(cell_attr(80, c.bar_row), BAR);   // the bar spans the row
         EXPECT_EQ(background(1, c.bar_row == 5 ? 6 : 5), BLACK);
-        EXPECT_EQ(text(25, 1, 64), "Keys : \x18 \x19 Home=Topline End=Bottomline Del=Release env Esc=Exit ");
+        EXPECT_EQ(text(25, 1, 76),
+                  "Keys : \x18 \x19 Home=Topline End=Bottomline Enter=Select Del=Release env Esc=Exit");
         TearDown();
     }
 }
 
 TEST_F(Pager, SelectionMovesWithinThePageOnly) {
-    page(numbered(45), keys().pgdn().enter().end().down().up().up().enter());
-    // The page shows lines 20..38; the bar went to 38, stayed, then up twice;
-    // Enter opens nothing yet and keeps the selection.
+    page(numbered(45), keys().pgdn().enter().end().down().up().up());
+    // The page shows lines 20..38; the bar went to 38, stayed, then up twice.
     EXPECT_EQ(text(5, 1, 7), "line 20");
     EXPECT_EQ(cell_attr(1, 21), BAR);
     EXPECT_EQ(text(21, 1, 7), "line 36");

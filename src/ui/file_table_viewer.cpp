@@ -1,0 +1,214 @@
+#include "ui/file_table_viewer.h"
+#include <stddef.h>
+#include "dosaccess/list_of_lists_layout.h"
+#include "dosaccess/machine/machine.h"
+#include "dosaccess/services.h"
+#include "dosaccess/snapshot.h"
+#include "frame/run_config.h"
+#include "report/format.h"
+#include "report/screen_array.h"
+#include "ui/console.h"
+#include "ui/pager.h"
+
+namespace {
+
+// The entries of a file table block, as far as the viewer reads them. DOS 2
+// keeps the open count in one byte (the next byte is the open mode) and no
+// owner; DOS 3 moved the name behind the position fields and added the
+// owner PSP; DOS 4 appended six bytes.
+struct __attribute__((packed)) FileEntryDos2 {
+    uint8_t open_count;          // 00h
+    uint8_t open_mode;           // 01h
+    uint8_t attribute;           // 02h
+    uint8_t drive;               // 03h
+    char name[11];               // 04h FCB form: 8 name and 3 extension bytes
+    uint8_t rest[25];
+};
+static_assert(offsetof(FileEntryDos2, name) == 4, "DOS 2 file name");
+static_assert(sizeof(FileEntryDos2) == 40, "DOS 2 file entry");
+
+struct __attribute__((packed)) FileEntryDos3 {
+    uint16_t open_count;         // 00h
+    uint8_t fields02[30];        // mode, attribute, device, sizes, positions
+    char name[11];               // 20h
+    uint8_t fields2b[6];         // SHARE link and machine number
+    uint16_t owner_psp;          // 31h
+    uint16_t share_offset;       // 33h
+};
+static_assert(offsetof(FileEntryDos3, name) == 32, "DOS 3 file name");
+static_assert(offsetof(FileEntryDos3, owner_psp) == 49, "DOS 3 owner PSP");
+static_assert(sizeof(FileEntryDos3) == 53, "DOS 3 file entry");
+
+struct __attribute__((packed)) FileEntryDos4 {
+    FileEntryDos3 common;        // the DOS 3 fields at the same offsets
+    uint8_t fields35[6];         // absolute cluster, IFS pointer
+};
+static_assert(sizeof(FileEntryDos4) == 59, "DOS 4 file entry");
+
+// What one row shows of an entry.
+struct EntryView {
+    uint16_t open_count;
+    char name[11];
+    uint16_t owner_psp;
+};
+
+// A chain of more blocks than DOS can make (FILES= and FCBS= stop at 255,
+// and every block holds an entry) has a loop in it; the listing stops there
+// instead of going round for ever.
+const uint16_t MAX_TABLE_BLOCKS = 255;
+const uint16_t ROWS_PER_SCREEN = 15;
+
+bool hint_pending;   // the RAM details hint is still to be given in this table
+
+uint16_t entry_size() {
+    if (snapshot.dos_major < 3) return sizeof(FileEntryDos2);
+    if (snapshot.dos_major == 3) return sizeof(FileEntryDos3);
+    return sizeof(FileEntryDos4);
+}
+
+EntryView read_entry(uint16_t seg, uint16_t off) {
+    EntryView v;
+    if (snapshot.dos_major < 3) {
+        FileEntryDos2 e;
+        peek_block(seg, off, &e, sizeof e);
+        v.open_count = e.open_count;
+        for (int i = 0; i < 11; ++i) v.name[i] = e.name[i];
+        v.owner_psp = 0;
+    } else {
+        // The DOS 4 entry begins with the DOS 3 fields; its tail is not read.
+        FileEntryDos3 e;
+        peek_block(seg, off, &e, sizeof e);
+        v.open_count = e.open_count;
+        for (int i = 0; i < 11; ++i) v.name[i] = e.name[i];
+        v.owner_psp = e.owner_psp;
+    }
+    return v;
+}
+
+struct TableCounts {
+    uint16_t total;    // entries of all blocks
+    uint16_t in_use;   // entries with a non-zero open count
+    uint16_t rows;     // entry rows on the current screen
+    bool listed;       // an entry was shown
+};
+
+void list_entry(uint16_t kind, const EntryView& e, TableCounts& c) {
+    c.rows = (uint16_t)(c.rows + 1);
+    if (c.rows > ROWS_PER_SCREEN) {
+        c.rows = 1;
+        press_any_key((uint8_t)geometry.status_row);
+        file_table_header(kind);
+    }
+    c.listed = true;
+    Text<40> owner;
+    if (snapshot.dos_major >= 3) owner = find_owner_name(e.owner_psp, e.open_count);
+    if (owner.empty() && sel.sel_ram_details && e.open_count != 0) owner = "Not found";
+    Text79 row = "  ";
+    row += hex_word(e.open_count);
+    row += "   ";
+    row.append(e.name, 8);
+    row += ".";
+    row.append(e.name + 8, 3);
+    row += "  ";
+    row += hex_word(e.owner_psp);
+    row += "  ";
+    row += e.open_count != 0 ? "in use    " : "not in use";
+    row += "  ";
+    row += owner;
+    write_text(row);
+    new_line();
+}
+
+void list_block(uint16_t kind, uint16_t seg, uint16_t off, uint16_t count, TableCounts& c) {
+    uint16_t size = entry_size();
+    for (uint16_t i = 0; i < count; ++i) {
+        // Offsets wrap inside the block's segment, as DOS's own do.
+        EntryView e = read_entry(seg, (uint16_t)(off + sizeof(FileTableHeader) + i * size));
+        if (e.open_count != 0) c.in_use = (uint16_t)(c.in_use + 1);
+        if (e.open_count == 0 && e.name[0] == 0) continue;
+        list_entry(kind, e, c);
+    }
+}
+
+}  // namespace
+
+void file_table_header(uint16_t kind) {
+    text_background(LIGHT_GREY);
+    text_colour(RED);
+    clear_eol();
+    write_text(" ORVANTIS - ");
+    write_text(kind == FILE_TABLE_SFT ? "SYSTEM FILE TABLE (SFT)" : "FILE CONTROL BLOCK TABLE (FCB)");
+    new_line();
+    text_background(BLACK);
+    text_colour(YELLOW);
+    new_line();
+    write_line("OPENCNT  FILENAME      PSP   STATUS      OWNER");
+    write_line("-------  ------------  ----  ----------  --------------------------");
+    text_colour(LIGHT_GREY);
+}
+
+Text<40> find_owner_name(uint16_t owner_psp, uint16_t open_count) {
+    Text<40> owner;
+    if (!sel.sel_ram_details) {
+        if (hint_pending && snapshot.dos_major >= 3) owner = "Select option -RAM Details-";
+        hint_pending = false;
+        return owner;
+    }
+    Text<9> key = "PSP  ";
+    key += hex_word(owner_psp);
+    char key_text[10];
+    for (uint16_t i = 0; i < key.length(); ++i) key_text[i] = key.ch[i];
+    key_text[key.length()] = 0;
+    for (int16_t i = 1; i <= report_lines; ++i) {
+        Text79 line = read_slot(i);
+        if (!line.contains(key_text)) continue;
+        // The owner line of the RAM details: "PSP  xxxx = name ...", the
+        // name from position 13; its first word names the program.
+        Text79 name = line.range1(13, 48);
+        for (uint16_t p = 1; p <= name.length(); ++p) {
+            if (name.at1(p) == ' ') {
+                name.truncate((uint16_t)(p - 1));
+                break;
+            }
+        }
+        owner = name;
+        if (open_count == 0) owner += " ?";
+        return owner;
+    }
+    return owner;
+}
+
+void show_file_table(uint16_t kind, uint16_t seg, uint16_t off) {
+    file_table_header(kind);
+    hint_pending = true;
+    TableCounts c = {0, 0, 0, false};
+    // A table pointer whose offset is FFFFh is the end mark itself: there
+    // is no block to list (FILES= no larger than DOS's own first block).
+    if (off != 0xFFFF) {
+        for (uint16_t blocks = 0; blocks < MAX_TABLE_BLOCKS; ++blocks) {
+            FileTableHeader h;
+            peek_block(seg, off, &h, sizeof h);
+            c.total = (uint16_t)(c.total + h.count);
+            list_block(kind, seg, off, h.count, c);
+            if (h.next.off == 0xFFFF) break;
+            seg = h.next.seg;
+            off = h.next.off;
+        }
+    }
+    if (!c.listed) write_line("No entries in use");
+    new_line();
+    write_text("Total number of entries : ");
+    write_number(c.total);
+    new_line();
+    write_text("Entries in use          : ");
+    write_number(c.in_use);
+    new_line();
+    press_any_key((uint8_t)geometry.status_row);
+}
+
+void show_file_tables() {
+    if (!run_config.no_incompatible)
+        show_file_table(FILE_TABLE_SFT, snapshot.FilesStart.seg, snapshot.FilesStart.off);
+    if (snapshot.dos_major >= 3 && !share_installed())
+        show_file_table(FILE_TABLE_FCB, snapshot.FilesStart2.seg, snapshot.FilesStart2.off);
+}

@@ -1,0 +1,278 @@
+#include "ui/help_viewer.h"
+#include "dosaccess/machine/machine.h"
+#include "dosaccess/services.h"
+#include "frame/program.h"
+#include "frame/run_config.h"
+#include "report/format.h"
+#include "report/screen_array.h"
+#include "ui/console.h"
+#include "ui/pager.h"
+
+namespace {
+
+const uint16_t PAGE_SLOTS = 3;
+const uint16_t MAX_PAGE_LINES = 50;
+const uint16_t TEXT_BUFFER_BYTES = 5120;
+const uint8_t END_OF_TEXT = 0x1A;       // Ctrl-Z: the end of a DOS text file
+const uint16_t NOT_NORMAL = 0x1E;       // hidden, system, volume label, directory
+
+// A text file read line by line through the one text buffer. Only one file
+// is read at a time: count_lines reads its file to the end before the
+// viewer reads its own, and every reload rewinds, which empties the buffer.
+struct TextFile {
+    uint16_t handle;
+    uint16_t fill;        // bytes in the buffer
+    uint16_t pos;         // next byte to take
+    bool dos_end;         // DOS has no more bytes
+};
+
+char text_buffer[TEXT_BUFFER_BYTES];
+// Pages first .. last of the file, MAX_PAGE_LINES lines a slot.
+Text79 page_slots[PAGE_SLOTS][MAX_PAGE_LINES];
+Registers r;
+
+// DS:DX for a DOS call that takes a path: the path as ASCIIZ in the
+// transfer buffer.
+void path_argument(const Text255& path) {
+    FarPtr buf = transfer_buffer();
+    poke_block(buf.seg, buf.off, path.ch, path.length());
+    poke_byte(buf.seg, (uint16_t)(buf.off + path.length()), 0);
+    r.ds = buf.seg;
+    r.dx = buf.off;
+}
+
+bool text_open(TextFile& f, const Text255& path) {
+    r.ax = 0x3D00;  // open for reading
+    path_argument(path);
+    call_interrupt(0x21, r);
+    if (carry(r)) return false;
+    f.handle = r.ax;
+    f.fill = 0;
+    f.pos = 0;
+    f.dos_end = false;
+    return true;
+}
+
+void text_close(TextFile& f) {
+    r.ax = 0x3E00;
+    r.bx = f.handle;
+    call_interrupt(0x21, r);
+}
+
+void text_rewind(TextFile& f) {
+    r.ax = 0x4200;  // from the start of the file
+    r.bx = f.handle;
+    r.cx = 0;
+    r.dx = 0;
+    call_interrupt(0x21, r);
+    f.fill = 0;
+    f.pos = 0;
+    f.dos_end = false;
+}
+
+// Refills the buffer, one transfer buffer at a time. A read error counts
+// as the end of the file.
+void fill_buffer(TextFile& f) {
+    f.fill = 0;
+    f.pos = 0;
+    FarPtr buf = transfer_buffer();
+    while (!f.dos_end && f.fill < TEXT_BUFFER_BYTES) {
+        uint16_t want = (uint16_t)(TEXT_BUFFER_BYTES - f.fill);
+        if (want > TRANSFER_SIZE) want = TRANSFER_SIZE;
+        r.ax = 0x3F00;
+        r.bx = f.handle;
+        r.cx = want;
+        r.ds = buf.seg;
+        r.dx = buf.off;
+        call_interrupt(0x21, r);
+        uint16_t got = carry(r) ? 0 : r.ax;
+        if (got > want) got = want;
+        peek_block(buf.seg, buf.off, text_buffer + f.fill, got);
+        f.fill = (uint16_t)(f.fill + got);
+        if (got < want) f.dos_end = true;
+    }
+}
+
+// The next byte without taking it; -1 at the end of the text.
+int16_t next_byte(TextFile& f) {
+    if (f.pos == f.fill) {
+        if (f.dos_end) return -1;
+        fill_buffer(f);
+        if (f.fill == 0) return -1;
+    }
+    uint8_t b = (uint8_t)text_buffer[f.pos];
+    return b == END_OF_TEXT ? -1 : b;
+}
+
+bool text_end(TextFile& f) { return next_byte(f) < 0; }
+
+// One line without its end (CR LF, or a lone CR or LF), cut to 79
+// characters; an empty line at the end of the file.
+Text79 read_line(TextFile& f) {
+    Text79 line;
+    for (;;) {
+        int16_t b = next_byte(f);
+        if (b < 0) break;
+        ++f.pos;
+        if (b == '\r') {
+            if (next_byte(f) == '\n') ++f.pos;
+            break;
+        }
+        if (b == '\n') break;
+        line.append((char)b);
+    }
+    return line;
+}
+
+[[noreturn]] void help_file_missing(const Text255& path) {
+    window(1, 1, 80, 25);
+    text_background(BLACK);
+    text_colour(LIGHT_GREY);
+    clear_screen();
+    write_text("Error : file ");
+    write_text(path);
+    write_text(" not found.");
+    new_line();
+    // The title screen hid the cursor; the DOS prompt gets it back.
+    show_cursor();
+    screen_array_release();
+    dos_exit(EXIT_HELP_MISSING);
+}
+
+struct HelpState {
+    uint16_t pages;   // lines div rows + 1
+    uint16_t page;    // the page shown, from 1
+    uint16_t first;   // the first and last page held
+    uint16_t last;
+    uint16_t rows;    // lines a page
+};
+
+// Rereads the file so that the page before the one shown lands in the
+// first slot: one step either way then needs no reading.
+void reload(TextFile& f, HelpState& s) {
+    s.first = s.page > 1 ? (uint16_t)(s.page - 1) : 1;
+    text_rewind(f);
+    uint32_t skip = (uint32_t)(s.first - 1) * s.rows;
+    for (uint32_t i = 0; i < skip; ++i) read_line(f);
+    uint16_t slot = 0;
+    while (slot < PAGE_SLOTS && (uint32_t)s.first + slot <= s.pages) {
+        for (uint16_t i = 0; i < s.rows; ++i) page_slots[slot][i] = read_line(f);
+        ++slot;
+    }
+    s.last = (uint16_t)(s.first + slot - 1);
+}
+
+void draw_help_page(const Text255& path, const HelpState& s) {
+    clear_screen();
+    goto_xy(1, 1);
+    text_background(LIGHT_GREY);
+    text_colour(RED);
+    clear_eol();
+    Text255 title = path;
+    title += "      PgUp PgDn Home End Esc=quit        Page: ";
+    title += dec_text(s.page);
+    title += " of ";
+    title += dec_text(s.pages);
+    // The title keeps to its row, however long the path is.
+    title.truncate(80);
+    write_text(title);
+    text_background(BLACK);
+    text_colour(LIGHT_GREY);
+    const Text79* lines = page_slots[s.page - s.first];
+    for (uint16_t i = 0; i < s.rows; ++i) {
+        // Fast paging does not wait for whole pages. Keys from a file are
+        // not typed ahead of the screen, so every page they reach is drawn.
+        if (!keys_redirected() && key_waiting()) break;
+        goto_xy(1, (uint8_t)(i + 2));
+        write_text(lines[i]);
+    }
+}
+
+// Reads keys until Esc (false) or an extended key, and moves by it.
+// Returns whether the viewer goes on.
+bool help_key(HelpState& s, bool& need_reload) {
+    uint8_t key;
+    do {
+        key = read_key();
+        if (key == KEY_ESC) return false;
+    } while (key != 0);
+    switch (read_key()) {
+    case SCAN_PGDN:
+    case SCAN_DOWN:
+        if (s.page < s.pages) {
+            ++s.page;
+            need_reload = s.page > s.last;
+        }
+        break;
+    case SCAN_PGUP:
+    case SCAN_UP:
+        if (s.page > 1) {
+            --s.page;
+            need_reload = s.page < s.first;
+        }
+        break;
+    case SCAN_END:
+        s.page = s.pages;
+        need_reload = s.pages > s.last;
+        break;
+    case SCAN_HOME:
+        s.page = 1;
+        need_reload = s.first > 1;
+        break;
+    default:
+        break;  // only redraws the page
+    }
+    return true;
+}
+
+}  // namespace
+
+Text255 help_file_path() {
+    Text255 path = help_dir;
+    if (path.empty() || path.at1(path.length()) != '\\') path += '\\';
+    path += "QUARN.HLP";
+    return path;
+}
+
+bool help_file_present() {
+    r.ax = 0x4300;  // get the attributes
+    path_argument(help_file_path());
+    call_interrupt(0x21, r);
+    return !carry(r) && (r.cx & NOT_NORMAL) == 0;
+}
+
+uint32_t count_lines(const Text255& path) {
+    TextFile f;
+    if (!text_open(f, path)) return 0;
+    uint32_t n = 0;
+    while (!text_end(f)) {
+        read_line(f);
+        ++n;
+    }
+    text_close(f);
+    return n;
+}
+
+void help_viewer(const Text255& path, uint16_t rows) {
+    TextFile f;
+    if (!text_open(f, path)) help_file_missing(path);
+    HelpState s;
+    s.rows = rows < 1 ? 1 : rows > MAX_PAGE_LINES ? MAX_PAGE_LINES : rows;
+    uint32_t pages = count_lines(path) / s.rows + 1;
+    s.pages = pages > 0xFFFF ? 0xFFFF : (uint16_t)pages;
+    s.page = 1;
+    s.first = 1;
+    s.last = 0;
+    bool need_reload = true;
+    do {
+        if (need_reload) {
+            need_reload = false;
+            reload(f, s);
+        }
+        draw_help_page(path, s);
+    } while (help_key(s, need_reload));
+    clear_screen();
+    text_close(f);
+}
+
+void show_help() { help_viewer(help_file_path(), (uint16_t)(run_config.screen_lines - 3)); }

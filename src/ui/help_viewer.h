@@ -1,0 +1,24 @@
+// The help file viewer (F1 in the pager): the plain text file QUARN.HLP in
+// the directory named by the environment variable QUARN, shown in pages of
+// a fixed number of lines, three pages held in memory at a time.
+#pragma once
+
+#include <stdint.h>
+#include "report/text.h"
+
+// The help file: help_dir, a backslash (unless help_dir already ends in
+// one) and "QUARN.HLP".
+Text255 help_file_path();
+// The help file is there as a normal file (not hidden, system, a
+// directory or a volume label). The key row offers F1 only then.
+bool help_file_present();
+
+// Shows the file in pages of `rows` lines (at most 50) on rows 2 to
+// rows + 1 under a title row, until Esc; clears the screen at the end.
+// A file that cannot be opened ends the program with exit code 5.
+void help_viewer(const Text255& path, uint16_t rows);
+// The number of lines of a text file; 0 when it cannot be opened.
+uint32_t count_lines(const Text255& path);
+
+// F1: the help file in pages of L - 3 lines (L = screen_lines).
+void show_help();

@@ -1,0 +1,203 @@
+// The viewer's entry screen and the conventional memory viewer: prompts for
+// segment, offset and paragraphs, and the dump of the first megabyte read
+// directly.
+#include "devices/driver_state.h"
+#include "dosaccess/machine/machine.h"
+#include "dosaccess/probes.h"
+#include "dosaccess/services.h"
+#include "frame/run_config.h"
+#include "report/format.h"
+#include "report/screen_array.h"
+#include "ui/console.h"
+#include "ui/furniture.h"
+#include "ui/pager.h"
+#include "viewer/viewer.h"
+#include "viewer/viewer_state.h"
+
+namespace {
+
+const uint32_t ONE_MEGABYTE = 0x100000;
+const uint32_t LAST_CONVENTIONAL_BYTE = 0xFFFFF;
+
+// Where the line being built starts. The segment is kept with the offset,
+// so that a line that crosses into the next 64 KB segment is still shown
+// at the address of its first byte.
+uint16_t line_segment, line_offset;
+
+void start_line() {
+    viewer.hex_text.clear();
+    viewer.char_text.clear();
+    viewer.char_count = -1;
+    viewer.line_start_pending = true;
+}
+
+void write_dump_line() {
+    goto_xy(1, where_y());
+    clear_eol();
+    text_colour(CYAN);
+    write_text(hex_address(line_segment, line_offset));
+    write_text("  ");
+    if (viewer.show_hex) {
+        text_colour(LIGHT_GREY);
+        write_text(viewer.hex_text);
+        write_text("  ");
+    }
+    text_colour(WHITE);
+    write_text(viewer.char_text);
+    new_line();
+}
+
+void pause_after_line() {
+    if (viewer.output_delay != 0) delay_ms(viewer.output_delay);
+}
+
+void show_progress(uint16_t s, uint16_t o) {
+    goto_xy(1, where_y());
+    text_colour(LIGHT_RED);
+    write_text(hex_address(s, o));
+}
+
+void ask_conventional_range() {
+    flush_keys();
+    viewer.segment = prompt_hex_word(2, "Segment address       ", viewer.segment_default);
+    if (viewer.cancel) return;
+    flush_keys();
+    viewer.offset = prompt_hex_word(3, "Offset address        ", viewer.offset_default);
+    flush_keys();
+    viewer.paragraphs = prompt_hex_word(4, "No. of paragraphs     ", viewer.paragraphs_default);
+    char key = ask_key(viewer.preset ? 2 : 5, "Show hexa-decimal values     [Y/n] => ");
+    viewer.show_hex = key != 'N';
+    start_output_window();
+    viewer.bytes_per_line = viewer.show_hex ? 16 : 64;
+}
+
+bool offered(const Text<3>& choices, char key) {
+    for (uint16_t i = 0; i < choices.length(); ++i)
+        if (choices.ch[i] == key) return true;
+    return false;
+}
+
+}  // namespace
+
+bool expanded_memory_offered() {
+    return ems_present && ems_status() == 0 && ems_page_frame() != 0xFFFF;
+}
+
+void dump_direct(uint16_t segment, uint16_t offset, uint16_t paragraphs) {
+    start_line();
+    // A range taken from an MCB line: its "PSP" line heads the dump.
+    if (hex_word(segment).equals(viewer.segment_default) && hex_word(offset).equals(viewer.offset_default)) {
+        Text79 above = read_slot((int16_t)(bar_line - 1));
+        if (above.starts_with("PSP")) {
+            goto_xy(1, where_y());
+            draw_report_line(above);
+            new_line();
+        }
+    }
+    uint32_t end = ((uint32_t)segment + paragraphs) * 16u + offset;
+    uint16_t s = segment;
+    uint16_t o = offset;
+    const int16_t last_column = (int16_t)(viewer.bytes_per_line - 1);
+    while (linear(s, o) < end && !viewer.stop) {
+        if (viewer.line_start_pending) {
+            line_segment = s;
+            line_offset = o;
+            viewer.line_start_pending = false;
+        }
+        uint8_t b = peek_byte(s, o);
+        viewer.hex_text += hex_byte(b);
+        viewer.hex_text += ' ';
+        if (b >= 0x20 && b <= 0x7E) {
+            viewer.char_text += (char)b;
+            ++viewer.char_count;
+        } else if (viewer.show_hex) {
+            viewer.char_text += '.';
+            ++viewer.char_count;
+        }
+        if (viewer.char_count == last_column) {
+            write_dump_line();
+            output_control();
+            start_line();
+            pause_after_line();
+        }
+        if (o == 0xFFFF && s != 0xF000) {
+            s = (uint16_t)(s + 0x1000);
+            o = 0;
+        } else if (linear(s, o) == LAST_CONVENTIONAL_BYTE) {
+            if (viewer.char_count != -1) write_dump_line();
+            new_line();
+            text_colour(LIGHT_RED);
+            write_text("<End-of-Conventional-Memory>");
+            new_line();
+            output_press_any_key();
+            viewer.stop = true;
+        } else {
+            ++o;
+        }
+        if (!viewer.show_hex && !viewer.stop) {
+            show_progress(s, o);
+            output_control();
+        }
+    }
+    if (viewer.stop) return;
+    if (!viewer.show_hex) {
+        if (!viewer.char_text.empty()) {
+            text_colour(WHITE);
+            write_text("  ");
+            write_text(viewer.char_text);
+            new_line();
+        }
+        new_line();
+    }
+    text_colour(LIGHT_GREY);
+    output_press_any_key();
+}
+
+void conventional_viewer() {
+    viewer_reset();
+    preset_from_report_line();
+    do {
+        draw_ram_title();
+        ask_conventional_range();
+        if (viewer.cancel) break;
+        viewer.paged = true;
+        viewer.mode_label = "Continuous output";
+        viewer.stop = false;
+        if (linear(viewer.segment, viewer.offset) < ONE_MEGABYTE)
+            dump_direct(viewer.segment, viewer.offset, viewer.paragraphs);
+        else
+            above_1mb_view(viewer.segment, viewer.offset, viewer.paragraphs);
+        viewer.segment_default = "none";
+        viewer.paragraphs_default = "FFFF";
+        if (viewer.preset) viewer.cancel = true;
+    } while (!viewer.cancel && sel.sel_memory_contents);
+}
+
+void select_memory_type() {
+    Text<3> choices = "C";
+    if (at_class_machine() && cmos_extended_kb() != 0) choices += 'X';
+    if (expanded_memory_offered()) choices += 'E';
+    if (choices.length() == 1) {
+        conventional_viewer();
+        return;
+    }
+    for (;;) {
+        draw_ram_title();
+        goto_xy(1, 2);
+        write_line("Select memory type to display");
+        new_line();
+        write_line("C - Conventional memory");
+        if (offered(choices, 'X')) write_line("X - Extended memory");
+        if (offered(choices, 'E')) write_line("E - Expanded memory");
+        char key;
+        do {
+            key = ask_key(8, "Enter => ");
+        } while (key != KEY_ENTER && (key == 0 || !offered(choices, key)));
+        switch (key) {
+        case 'C': conventional_viewer(); break;
+        case 'X': extended_viewer(); break;
+        case 'E': expanded_viewer(); break;
+        default: return;
+        }
+    }
+}
