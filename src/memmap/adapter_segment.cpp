@@ -3,6 +3,7 @@
 // the vectors into each part.
 #include "interrupts/interrupts.h"
 #include "memmap/adapter_segment.h"
+#include "memmap/memmap.h"
 
 #include "dosaccess/machine/machine.h"
 #include "dosaccess/probes.h"
@@ -115,14 +116,7 @@ void scan_roms(uint16_t from, uint32_t to) {
 
 void report_adapter_segment() {
     emit_blank();
-    out_line = "ADAPTER SEGMENT";
-    emit_line();
-    out_line = "START     SIZE";
-    emit_line();
-    out_line = "SEGM.     PARA";
-    emit_line();
-    out_line = "----      ----";
-    emit_line();
+    emit_area_heading("ADAPTER SEGMENT");
 
     area_line(0xA000, " Extended video memory");
     emit_line();

@@ -45,6 +45,17 @@ uint16_t drive_blocks_need() {
 
 }  // namespace
 
+void emit_area_heading(const char* title) {
+    out_line = title;
+    emit_line();
+    out_line = "START     SIZE";
+    emit_line();
+    out_line = "SEGM.     PARA";
+    emit_line();
+    out_line = "----      ----";
+    emit_line();
+}
+
 void report_system_area() {
     const uint16_t f = snapshot.first_mcb;
     const uint16_t n = snapshot.nul_device.seg;
@@ -60,14 +71,7 @@ void report_system_area() {
     const uint16_t buffer_shown = (uint16_t)(d.seg + (uint16_t)(d.off - b - 1) / 16);
     const uint16_t buffer_tested = (uint16_t)(d.seg + (uint16_t)(d.off - b) / 16);
 
-    out_line = "SYSTEM AREA";
-    emit_line();
-    out_line = "START     SIZE";
-    emit_line();
-    out_line = "SEGM.     PARA";
-    emit_line();
-    out_line = "----      ----";
-    emit_line();
+    emit_area_heading("SYSTEM AREA");
 
     area_line("0000", "0040", " Interrupt vector table");
     area_vector_lines(0x0000, 0x40);
