@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include "support/report_lines.h"
+
 #include <string>
 #include <vector>
 
@@ -21,24 +23,14 @@
 
 namespace devices_test {
 
+using support::joined;
+using support::report;
+
 // Headers below FIRST_MCB stand for drivers inside DOS.
 const uint16_t WORK_AREA = 0x4000;
 const uint16_t FIRST_MCB = 0x5000;
 
-inline std::vector<std::string> report() {
-    std::vector<std::string> out;
-    for (int16_t i = 1; i <= screen_ix; ++i) {
-        Text79 t = read_slot(i);
-        out.push_back(std::string(t.ch, t.length()));
-    }
-    return out;
-}
 
-inline std::string joined(const std::vector<std::string>& lines) {
-    std::string s;
-    for (const std::string& l : lines) s += l + "\n";
-    return s;
-}
 
 inline std::string blanks(int n) { return std::string(n, ' '); }
 

@@ -12,7 +12,7 @@ namespace {
 
 std::string trimmed(const std::string& s) { return s.substr(0, s.find_last_not_of(' ') + 1); }
 
-SessionSpec spec(const std::string& command_line, std::function<void()> machine = {}) {
+SessionSpec session_desc(const std::string& command_line, std::function<void()> machine = {}) {
     SessionSpec s;
     s.command_line = command_line;
     s.machine = machine;
@@ -20,7 +20,7 @@ SessionSpec spec(const std::string& command_line, std::function<void()> machine 
 }
 
 TEST(StartSession, UsageGoesToStandardOutputAndEndsWithCode0) {
-    SessionResult r = run_session(spec("/X /?"));
+    SessionResult r = run_session(session_desc("/X /?"));
     ASSERT_TRUE(r.completed) << r.failure;
     EXPECT_EQ(r.exit_code, 0);
     EXPECT_EQ(r.standard_output.substr(0, 14), "The Orvantis\r\n");
@@ -36,12 +36,12 @@ TEST(StartSession, Dos7NeedsTheNewDosSwitch) {
         sim::dos().major = sim::dos().true_major = 7;
         sim::dos().minor = sim::dos().true_minor = 10;
     };
-    SessionResult refused = run_session(spec("/D", dos7));
+    SessionResult refused = run_session(session_desc("/D", dos7));
     ASSERT_TRUE(refused.completed) << refused.failure;
     EXPECT_EQ(refused.exit_code, 2);
     // With /V the start goes on to the step screen of debug mode, where
     // the empty key input runs out.
-    SessionResult accepted = run_session(spec("/V /D", dos7));
+    SessionResult accepted = run_session(session_desc("/V /D", dos7));
     ASSERT_TRUE(accepted.completed) << accepted.failure;
     EXPECT_EQ(accepted.exit_code, 4);
     EXPECT_EQ(trimmed(accepted.row_text(3)), "READING ROM-DOS DATA");
@@ -49,7 +49,7 @@ TEST(StartSession, Dos7NeedsTheNewDosSwitch) {
 }
 
 TEST(StartSession, TitleOnFiftyRows) {
-    SessionResult r = run_session(spec("/50"));
+    SessionResult r = run_session(session_desc("/50"));
     ASSERT_TRUE(r.completed) << r.failure;
     ASSERT_TRUE(r.input_ran_out);
     // The screen when the title first looked for a key.

@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include "support/report_lines.h"
+
 #include <cstdio>
 #include <string>
 #include <vector>
@@ -19,6 +21,10 @@
 
 namespace interrupts_test {
 
+using support::joined;
+using support::report;
+using support::hex4;
+
 // Memory above the program's blocks that the basic machine leaves free:
 // residents' code and signatures go here.
 const uint16_t RESIDENT_SEG = 0x8000;
@@ -28,28 +34,9 @@ inline std::string hex2(unsigned v) {
     std::snprintf(b, sizeof b, "%02X", v & 0xFF);
     return b;
 }
-inline std::string hex4(unsigned v) {
-    char b[8];
-    std::snprintf(b, sizeof b, "%04X", v & 0xFFFF);
-    return b;
-}
 inline std::string address(FarPtr p) { return hex4(p.seg) + ":" + hex4(p.off); }
 
-inline std::string joined(const std::vector<std::string>& lines) {
-    std::string s;
-    for (const std::string& l : lines) s += l + "\n";
-    return s;
-}
 
-// The report lines emitted so far.
-inline std::vector<std::string> report() {
-    std::vector<std::string> out;
-    for (int16_t i = 1; i <= screen_ix; ++i) {
-        Text79 t = read_slot(i);
-        out.push_back(std::string(t.ch, t.length()));
-    }
-    return out;
-}
 
 class InterruptsTest : public ::testing::Test {
 protected:

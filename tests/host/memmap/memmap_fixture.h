@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include "support/report_lines.h"
+
 #include <cstdio>
 #include <string>
 #include <vector>
@@ -22,29 +24,14 @@
 
 namespace memmap_test {
 
+using support::joined;
+using support::report;
+using support::hex4;
+
 const uint16_t WORK_AREA = 0x3000;
 
-inline std::string hex4(uint16_t v) {
-    char b[8];
-    std::snprintf(b, sizeof b, "%04X", v);
-    return b;
-}
 
-inline std::string joined(const std::vector<std::string>& lines) {
-    std::string s;
-    for (const std::string& l : lines) s += l + "\n";
-    return s;
-}
 
-// The report lines built so far.
-inline std::vector<std::string> report() {
-    std::vector<std::string> out;
-    for (int16_t i = 1; i <= screen_ix; ++i) {
-        Text79 t = read_slot(i);
-        out.push_back(std::string(t.ch, t.length()));
-    }
-    return out;
-}
 
 inline std::string dashes(int n) { return std::string(n, '-'); }
 
