@@ -157,11 +157,13 @@ void conventional_viewer() {
     viewer_reset();
     preset_from_report_line();
     do {
+        // Each dump starts paged; the mode is set before the range prompts
+        // draw the key bar, so that the bar offers what End will do.
+        viewer.paged = true;
+        viewer.mode_label = "Continuous output";
         draw_ram_title();
         ask_conventional_range();
         if (viewer.cancel) break;
-        viewer.paged = true;
-        viewer.mode_label = "Continuous output";
         viewer.stop = false;
         if (linear(viewer.segment, viewer.offset) < ONE_MEGABYTE)
             dump_direct(viewer.segment, viewer.offset, viewer.paragraphs);

@@ -214,6 +214,16 @@ TEST_F(ViewerConventional, EndDuringContinuousOutputGoesBackToPagedOutput) {
     EXPECT_LT(sim::clock_us() - start_us, 2 * 1500000ull);
 }
 
+TEST_F(ViewerConventional, EachDumpStartsPagedAndItsKeyBarSaysSo) {
+    // The first dump switched to continuous output; the next one waits at
+    // the last row again, and its key bar offers continuous output.
+    view(range("3000", "", "1E").end().type("x").answer("3000").answer("").answer("1E").type("\r"));
+    ASSERT_TRUE(ran_out);
+    EXPECT_EQ(line(1), std::string(" Keys : \x19 PgDn End=Continuous output  0..9=Output delay  Esc=Exit"));
+    EXPECT_EQ(text(23, 1, 9), "3000:0150");
+    EXPECT_EQ(line(24), "");
+}
+
 TEST_F(ViewerConventional, DigitKeysDuringOutputSetTheDelayAfterEachLine) {
     struct Case {
         std::vector<std::string> pressed;   // during the first, second... line
