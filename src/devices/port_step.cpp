@@ -96,7 +96,10 @@ void read_uart_settings(DriverEntry& entry, uint16_t base) {
     // The line control register gets back exactly what it held.
     interrupts_off();
     port_out(line_port, (uint8_t)(line | LINE_DIVISOR_LATCH));
-    uint16_t divisor = (uint16_t)(port_in(base) + 256 * port_in((uint16_t)(base + 1)));
+    // Low byte first, then the high byte, in this order.
+    uint8_t divisor_low = port_in(base);
+    uint8_t divisor_high = port_in((uint16_t)(base + 1));
+    uint16_t divisor = make_word(divisor_high, divisor_low);
     port_out(line_port, line);
     interrupts_on();
 
