@@ -102,7 +102,7 @@ uint16_t cmos_extended_kb() {
     Registers r = {};
     r.ax = 0xC000;
     call_interrupt(0x15, r);
-    if (carry(r) || snapshot.MachineId != 0xFC) return 0;
+    if (carry(r) || snapshot.MachineId != AT_CLASS) return 0;
     uint8_t low = cmos_read(0x17);
     uint8_t high = cmos_read(0x18);
     return make_word(high, low);

@@ -121,7 +121,7 @@ Text8 read_rom_date() {
 // memory block.
 void check_qemm() {
     snapshot.QEMMInstalled = false;
-    if (snapshot.MachineId != 0xFC) return;
+    if (snapshot.MachineId != AT_CLASS) return;
     snapshot.qemm_mux_id = 0;
     Registers r = {};
     uint8_t m = 0xD2;

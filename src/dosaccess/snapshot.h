@@ -32,6 +32,9 @@ struct DosSnapshot {
 
 extern DosSnapshot snapshot;
 
+// The MachineId of the PC-AT class (the 286 and later machines).
+const uint8_t AT_CLASS = 0xFC;
+
 // Fills the snapshot (the version fields are set before); in debug mode
 // shows the "READING ROM-DOS DATA" screen and waits for a key.
 void take_snapshot();

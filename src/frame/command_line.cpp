@@ -4,6 +4,7 @@
 #include "dosaccess/services.h"
 #include "frame/program.h"
 #include "frame/run_config.h"
+#include "report/format.h"
 #include "report/screen_array.h"
 #include "ui/console.h"
 
@@ -121,17 +122,13 @@ void sort_umb_list() {
 // A character that is not an upper-case hexadecimal digit (or a missing
 // one) counts as 0 and sets hex_error, which only the parse clears.
 uint16_t hex_value(const char* s, uint16_t n) {
-    static const char digits[] = "0123456789ABCDEF";
     uint16_t sum = 0;
     for (uint16_t i = 0; i < 4; ++i) {
-        int d = -1;
-        if (i < n)
-            for (int k = 0; k < 16; ++k)
-                if (digits[k] == s[i]) d = k;
-        if (d < 0) {
+        uint8_t d = 0;
+        if (i < n && is_hex_digit(s[i]))
+            d = hex_digit_value(s[i]);
+        else
             run_config.hex_error = true;
-            d = 0;
-        }
         sum = (uint16_t)(sum * 16 + d);
     }
     return sum;

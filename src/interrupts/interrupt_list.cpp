@@ -10,7 +10,6 @@
 
 namespace {
 
-const uint8_t AT_CLASS = 0xFC;
 const uint32_t ADAPTER_START = 0xA0000;
 const uint32_t FIRST_MB_END = 0xFFFFF;
 

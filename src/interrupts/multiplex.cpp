@@ -48,7 +48,6 @@ const uint8_t NETWORK_ID = 0xB8;
 const uint8_t FOURDOS_ID = 0xD4;
 const uint8_t DESQVIEW_ID = 0xDE;
 const uint8_t QEMM_DEFAULT_ID = 0xD2;
-const uint8_t AT_CLASS = 0xFC;
 
 const char* multiplex_name(uint8_t id) {
     for (const MultiplexName& m : multiplex_names)

@@ -24,6 +24,8 @@ static_assert(__builtin_offsetof(McbHeader, name) == 8, "name at 8");
 const uint8_t MCB_MIDDLE = 'M';
 const uint8_t MCB_LAST = 'Z';
 inline bool is_mcb_signature(uint8_t b) { return b == MCB_MIDDLE || b == MCB_LAST; }
+// The owner marker of the blocks DOS allocates while it reads CONFIG.SYS.
+const uint16_t OWNER_CONFIG = 8;
 
 // The part of a program segment prefix the block lines show.
 struct __attribute__((packed)) PspHeader {
@@ -76,11 +78,13 @@ const uint16_t STACK_CONTROL_SIZE = 8;
 const uint8_t STACK_IN_USE = 0x01;
 const uint8_t STACK_CORRUPTED = 0x03;
 
-// Offsets in the list of lists that the memory map reads itself.
-const uint16_t LOL_DRIVE_FIRST = 0x00;       // far pointer to the first drive parameter block
-const uint16_t LOL_BUFFERS_DOS2 = 0x13;      // far pointer: first disk buffer
-const uint16_t LOL_BUFFERS_DOS3 = 0x12;      // DOS 3 first buffer; DOS 4 buffer record
-const uint16_t LOL_CDS_DOS3 = 0x16;          // far pointer: current directory structures
-const uint16_t LOL_FCB_KEEP_DOS4 = 0x1E;     // FCBS=x,y: the y
-const uint16_t LOL_LASTDRIVE_DOS3 = 0x21;    // number of directory structures
-const uint16_t LOL_BUFFERS_AHEAD = 0x41;     // DOS 5+: BUFFERS=x,y: the y
+// Offsets in the list of lists that the memory map reads itself, taken from
+// the layouts in list_of_lists_layout.h; the DOS3 ones are the 3.1 to 3.3
+// offsets.
+const uint16_t LOL_DRIVE_FIRST = offsetof(LolDos2, first_dpb);         // 00h first drive parameter block
+const uint16_t LOL_BUFFERS_DOS2 = offsetof(LolDos2, first_buffer);     // 13h first disk buffer
+const uint16_t LOL_BUFFERS_DOS3 = offsetof(LolDos31, first_buffer);    // 12h DOS 3 first buffer; DOS 4 buffer record
+const uint16_t LOL_CDS_DOS3 = offsetof(LolDos31, cds);                 // 16h current directory structures
+const uint16_t LOL_FCB_KEEP_DOS4 = offsetof(LolDos31, fcbs_kept);      // 1Eh FCBS=x,y: the y
+const uint16_t LOL_LASTDRIVE_DOS3 = offsetof(LolDos31, lastdrive);     // 21h number of directory structures
+const uint16_t LOL_BUFFERS_AHEAD = offsetof(LolDos4, lookahead_buffers);  // 41h DOS 5+: BUFFERS=x,y: the y

@@ -85,7 +85,6 @@ void check_header(uint16_t s) {
     bool successor_is_mcb = forward && is_mcb_signature(peek_byte(block.next_segment, 0));
     bool leaves_area = (s < conventional_top && block.next_segment >= conventional_top) ||
                        (s >= conventional_top && h.signature == MCB_LAST && !descended);
-    successor_missing = false;
     if (!leaves_area && successor_is_mcb) return;
 
     chain_end = true;

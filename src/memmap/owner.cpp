@@ -12,10 +12,9 @@
 
 namespace {
 
-const uint16_t MCB_NAME_FIELD = 8;
+const uint16_t MCB_NAME_FIELD = __builtin_offsetof(McbHeader, name);
 const uint16_t OWNER_DR_DOS_XMS_UMB = 6;
 const uint16_t OWNER_DR_DOS_EXCLUDED = 7;
-const uint16_t OWNER_CONFIG = 8;
 const uint16_t OWNER_UMB_END = 10;
 
 struct Collected {

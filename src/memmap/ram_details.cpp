@@ -7,13 +7,13 @@
 #include "dosaccess/snapshot.h"
 #include "frame/run_config.h"
 #include "interrupts/interrupts.h"
+#include "memmap/layouts.h"
 #include "memmap/walk_state.h"
 #include "report/format.h"
 #include "report/screen_array.h"
 
 namespace {
 
-const uint16_t OWNER_CONFIG = 8;
 
 void first_line() {
     out_line = "PSP  ";

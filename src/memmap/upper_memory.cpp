@@ -12,7 +12,6 @@
 
 namespace {
 
-const uint8_t MACHINE_AT = 0xFC;
 const uint16_t UPPER_LOWEST = 0xA000;
 const uint16_t UPPER_LAST_CANDIDATE = 0xF000;
 
@@ -80,7 +79,7 @@ void walk_upper_memory() {
     past_conventional_end = false;
     chain_end = false;
     upper_start = 0;
-    if (snapshot.MachineId == MACHINE_AT) find_upper_chain();
+    if (snapshot.MachineId == AT_CLASS) find_upper_chain();
     if (upper_start == 0) return;
     if (sel.sel_ram_details) {
         emit_blank();

@@ -55,6 +55,10 @@ Text<20> dec_right(uint32_t value, uint16_t width) {
     return t;
 }
 
+bool is_hex_digit(char c) { return (c >= '0' && c <= '9') || (c >= 'A' && c <= 'F'); }
+
+uint8_t hex_digit_value(char c) { return (uint8_t)(c <= '9' ? c - '0' : c - 'A' + 10); }
+
 Text<10> dec_2(uint32_t value) {
     Text<10> t;
     if (value < 10) t.append('0');

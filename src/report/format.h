@@ -1,5 +1,6 @@
 // Pieces of report lines: hexadecimal words and addresses, runs of blanks,
-// size suffixes and decimal numbers.
+// size suffixes and decimal numbers; and the upper-case hexadecimal digits
+// read back from such lines and from answers.
 #pragma once
 
 #include <stdint.h>
@@ -17,3 +18,7 @@ Text<10> dec_text(uint32_t value);
 Text<20> dec_right(uint32_t value, uint16_t width);
 // Decimal with a leading zero below 10 (two digits for 0..99).
 Text<10> dec_2(uint32_t value);
+
+// 0..9 and A..F (upper case only), and the value of such a digit.
+bool is_hex_digit(char c);
+uint8_t hex_digit_value(char c);

@@ -162,8 +162,6 @@ void new_line() {
     place_cursor();
 }
 
-uint16_t screen_cell(uint8_t col, uint8_t row) { return peek_word(con.video_seg, cell_offset(col, row)); }
-
 bool keys_redirected() { return con.redirected; }
 
 bool key_waiting() {
@@ -267,21 +265,25 @@ Date today() {
     return d;
 }
 
-void stdout_chars(const char* s, uint16_t n) {
+bool handle_write(uint16_t handle, const char* s, uint16_t n) {
     FarPtr buf = transfer_buffer();
     while (n > 0) {
         uint16_t chunk = n < TRANSFER_SIZE ? n : TRANSFER_SIZE;
         poke_block(buf.seg, buf.off, s, chunk);
         r.ax = 0x4000;
-        r.bx = 1;
+        r.bx = handle;
         r.cx = chunk;
         r.ds = buf.seg;
         r.dx = buf.off;
         call_interrupt(0x21, r);
+        if (carry(r) || r.ax != chunk) return false;
         s += chunk;
         n = (uint16_t)(n - chunk);
     }
+    return true;
 }
+
+void stdout_chars(const char* s, uint16_t n) { handle_write(1, s, n); }
 
 void stdout_text(const char* s) { stdout_chars(s, cstr_length(s)); }
 

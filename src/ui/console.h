@@ -55,9 +55,6 @@ void write_number(uint32_t value);
 void new_line();
 inline void write_line(const char* s) { write_text(s); new_line(); }
 
-// The character and attribute stored at a screen cell (whole-screen coordinates).
-uint16_t screen_cell(uint8_t col, uint8_t row);
-
 // Keys.
 bool key_waiting();
 uint8_t read_key();
@@ -82,6 +79,10 @@ struct Date {
 TimeOfDay time_of_day();
 Date today();
 
+// Writes n bytes to a DOS file handle (INT 21h AH=40h) through the transfer
+// buffer; false, and the rest left unwritten, when DOS reports an error or
+// writes fewer bytes than asked (a full disk does so without an error code).
+bool handle_write(uint16_t handle, const char* s, uint16_t n);
 // DOS standard output (shown on the console, or redirected by the user).
 void stdout_text(const char* s);
 void stdout_chars(const char* s, uint16_t n);

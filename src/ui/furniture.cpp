@@ -32,14 +32,14 @@ const char* const header_lines[3][2] = {
     {"---- ---- ---- ---- --------- ---- ---- ---- --------- ", "--------- --------- ----"},
 };
 
+}  // namespace
+
 void write_key_arrows() {
     write_text("Keys : ");
     write_char((char)24);
     write_char(' ');
     write_char((char)25);
 }
-
-}  // namespace
 
 void draw_title_line() {
     goto_xy(1, 1);

@@ -15,6 +15,8 @@ void draw_column_header();
 // The left part of the status row ("  Loading " while the report is built)
 // and the whole key row.
 void draw_footer();
+// "Keys : " and the up and down arrows at the cursor: how a key row begins.
+void write_key_arrows();
 // The free memory figures on the status row; then the page window.
 void draw_free_memory();
 // The console window of the report page: rows 5 (under the column header)

@@ -35,16 +35,11 @@ void draw_selection_keys() {
     goto_xy(1, (uint8_t)geometry.key_row);
     clear_eol();
     text_colour(YELLOW);
-    write_text("Keys : ");
-    write_char((char)24);
-    write_char(' ');
-    write_char((char)25);
+    write_key_arrows();
     write_text(" Home=Topline End=Bottomline Enter=Select Del=Release env Esc=Exit");
     text_colour(LIGHT_GREY);
     set_page_window();
 }
-
-bool is_hex_digit(char c) { return (c >= '0' && c <= '9') || (c >= 'A' && c <= 'F'); }
 
 }  // namespace
 

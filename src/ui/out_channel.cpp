@@ -50,24 +50,7 @@ void channel_write(const char* s, uint16_t n) {
         return;
     }
     if (channel.error) return;
-    FarPtr buf = transfer_buffer();
-    while (n > 0) {
-        uint16_t chunk = n < TRANSFER_SIZE ? n : TRANSFER_SIZE;
-        poke_block(buf.seg, buf.off, s, chunk);
-        r.ax = 0x4000;
-        r.bx = channel.handle;
-        r.cx = chunk;
-        r.ds = buf.seg;
-        r.dx = buf.off;
-        call_interrupt(0x21, r);
-        // A disk that is full writes fewer bytes than asked without an error code.
-        if (carry(r) || r.ax != chunk) {
-            channel.error = true;
-            return;
-        }
-        s += chunk;
-        n = (uint16_t)(n - chunk);
-    }
+    if (!handle_write(channel.handle, s, n)) channel.error = true;
 }
 
 void channel_end_line() {

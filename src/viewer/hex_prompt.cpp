@@ -46,10 +46,6 @@ void read_answer(Text255& answer) {
 
 }  // namespace
 
-bool is_hex_digit(char c) { return (c >= '0' && c <= '9') || (c >= 'A' && c <= 'F'); }
-
-uint8_t hex_digit_value(char c) { return (uint8_t)(c <= '9' ? c - '0' : c - 'A' + 10); }
-
 bool is_hex4(const Text<4>& t) {
     if (t.length() != 4) return false;
     for (uint16_t i = 0; i < 4; ++i)

@@ -39,7 +39,6 @@ extern ViewerState viewer;
 // The weights of the 1st to 4th digit of a four-digit hexadecimal text.
 extern const uint32_t powers_of_16[4];
 
-const uint8_t AT_CLASS = 0xFC;
 bool at_class_machine();
 
 // Initial state for one viewer pass: paged output, no delay, nothing
@@ -78,8 +77,6 @@ char ask_key(uint8_t row, const char* question);
 // value is then 0). With preset set the default is taken as the answer.
 uint16_t prompt_hex_word(uint8_t row, const Text<22>& label, const Text<4>& default_text);
 
-bool is_hex_digit(char c);
-uint8_t hex_digit_value(char c);
 bool is_hex4(const Text<4>& t);
 // Four hexadecimal digits of a byte count, as paragraphs ("FFFF" when the
 // text is not four hexadecimal digits).
