@@ -82,9 +82,9 @@ const uint8_t STACK_CORRUPTED = 0x03;
 // the layouts in list_of_lists_layout.h; the DOS3 ones are the 3.1 to 3.3
 // offsets.
 const uint16_t LOL_DRIVE_FIRST = offsetof(LolDos2, first_dpb);         // 00h first drive parameter block
-const uint16_t LOL_BUFFERS_DOS2 = offsetof(LolDos2, first_buffer);     // 13h first disk buffer
+const uint16_t LOL_BUFFERS_DOS2 = offsetof(LolDos2, first_buffer);     // 13h first disk buffer (DOS 2 and 3.0)
 const uint16_t LOL_BUFFERS_DOS3 = offsetof(LolDos31, first_buffer);    // 12h DOS 3 first buffer; DOS 4 buffer record
-const uint16_t LOL_CDS_DOS3 = offsetof(LolDos31, cds);                 // 16h current directory structures
 const uint16_t LOL_FCB_KEEP_DOS4 = offsetof(LolDos31, fcbs_kept);      // 1Eh FCBS=x,y: the y
 const uint16_t LOL_LASTDRIVE_DOS3 = offsetof(LolDos31, lastdrive);     // 21h number of directory structures
+const uint16_t LOL_LASTDRIVE_DOS30 = offsetof(LolDos30, lastdrive);    // 1Bh the same on DOS 3.0
 const uint16_t LOL_BUFFERS_AHEAD = offsetof(LolDos4, lookahead_buffers);  // 41h DOS 5+: BUFFERS=x,y: the y

@@ -229,10 +229,13 @@ void list_system_block() {
     }
 }
 
+// DOS 3.0 keeps its list of lists in a layout of its own.
+static bool dos_30() { return snapshot.dos_major == 3 && snapshot.dos_minor == 0; }
+
 void list_disk_buffers() {
     uint16_t dos = snapshot.dos_major;
     FarPtr b;
-    if (dos <= 2) {
+    if (dos <= 2 || dos_30()) {
         b = lol_far(LOL_BUFFERS_DOS2);
     } else if (dos <= 4) {
         b = lol_far(LOL_BUFFERS_DOS3);
@@ -259,10 +262,12 @@ void list_disk_buffers() {
 }
 
 void list_directory_structure() {
-    FarPtr cds = lol_far(LOL_CDS_DOS3);
+    // The snapshot holds the pointer from the offset this version uses.
+    FarPtr cds = snapshot.cds_array;
+    uint8_t drives = lol_byte(dos_30() ? LOL_LASTDRIVE_DOS30 : LOL_LASTDRIVE_DOS3);
     out_line = spaces(15);
     out_line += "Directory structure ";
     out_line += hex_address(cds.seg, cds.off);
-    out_line += size_text((uint16_t)(81u * lol_byte(LOL_LASTDRIVE_DOS3)));
+    out_line += size_text((uint16_t)(81u * drives));
     emit_line();
 }

@@ -109,46 +109,56 @@ TEST_F(RamDetails, NoIncompatibleLeavesOutTheFileTablesButNotTheFcbTables) {
                                               buffers_and_free_block)));
 }
 
-// DOS 3.3: no sub-blocks; 53-byte file table entries, the FCB table even
+// DOS 3: no sub-blocks; 53-byte file table entries, the FCB table even
 // when it is one, far-linked buffers counted low and high, and the
-// directory structures.
-TEST_F(RamDetails, Dos33SystemBlock) {
-    start(3, 30);
-    sel.sel_ram_details = true;
-    sim::ListOfLists lol;
-    lol.first_mcb = WORK_AREA;
-    lol.buffers = far_ptr(0x4200, 0);
-    lol.cds = far_ptr(0x4500, 0);
-    lol.lastdrive = 5;
-    lol.fcb_table = far_ptr(0x4400, 0);
-    sim::write_list_of_lists(far_ptr(0x4000, 0x26), sim::DosLayout::dos31, lol);
-    sim::write_buffers(sim::DosLayout::dos31, {far_ptr(0x4200, 0), far_ptr(0xC800, 0), far_ptr(0x4220, 0)});
-    sim::write_table_block(far_ptr(0x4300, 0), sim::END_OF_CHAIN, 10, sim::DosLayout::dos31);
-    sim::write_table_block(far_ptr(0x4400, 0), sim::END_OF_CHAIN, 4, sim::DosLayout::dos31);
-    snapshot.DosInfoTable = far_ptr(0x4000, 0x26);
-    snapshot.max_block_size = 512;
-    snapshot.FilesStart = far_ptr(0x4300, 0);
-    snapshot.FilesStart2 = far_ptr(0x4400, 0);
-    snapshot.fcb_count = 4;
-    snapshot.fcb_blocks = 1;
-    sim::write_mcb(0x5000, 'M', 8, 0x0100);
-    sim::write_mcb(0x5101, 'Z', 0, 0x0100);
-    walk_chain(0x5000);
-    EXPECT_EQ(joined(report()), joined({
-                                    "PSP  0008 = CONFIG.SYS ",
-                                    "5000 0008 0100 No data available",
-                                    IN15 + "No. of file handles 10",
-                                    IN15 + "System file table   4300:0000 (Size = 0220h Bytes)",
-                                    IN15 + "No. of FCBs         4",
-                                    IN15 + "System table FCBs   4400:0000 (Size = 00E0h Bytes)",
-                                    IN15 + "Low  memory buffers 2",
-                                    IN15 + "Disk buffer area    4200:0000 (Size = 0420h Bytes)",
-                                    IN15 + "High memory buffers 1",
-                                    IN15 + "Disk buffer area    C800:0000 (Size = 0210h Bytes)",
-                                    IN15 + "Directory structure 4500:0000 (Size = 0195h Bytes)",
-                                    FREE,
-                                    "5101 0000 4EFF No data available",
-                                }));
+// directory structures. DOS 3.0 keeps the buffers, the directory
+// structures and LASTDRIVE at offsets of its own.
+TEST_F(RamDetails, Dos3SystemBlock) {
+    struct Case {
+        uint8_t minor;
+        sim::DosLayout layout;
+    } cases[] = {{30, sim::DosLayout::dos31}, {0, sim::DosLayout::dos30}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(int(c.minor));
+        start(3, c.minor);
+        sel.sel_ram_details = true;
+        sim::ListOfLists lol;
+        lol.first_mcb = WORK_AREA;
+        lol.buffers = far_ptr(0x4200, 0);
+        lol.cds = far_ptr(0x4500, 0);
+        lol.lastdrive = 5;
+        lol.fcb_table = far_ptr(0x4400, 0);
+        sim::write_list_of_lists(far_ptr(0x4000, 0x26), c.layout, lol);
+        sim::write_buffers(c.layout, {far_ptr(0x4200, 0), far_ptr(0xC800, 0), far_ptr(0x4220, 0)});
+        sim::write_table_block(far_ptr(0x4300, 0), sim::END_OF_CHAIN, 10, c.layout);
+        sim::write_table_block(far_ptr(0x4400, 0), sim::END_OF_CHAIN, 4, c.layout);
+        snapshot.DosInfoTable = far_ptr(0x4000, 0x26);
+        snapshot.max_block_size = 512;
+        snapshot.FilesStart = far_ptr(0x4300, 0);
+        snapshot.FilesStart2 = far_ptr(0x4400, 0);
+        snapshot.fcb_count = 4;
+        snapshot.fcb_blocks = 1;
+        snapshot.cds_array = far_ptr(0x4500, 0);
+        sim::write_mcb(0x5000, 'M', 8, 0x0100);
+        sim::write_mcb(0x5101, 'Z', 0, 0x0100);
+        walk_chain(0x5000);
+        EXPECT_EQ(joined(report()), joined({
+                                        "PSP  0008 = CONFIG.SYS ",
+                                        "5000 0008 0100 No data available",
+                                        IN15 + "No. of file handles 10",
+                                        IN15 + "System file table   4300:0000 (Size = 0220h Bytes)",
+                                        IN15 + "No. of FCBs         4",
+                                        IN15 + "System table FCBs   4400:0000 (Size = 00E0h Bytes)",
+                                        IN15 + "Low  memory buffers 2",
+                                        IN15 + "Disk buffer area    4200:0000 (Size = 0420h Bytes)",
+                                        IN15 + "High memory buffers 1",
+                                        IN15 + "Disk buffer area    C800:0000 (Size = 0210h Bytes)",
+                                        IN15 + "Directory structure 4500:0000 (Size = 0195h Bytes)",
+                                        FREE,
+                                        "5101 0000 4EFF No data available",
+                                    }));
+        TearDown();
+    }
 }
 
 TEST_F(RamDetails, SystemBlockDetailsAppearOncePerReport) {
