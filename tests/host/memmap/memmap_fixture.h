@@ -108,18 +108,7 @@ protected:
         allocated = false;
     }
 
-    // The end of the screen array's block: the block of 755 paragraphs that
-    // the current PSP owns in the basic machine's chain.
-    static uint32_t screen_array_end() {
-        uint16_t seg = sim::basic_machine().first_mcb;
-        for (int i = 0; i < 1000; ++i) {
-            sim::McbLayout m = sim::read_mcb(seg);
-            if (m.owner == sim::dos().current_psp && m.size == 0x2F3) return (uint32_t)seg + 0x2F4;
-            if (m.signature != 'M') break;
-            seg = (uint16_t)(seg + m.size + 1);
-        }
-        return 0x10000;
-    }
+    static uint32_t screen_array_end() { return support::screen_array_end(); }
 
     bool allocated = false;
 };

@@ -7,6 +7,8 @@
 #include <string>
 #include <vector>
 
+#include "dosaccess/machine/sim/builder.h"
+#include "dosaccess/machine/sim/sim.h"
 #include "report/screen_array.h"
 
 namespace support {
@@ -31,6 +33,20 @@ inline std::string hex4(unsigned v) {
     char b[8];
     std::snprintf(b, sizeof b, "%04X", v & 0xFFFF);
     return b;
+}
+
+// The end of the screen array's block (the 755-paragraph block the current
+// PSP owns in the basic machine's chain), so a fixture can keep its work
+// area clear of it; 10000h when there is none.
+inline uint32_t screen_array_end() {
+    uint16_t seg = sim::basic_machine().first_mcb;
+    for (int i = 0; i < 1000; ++i) {
+        sim::McbLayout m = sim::read_mcb(seg);
+        if (m.owner == sim::dos().current_psp && m.size == 0x2F3) return (uint32_t)seg + 0x2F4;
+        if (m.signature != 'M') break;
+        seg = (uint16_t)(seg + m.size + 1);
+    }
+    return 0x10000;
 }
 
 }  // namespace support

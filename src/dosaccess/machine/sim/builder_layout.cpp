@@ -224,17 +224,23 @@ static DeviceHeaderLayout nul_header(FarPtr next) {
     return d;
 }
 
+// The fields every layout of the list of lists has, under the same names.
+template <typename Lol>
+void lol_head(Lol& x, const ListOfLists& l) {
+    x.first_dpb = l.first_dpb;
+    x.first_sft = l.first_sft;
+    x.clock = l.clock;
+    x.con = l.con;
+    x.max_sector = l.max_sector;
+}
+
 void write_list_of_lists(FarPtr at, DosLayout layout, const ListOfLists& l) {
     put_word(far_ptr(at.seg, (uint16_t)(at.off - 2)), l.first_mcb);
     switch (layout) {
     case DosLayout::dos2: {
         LolDos2 x{};
-        x.first_dpb = l.first_dpb;
-        x.first_sft = l.first_sft;
-        x.clock = l.clock;
-        x.con = l.con;
+        lol_head(x, l);
         x.block_devices = l.block_devices;
-        x.max_sector = l.max_sector;
         x.first_buffer = l.buffers;
         x.nul = nul_header(l.nul_next);
         put(at, x);
@@ -242,12 +248,8 @@ void write_list_of_lists(FarPtr at, DosLayout layout, const ListOfLists& l) {
     }
     case DosLayout::dos30: {
         LolDos30 x{};
-        x.first_dpb = l.first_dpb;
-        x.first_sft = l.first_sft;
-        x.clock = l.clock;
-        x.con = l.con;
+        lol_head(x, l);
         x.block_devices = l.block_devices;
-        x.max_sector = l.max_sector;
         x.first_buffer = l.buffers;
         x.cds = l.cds;
         x.lastdrive = l.lastdrive;
@@ -260,11 +262,7 @@ void write_list_of_lists(FarPtr at, DosLayout layout, const ListOfLists& l) {
     }
     case DosLayout::dos31: {
         LolDos31 x{};
-        x.first_dpb = l.first_dpb;
-        x.first_sft = l.first_sft;
-        x.clock = l.clock;
-        x.con = l.con;
-        x.max_sector = l.max_sector;
+        lol_head(x, l);
         x.first_buffer = l.buffers;
         x.cds = l.cds;
         x.fcb_table = l.fcb_table;
@@ -277,11 +275,7 @@ void write_list_of_lists(FarPtr at, DosLayout layout, const ListOfLists& l) {
     }
     default: {
         LolDos4 x{};
-        x.first_dpb = l.first_dpb;
-        x.first_sft = l.first_sft;
-        x.clock = l.clock;
-        x.con = l.con;
-        x.max_sector = l.max_sector;
+        lol_head(x, l);
         x.buffers = l.buffers;
         x.cds = l.cds;
         x.fcb_table = l.fcb_table;
