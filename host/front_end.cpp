@@ -3,7 +3,7 @@
 #include <stdio.h>
 #include <time.h>
 
-#include "dosaccess/machine/sim/sim.h"
+#include "sim/sim.h"
 #include "frame/program.h"
 #include "host/key_decoder.h"
 #include "host/terminal.h"

@@ -9,11 +9,11 @@
 #include <string>
 #include <vector>
 
-#include "dosaccess/machine/sim/builder.h"
-#include "dosaccess/machine/sim/sim.h"
+#include "sim/builder.h"
+#include "sim/sim.h"
 #include "frame/program.h"
 #include "host/front_end.h"
-#include "host/machines/machines.h"
+#include "sim/machines/machines.h"
 #include "host/options.h"
 #include "host/renderer.h"
 

@@ -27,7 +27,7 @@ from grouping import COPY, BuildError, GroupTable, ObjectFile, Program  # noqa: 
 
 ROOT = os.path.dirname(os.path.dirname(os.path.dirname(os.path.abspath(__file__))))
 MACHINE = "src/dosaccess/machine/realmode"
-SIM = "src/dosaccess/machine/sim"
+SIM = "sim"
 PROGRAMS_FILE = "tests/dos/programs.txt"
 
 CXXFLAGS = ["-m16", "-march=i386", "-Os", "-ffreestanding", "-fno-pic", "-fno-exceptions",

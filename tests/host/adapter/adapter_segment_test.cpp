@@ -6,8 +6,8 @@
 #include <string>
 #include <vector>
 
-#include "dosaccess/machine/sim/builder.h"
-#include "dosaccess/machine/sim/sim.h"
+#include "sim/builder.h"
+#include "sim/sim.h"
 #include "dosaccess/snapshot.h"
 #include "frame/run_config.h"
 #include "memmap/adapter_segment.h"

@@ -4,7 +4,7 @@
 #include <cstdio>
 
 #include "devices_fixture.h"
-#include "host/machines/machines.h"
+#include "sim/machines/machines.h"
 
 namespace devices_test {
 namespace {

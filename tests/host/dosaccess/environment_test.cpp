@@ -3,8 +3,8 @@
 #include <string>
 
 #include "dosaccess/environment.h"
-#include "dosaccess/machine/sim/builder.h"
-#include "dosaccess/machine/sim/sim.h"
+#include "sim/builder.h"
+#include "sim/sim.h"
 
 namespace {
 

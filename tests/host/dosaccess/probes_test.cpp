@@ -2,8 +2,8 @@
 
 #include <string>
 
-#include "dosaccess/machine/sim/builder.h"
-#include "dosaccess/machine/sim/sim.h"
+#include "sim/builder.h"
+#include "sim/sim.h"
 #include "dosaccess/probes.h"
 #include "dosaccess/snapshot.h"
 #include "frame/run_config.h"

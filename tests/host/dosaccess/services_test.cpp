@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
-#include "dosaccess/machine/sim/builder.h"
-#include "dosaccess/machine/sim/sim.h"
+#include "sim/builder.h"
+#include "sim/sim.h"
 #include "dosaccess/services.h"
 #include "dosaccess/snapshot.h"
 

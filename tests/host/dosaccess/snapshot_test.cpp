@@ -5,8 +5,8 @@
 #include <string>
 #include <vector>
 
-#include "dosaccess/machine/sim/builder.h"
-#include "dosaccess/machine/sim/sim.h"
+#include "sim/builder.h"
+#include "sim/sim.h"
 #include "dosaccess/services.h"
 #include "dosaccess/snapshot.h"
 #include "frame/run_config.h"

@@ -4,8 +4,8 @@
 #include <string>
 #include <vector>
 
-#include "dosaccess/machine/sim/builder.h"
-#include "dosaccess/machine/sim/sim.h"
+#include "sim/builder.h"
+#include "sim/sim.h"
 #include "frame/command_line.h"
 #include "frame/run_config.h"
 

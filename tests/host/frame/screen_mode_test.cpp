@@ -2,8 +2,8 @@
 
 #include <string>
 
-#include "dosaccess/machine/sim/builder.h"
-#include "dosaccess/machine/sim/sim.h"
+#include "sim/builder.h"
+#include "sim/sim.h"
 #include "frame/run_config.h"
 #include "frame/screen_mode.h"
 #include "ui/console.h"

@@ -4,8 +4,8 @@
 
 #include <string>
 
-#include "dosaccess/machine/sim/builder.h"
-#include "dosaccess/machine/sim/sim.h"
+#include "sim/builder.h"
+#include "sim/sim.h"
 #include "support/session.h"
 
 namespace {

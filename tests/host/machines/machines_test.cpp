@@ -6,10 +6,10 @@
 #include <string>
 #include <vector>
 
-#include "dosaccess/machine/sim/builder.h"
-#include "dosaccess/machine/sim/sim.h"
-#include "host/machines/machine_check.h"
-#include "host/machines/machines.h"
+#include "sim/builder.h"
+#include "sim/sim.h"
+#include "sim/machines/machine_check.h"
+#include "sim/machines/machines.h"
 #include "support/session.h"
 
 namespace {

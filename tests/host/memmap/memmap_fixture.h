@@ -13,8 +13,8 @@
 #include <vector>
 
 #include "devices/driver_state.h"
-#include "dosaccess/machine/sim/builder.h"
-#include "dosaccess/machine/sim/sim.h"
+#include "sim/builder.h"
+#include "sim/sim.h"
 #include "dosaccess/snapshot.h"
 #include "frame/run_config.h"
 #include "memmap/memmap.h"

@@ -6,8 +6,8 @@
 #include <string>
 
 #include "dosaccess/machine/machine.h"
-#include "dosaccess/machine/sim/builder.h"
-#include "dosaccess/machine/sim/sim.h"
+#include "sim/builder.h"
+#include "sim/sim.h"
 
 // Calls interrupt n with AX (and optionally BX, CX, DX) and returns the
 // registers as the interrupt left them.

@@ -7,8 +7,8 @@
 #include <string>
 #include <vector>
 
-#include "dosaccess/machine/sim/builder.h"
-#include "dosaccess/machine/sim/sim.h"
+#include "sim/builder.h"
+#include "sim/sim.h"
 #include "report/screen_array.h"
 
 namespace support {

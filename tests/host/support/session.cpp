@@ -16,8 +16,8 @@
 
 #include <gtest/gtest.h>
 
-#include "dosaccess/machine/sim/builder.h"
-#include "dosaccess/machine/sim/sim.h"
+#include "sim/builder.h"
+#include "sim/sim.h"
 #include "frame/program.h"
 
 namespace fs = std::filesystem;

@@ -7,8 +7,8 @@
 
 #include <cstdlib>
 
-#include "dosaccess/machine/sim/builder.h"
-#include "dosaccess/machine/sim/sim.h"
+#include "sim/builder.h"
+#include "sim/sim.h"
 #include "support/session.h"
 
 namespace {

@@ -14,8 +14,8 @@
 #include <string>
 #include <vector>
 
-#include "dosaccess/machine/sim/builder.h"
-#include "dosaccess/machine/sim/sim.h"
+#include "sim/builder.h"
+#include "sim/sim.h"
 #include "frame/run_config.h"
 #include "report/screen_array.h"
 #include "support/session.h"

@@ -10,8 +10,8 @@
 #include <vector>
 
 #include "devices/driver_state.h"
-#include "dosaccess/machine/sim/builder.h"
-#include "dosaccess/machine/sim/sim.h"
+#include "sim/builder.h"
+#include "sim/sim.h"
 #include "dosaccess/snapshot.h"
 #include "frame/run_config.h"
 #include "report/screen_array.h"

@@ -2,7 +2,7 @@
 // and back to the report.
 #include <gtest/gtest.h>
 
-#include "dosaccess/machine/sim/builder.h"
+#include "sim/builder.h"
 #include "frame/program.h"
 #include "support/session.h"
 

@@ -11,7 +11,7 @@
 #include <unordered_map>
 #include <vector>
 
-#include "dosaccess/machine/sim/sim.h"
+#include "sim/sim.h"
 
 namespace sim {
 

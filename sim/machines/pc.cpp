@@ -1,8 +1,8 @@
 // The first IBM PC (machine id FFh) with a monochrome adapter (text mode 7
 // at B000h), 512 KB and two floppy drives, running DOS 2.11 with PRINT and
 // MODE resident. No option ROMs, no extended memory, no multiplex.
-#include "host/machines/builds.h"
-#include "host/machines/machine_kit.h"
+#include "sim/machines/builds.h"
+#include "sim/machines/machine_kit.h"
 
 namespace machines {
 

@@ -4,7 +4,7 @@
 // two physical pages at once is not kept coherent between them.
 #include <cstring>
 
-#include "dosaccess/machine/sim/sim_internal.h"
+#include "sim/sim_internal.h"
 
 namespace sim {
 

@@ -4,8 +4,8 @@
 #include <cctype>
 #include <cstring>
 
-#include "dosaccess/machine/sim/builder.h"
-#include "dosaccess/machine/sim/sim_internal.h"
+#include "sim/builder.h"
+#include "sim/sim_internal.h"
 
 namespace sim {
 

@@ -2,8 +2,8 @@
 // ROM at C800h and no extended memory, running DOS 3.30: PRINT, APPEND,
 // GRAPHICS (which releases its environment) and a mouse driver resident.
 // COM1 at 1200 baud 7E1 and LPT1; no second serial port.
-#include "host/machines/builds.h"
-#include "host/machines/machine_kit.h"
+#include "sim/machines/builds.h"
+#include "sim/machines/machine_kit.h"
 
 namespace machines {
 

@@ -3,7 +3,7 @@
 // 1Ah. Video is in video.cpp, the keyboard in keyboard.cpp.
 #include <cstring>
 
-#include "dosaccess/machine/sim/sim_internal.h"
+#include "sim/sim_internal.h"
 
 namespace sim {
 

@@ -2,7 +2,7 @@
 // bytes for redirected mode, INT 16h, and the end of input.
 #include <cctype>
 
-#include "dosaccess/machine/sim/sim_internal.h"
+#include "sim/sim_internal.h"
 
 namespace sim {
 

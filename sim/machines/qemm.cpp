@@ -3,8 +3,8 @@
 // at CC00h is not linked to conventional memory, and only the manager's
 // entry point (multiplex D2h, function 12h) names its first block. MOUSE,
 // DOSKEY and SHARE are loaded high into it.
-#include "host/machines/builds.h"
-#include "host/machines/machine_kit.h"
+#include "sim/machines/builds.h"
+#include "sim/machines/machine_kit.h"
 
 namespace machines {
 

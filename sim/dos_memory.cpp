@@ -2,7 +2,7 @@
 // the MCB chain in memory, the owner being the current PSP. As DOS does, it
 // merges runs of free blocks while it searches and splits the block it
 // takes; the allocation strategy of AX=5801h picks first, best or last fit.
-#include "dosaccess/machine/sim/sim_internal.h"
+#include "sim/sim_internal.h"
 
 namespace sim {
 

@@ -1,8 +1,8 @@
 // Residents: handlers at addresses in their own memory that answer or chain
 // to the previous vector, and the ready-made ones (multiplex ids, SHARE,
 // Windows, DOS extender, HMA query, XMS, QEMM, alternate multiplex, EMS).
-#include "dosaccess/machine/sim/builder.h"
-#include "dosaccess/machine/sim/sim_internal.h"
+#include "sim/builder.h"
+#include "sim/sim_internal.h"
 
 namespace sim {
 

@@ -1,8 +1,8 @@
 // A 286 AT with an EGA (colour display), 640 KB and 1 MB of extended memory,
 // running DOS 4.01 with SHARE, FASTOPEN, KEYB and a mouse driver. DOS 4
 // keeps its system data in sub-blocks and its buffers behind a record.
-#include "host/machines/builds.h"
-#include "host/machines/machine_kit.h"
+#include "sim/machines/builds.h"
+#include "sim/machines/machine_kit.h"
 
 namespace machines {
 

@@ -1,6 +1,6 @@
 // I/O ports: CMOS, the VGA graphics controller, UARTs, the PIT and the
 // speaker, the parallel port, the A20 port 92h; the port log.
-#include "dosaccess/machine/sim/sim_internal.h"
+#include "sim/sim_internal.h"
 
 namespace sim {
 

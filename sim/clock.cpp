@@ -2,7 +2,7 @@
 // little on every read, or the host's local clock.
 #include <ctime>
 
-#include "dosaccess/machine/sim/sim_internal.h"
+#include "sim/sim_internal.h"
 
 namespace sim {
 

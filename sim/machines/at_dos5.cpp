@@ -1,8 +1,8 @@
 // A 286 AT with a VGA, 640 KB and 1 MB of extended memory, running DOS 5.0
 // loaded high into the HMA by HIMEM; no upper memory and no EMS. DOSKEY,
 // a mouse driver and SNAPSHOT (which releases its environment) resident.
-#include "host/machines/builds.h"
-#include "host/machines/machine_kit.h"
+#include "sim/machines/builds.h"
+#include "sim/machines/machine_kit.h"
 
 namespace machines {
 

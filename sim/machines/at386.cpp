@@ -10,9 +10,9 @@
 // ROMs at C000h (VGA) and C800h (hard disk), a container "UMB" at CC00h,
 // the page frame behind an "SC" block at CFFFh, and a second container
 // "UMB" at E000h that ends the chain.
-#include "host/machines/builds.h"
+#include "sim/machines/builds.h"
 
-#include "host/machines/machine_kit.h"
+#include "sim/machines/machine_kit.h"
 
 namespace machines {
 

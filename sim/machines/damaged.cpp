@@ -4,8 +4,8 @@
 // program; and the device driver chain has been bent into a loop (COM4
 // links back to AUX). DOS still allocates from the free block, which lies
 // before the damage.
-#include "host/machines/builds.h"
-#include "host/machines/machine_kit.h"
+#include "sim/machines/builds.h"
+#include "sim/machines/machine_kit.h"
 
 namespace machines {
 

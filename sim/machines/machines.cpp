@@ -1,6 +1,6 @@
-#include "host/machines/machines.h"
+#include "sim/machines/machines.h"
 
-#include "host/machines/builds.h"
+#include "sim/machines/builds.h"
 
 namespace machines {
 

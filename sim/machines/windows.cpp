@@ -2,8 +2,8 @@
 // answers 3.10) on a 486 with 16 MB: DOS 6.22 high, HIMEM and EMM386 with
 // the page frame at E000h, upper memory linked at CC00h with MOUSE and
 // DOSKEY loaded high, SMARTDRV and WIN below the program.
-#include "host/machines/builds.h"
-#include "host/machines/machine_kit.h"
+#include "sim/machines/builds.h"
+#include "sim/machines/machine_kit.h"
 
 namespace machines {
 

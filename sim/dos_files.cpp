@@ -11,7 +11,7 @@
 #include <ctime>
 #include <filesystem>
 
-#include "dosaccess/machine/sim/sim_internal.h"
+#include "sim/sim_internal.h"
 
 namespace fs = std::filesystem;
 

@@ -3,8 +3,8 @@
 #include <cstdio>
 #include <set>
 
-#include "dosaccess/machine/sim/builder.h"
-#include "dosaccess/machine/sim/sim_internal.h"
+#include "sim/builder.h"
+#include "sim/sim_internal.h"
 
 namespace sim {
 

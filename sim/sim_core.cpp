@@ -6,7 +6,7 @@
 #include <cstring>
 #include <new>
 
-#include "dosaccess/machine/sim/sim_internal.h"
+#include "sim/sim_internal.h"
 
 namespace sim {
 

@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "dosaccess/machine/sim/builder.h"
+#include "sim/builder.h"
 
 namespace machines {
 

@@ -1,10 +1,10 @@
-#include "host/machines/machine_check.h"
+#include "sim/machines/machine_check.h"
 
 #include <cstdio>
 #include <set>
 
-#include "dosaccess/machine/sim/builder.h"
-#include "dosaccess/machine/sim/sim.h"
+#include "sim/builder.h"
+#include "sim/sim.h"
 
 namespace machines {
 

@@ -1,6 +1,6 @@
 // DOS services of INT 21h (all but memory and files, which have their own
 // files), INT 20h, INT 29h and the ROM's INT 2Fh default.
-#include "dosaccess/machine/sim/sim_internal.h"
+#include "sim/sim_internal.h"
 
 namespace sim {
 

@@ -1,4 +1,4 @@
-#include "host/machines/machine_kit.h"
+#include "sim/machines/machine_kit.h"
 
 #include <cctype>
 

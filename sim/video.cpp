@@ -1,6 +1,6 @@
 // Video: the adapter kinds, INT 10h, the BIOS data area's video fields, and
 // the screen as the front end and tests read it.
-#include "dosaccess/machine/sim/sim_internal.h"
+#include "sim/sim_internal.h"
 
 namespace sim {
 

@@ -23,7 +23,7 @@
 #include <vector>
 
 #include "dosaccess/machine/machine.h"
-#include "dosaccess/machine/sim/sim.h"
+#include "sim/sim.h"
 
 namespace sim {
 
