@@ -51,7 +51,7 @@ DosLayout layout_for(uint8_t major, uint8_t minor) {
 }
 
 void write_mcb(uint16_t seg, char signature, uint16_t owner, uint16_t size, std::string_view name) {
-    McbLayout m{};
+    McbHeader m{};
     m.signature = (uint8_t)signature;
     m.owner = owner;
     m.size = size;
@@ -59,49 +59,52 @@ void write_mcb(uint16_t seg, char signature, uint16_t owner, uint16_t size, std:
     put(far_ptr(seg, 0), m);
 }
 
-McbLayout read_mcb(uint16_t seg) { return get<McbLayout>(far_ptr(seg, 0)); }
+McbHeader read_mcb(uint16_t seg) { return get<McbHeader>(far_ptr(seg, 0)); }
 
 void write_psp(uint16_t psp, const PspSpec& desc) {
-    PspLayout p{};
+    Psp full{};
+    PspHeader& p = full.head;
     p.int20[0] = 0xCD;
     p.int20[1] = 0x20;
-    McbLayout own = read_mcb((uint16_t)(psp - 1));
+    McbHeader own = read_mcb((uint16_t)(psp - 1));
     p.memory_top = desc.memory_top ? desc.memory_top : (uint16_t)(psp + own.size);
     const uint8_t call_dos[5] = {0x9A, 0xF0, 0xFE, 0x1D, 0xF0};
-    std::memcpy(p.call_dos, call_dos, 5);
-    p.parent = desc.parent ? desc.parent : psp;
-    p.terminate = desc.terminate;
-    p.ctrl_break = desc.ctrl_break;
-    p.critical_error = desc.critical_error;
-    if (p.parent != psp && is_null(desc.terminate) && is_null(desc.ctrl_break) &&
+    std::memcpy(p.call_dispatcher, call_dos, 5);
+    p.parent_psp = desc.parent ? desc.parent : psp;
+    p.terminate_address = desc.terminate;
+    p.ctrl_break_address = desc.ctrl_break;
+    p.critical_error_address = desc.critical_error;
+    if (p.parent_psp != psp && is_null(desc.terminate) && is_null(desc.ctrl_break) &&
         is_null(desc.critical_error)) {
-        PspLayout parent = get<PspLayout>(far_ptr(p.parent, 0));
+        PspHeader parent = get<PspHeader>(far_ptr(p.parent_psp, 0));
         if (parent.int20[0] == 0xCD) {
-            p.terminate = parent.terminate;
-            p.ctrl_break = parent.ctrl_break;
-            p.critical_error = parent.critical_error;
+            p.terminate_address = parent.terminate_address;
+            p.ctrl_break_address = parent.ctrl_break_address;
+            p.critical_error_address = parent.critical_error_address;
         }
     }
     const uint8_t jft[5] = {1, 1, 1, 0, 2};
-    for (int i = 0; i < 20; ++i) p.handles[i] = i < 5 ? jft[i] : 0xFF;
-    p.environment = desc.environment;
-    p.handle_count = desc.handle_count;
-    p.handle_table = is_null(desc.handle_table) ? far_ptr(psp, 0x18) : desc.handle_table;
-    p.previous_psp = far_ptr(0xFFFF, 0xFFFF);
-    p.int21_retf[0] = 0xCD;
-    p.int21_retf[1] = 0x21;
-    p.int21_retf[2] = 0xCB;
-    std::memset(p.fcb1 + 1, ' ', 11);
-    std::memset(p.fcb2 + 1, ' ', 11);
-    put(far_ptr(psp, 0), p);
+    for (int i = 0; i < 20; ++i) p.handle_table[i] = i < 5 ? jft[i] : 0xFF;
+    p.environment_segment = desc.environment;
+    p.handle_table_size = desc.handle_count;
+    p.handle_table_address = is_null(desc.handle_table)
+                                 ? far_ptr(psp, offsetof(PspHeader, handle_table))
+                                 : desc.handle_table;
+    full.previous_psp = far_ptr(0xFFFF, 0xFFFF);
+    full.int21_retf[0] = 0xCD;
+    full.int21_retf[1] = 0x21;
+    full.int21_retf[2] = 0xCB;
+    std::memset(full.fcb1 + 1, ' ', 11);
+    std::memset(full.fcb2 + 1, ' ', 11);
+    put(far_ptr(psp, 0), full);
     set_command_tail(psp, desc.command_tail);
 }
 
 void set_command_tail(uint16_t psp, std::string_view tail) {
-    size_t n = std::min<size_t>(tail.size(), 126);
-    poke_byte(psp, 0x80, (uint8_t)n);
-    poke_bytes(psp, 0x81, tail.substr(0, n));
-    poke_byte(psp, (uint16_t)(0x81 + n), 0x0D);
+    size_t n = std::min<size_t>(tail.size(), PSP_TAIL_MAX);
+    poke_byte(psp, offsetof(Psp, tail_length), (uint8_t)n);
+    poke_bytes(psp, offsetof(Psp, tail), tail.substr(0, n));
+    poke_byte(psp, (uint16_t)(offsetof(Psp, tail) + n), 0x0D);
 }
 
 uint16_t write_environment(uint16_t seg, const std::vector<std::string>& variables,
@@ -125,7 +128,7 @@ uint16_t write_environment(uint16_t seg, const std::vector<std::string>& variabl
 
 void write_device(FarPtr at, FarPtr next, uint16_t attributes, uint16_t strategy, uint16_t interrupt,
                   std::string_view name) {
-    DeviceHeaderLayout d{};
+    DeviceHeader d{};
     d.next = next;
     d.attributes = attributes;
     d.strategy = strategy;
@@ -136,7 +139,7 @@ void write_device(FarPtr at, FarPtr next, uint16_t attributes, uint16_t strategy
 
 void write_block_device(FarPtr at, FarPtr next, uint16_t attributes, uint16_t strategy,
                         uint16_t interrupt, uint8_t units) {
-    DeviceHeaderLayout d{};
+    DeviceHeader d{};
     d.next = next;
     d.attributes = attributes;
     d.strategy = strategy;
@@ -164,23 +167,35 @@ std::vector<FarPtr> device_chain(FarPtr first) {
 
 uint16_t entry_size(DosLayout layout) {
     switch (layout) {
-    case DosLayout::dos2: return 40;
+    case DosLayout::dos2: return SFT_ENTRY_SIZE_DOS2;
     case DosLayout::dos30:
-    case DosLayout::dos31: return 53;
-    default: return 59;
+    case DosLayout::dos31: return SFT_ENTRY_SIZE_DOS3;
+    default: return SFT_ENTRY_SIZE_DOS4;
     }
 }
 
 uint16_t write_table_block(FarPtr at, FarPtr next, uint16_t count, DosLayout layout) {
-    TableBlockLayout h{next, count};
+    FileTableHeader h{next, count};
     put(at, h);
     uint32_t bytes = (uint32_t)count * entry_size(layout);
-    fill(far_ptr(at.seg, (uint16_t)(at.off + 6)), bytes, 0);
-    return (uint16_t)(6 + bytes);
+    fill(far_ptr(at.seg, (uint16_t)(at.off + sizeof h)), bytes, 0);
+    return (uint16_t)(sizeof h + bytes);
+}
+
+// The fields DOS 3 and 4 entries share.
+template <typename Entry>
+static void file_entry_fields(Entry& s, const FileEntry& e, const std::string& name, bool device) {
+    s.head.open_count = e.open_count;
+    s.head.open_mode = e.open_mode;
+    s.head.attribute = 0x20;
+    s.head.device_info = device ? 0x80D3 : 0x0002;
+    s.head.size = e.size;
+    std::memcpy(s.named.name, name.data(), 11);
+    s.named.owner_psp = e.owner_psp;
 }
 
 void write_file_entry(FarPtr block, uint16_t index, DosLayout layout, const FileEntry& e) {
-    FarPtr at = far_ptr(block.seg, (uint16_t)(block.off + 6 + index * entry_size(layout)));
+    FarPtr at = far_ptr(block.seg, (uint16_t)(block.off + sizeof(FileTableHeader) + index * entry_size(layout)));
     std::string name = e.name.size() == 11 && e.name.find('.') == std::string::npos ? e.name : fcb_name(e.name);
     bool device = name.rfind("CON ", 0) == 0 || name.rfind("AUX ", 0) == 0 || name.rfind("PRN ", 0) == 0;
     if (layout == DosLayout::dos2) {
@@ -193,29 +208,17 @@ void write_file_entry(FarPtr block, uint16_t index, DosLayout layout, const File
         put(at, s);
     } else if (layout == DosLayout::dos30 || layout == DosLayout::dos31) {
         SftEntryDos3 s{};
-        s.open_count = e.open_count;
-        s.open_mode = e.open_mode;
-        s.attribute = 0x20;
-        s.device_info = device ? 0x80D3 : 0x0002;
-        s.size = e.size;
-        std::memcpy(s.name, name.data(), 11);
-        s.owner_psp = e.owner_psp;
+        file_entry_fields(s, e, name, device);
         put(at, s);
     } else {
         SftEntryDos4 s{};
-        s.open_count = e.open_count;
-        s.open_mode = e.open_mode;
-        s.attribute = 0x20;
-        s.device_info = device ? 0x80D3 : 0x0002;
-        s.size = e.size;
-        std::memcpy(s.name, name.data(), 11);
-        s.owner_psp = e.owner_psp;
+        file_entry_fields(s, e, name, device);
         put(at, s);
     }
 }
 
-static DeviceHeaderLayout nul_header(FarPtr next) {
-    DeviceHeaderLayout d{};
+static DeviceHeader nul_header(FarPtr next) {
+    DeviceHeader d{};
     d.next = next;
     d.attributes = 0x8004;
     d.strategy = 0x1401;
@@ -229,20 +232,32 @@ template <typename Lol>
 void lol_head(Lol& x, const ListOfLists& l) {
     x.first_dpb = l.first_dpb;
     x.first_sft = l.first_sft;
-    x.clock = l.clock;
-    x.con = l.con;
-    x.max_sector = l.max_sector;
+    x.clock_device = l.clock;
+    x.con_device = l.con;
+    x.max_sector_bytes = l.max_sector;
+}
+
+// The part DOS 3.1 and later share.
+static void lol_common(LolDos31& x, const ListOfLists& l) {
+    lol_head(x, l);
+    x.first_buffer = l.buffers;
+    x.cds = l.cds;
+    x.fcb_table = l.fcb_table;
+    x.fcbs_kept = l.fcb_protected;
+    x.block_devices = l.block_devices;
+    x.lastdrive = l.lastdrive;
+    x.nul_device = nul_header(l.nul_next);
 }
 
 void write_list_of_lists(FarPtr at, DosLayout layout, const ListOfLists& l) {
-    put_word(far_ptr(at.seg, (uint16_t)(at.off - 2)), l.first_mcb);
+    put_word(far_ptr(at.seg, (uint16_t)(at.off - LOL_FIRST_MCB_BEFORE)), l.first_mcb);
     switch (layout) {
     case DosLayout::dos2: {
         LolDos2 x{};
         lol_head(x, l);
         x.block_devices = l.block_devices;
         x.first_buffer = l.buffers;
-        x.nul = nul_header(l.nul_next);
+        x.nul_device = nul_header(l.nul_next);
         put(at, x);
         return;
     }
@@ -255,40 +270,26 @@ void write_list_of_lists(FarPtr at, DosLayout layout, const ListOfLists& l) {
         x.lastdrive = l.lastdrive;
         x.string_area = far_ptr(0xFFFF, 0xFFFF);
         x.fcb_table = l.fcb_table;
-        x.fcb_protected = l.fcb_protected;
-        x.nul = nul_header(l.nul_next);
+        x.fcbs_kept = l.fcb_protected;
+        x.nul_device = nul_header(l.nul_next);
         put(at, x);
         return;
     }
     case DosLayout::dos31: {
         LolDos31 x{};
-        lol_head(x, l);
-        x.first_buffer = l.buffers;
-        x.cds = l.cds;
-        x.fcb_table = l.fcb_table;
-        x.fcb_protected = l.fcb_protected;
-        x.block_devices = l.block_devices;
-        x.lastdrive = l.lastdrive;
-        x.nul = nul_header(l.nul_next);
+        lol_common(x, l);
         put(at, x);
         return;
     }
     default: {
         LolDos4 x{};
-        lol_head(x, l);
-        x.buffers = l.buffers;
-        x.cds = l.cds;
-        x.fcb_table = l.fcb_table;
-        x.fcb_protected = l.fcb_protected;
-        x.block_devices = l.block_devices;
-        x.lastdrive = l.lastdrive;
-        x.nul = nul_header(l.nul_next);
-        x.ifs_routine = far_ptr(0xFFFF, 0xFFFF);
+        lol_common(x.common, l);
+        x.ifs_utility = far_ptr(0xFFFF, 0xFFFF);
         x.ifs_chain = far_ptr(0xFFFF, 0xFFFF);
-        x.buffers_x = l.buffers_x;
-        x.buffers_y = l.buffers_y;
+        x.buffers = l.buffers_x;
+        x.lookahead_buffers = l.buffers_y;
         x.boot_drive = l.boot_drive;
-        x.cpu386 = 1;
+        x.dword_moves = 1;
         x.extended_kb = l.extended_kb;
         put(at, x);
         return;
@@ -296,17 +297,35 @@ void write_list_of_lists(FarPtr at, DosLayout layout, const ListOfLists& l) {
     }
 }
 
+// Taken from the layouts; -1 where the version has no such field.
 LolOffsets lol_offsets(DosLayout layout) {
+#define AT(type, field) (int)offsetof(type, field)
     switch (layout) {
-    case DosLayout::dos2: return {0x00, 0x04, 0x10, 0x11, 0x13, -1, -1, -1, -1, 0x17, -1, -1};
-    case DosLayout::dos30: return {0x00, 0x04, 0x10, 0x11, 0x13, 0x17, 0x1B, 0x22, 0x26, 0x28, -1, -1};
-    case DosLayout::dos31: return {0x00, 0x04, 0x20, 0x10, 0x12, 0x16, 0x21, 0x1A, 0x1E, 0x22, -1, -1};
-    default: return {0x00, 0x04, 0x20, 0x10, 0x12, 0x16, 0x21, 0x1A, 0x1E, 0x22, 0x3F, 0x41};
+    case DosLayout::dos2:
+        return {AT(LolDos2, first_dpb), AT(LolDos2, first_sft), AT(LolDos2, block_devices),
+                AT(LolDos2, max_sector_bytes), AT(LolDos2, first_buffer), -1, -1, -1, -1,
+                AT(LolDos2, nul_device), -1, -1};
+    case DosLayout::dos30:
+        return {AT(LolDos30, first_dpb), AT(LolDos30, first_sft), AT(LolDos30, block_devices),
+                AT(LolDos30, max_sector_bytes), AT(LolDos30, first_buffer), AT(LolDos30, cds),
+                AT(LolDos30, lastdrive), AT(LolDos30, fcb_table), AT(LolDos30, fcbs_kept),
+                AT(LolDos30, nul_device), -1, -1};
+    case DosLayout::dos31:
+        return {AT(LolDos31, first_dpb), AT(LolDos31, first_sft), AT(LolDos31, block_devices),
+                AT(LolDos31, max_sector_bytes), AT(LolDos31, first_buffer), AT(LolDos31, cds),
+                AT(LolDos31, lastdrive), AT(LolDos31, fcb_table), AT(LolDos31, fcbs_kept),
+                AT(LolDos31, nul_device), -1, -1};
+    default:
+        return {AT(LolDos31, first_dpb), AT(LolDos31, first_sft), AT(LolDos31, block_devices),
+                AT(LolDos31, max_sector_bytes), AT(LolDos31, first_buffer), AT(LolDos31, cds),
+                AT(LolDos31, lastdrive), AT(LolDos31, fcb_table), AT(LolDos31, fcbs_kept),
+                AT(LolDos31, nul_device), AT(LolDos4, buffers), AT(LolDos4, lookahead_buffers)};
     }
+#undef AT
 }
 
 void write_sub_block(uint16_t seg, char type, uint16_t size, std::string_view name) {
-    SubBlockLayout s{};
+    SubBlockHeader s{};
     s.type = (uint8_t)type;
     s.data_segment = (uint16_t)(seg + 1);
     s.size = size;
@@ -316,31 +335,45 @@ void write_sub_block(uint16_t seg, char type, uint16_t size, std::string_view na
 
 uint16_t dpb_size(DosLayout layout) {
     switch (layout) {
-    case DosLayout::dos2: return 94;
+    case DosLayout::dos2: return sizeof(DpbDos2);
     case DosLayout::dos30:
-    case DosLayout::dos31: return 32;
-    default: return 33;
+    case DosLayout::dos31: return sizeof(DpbDos3);
+    default: return sizeof(DpbDos4);
     }
 }
 
 void write_cds(FarPtr at, DosLayout layout, uint8_t count, uint8_t valid_drives, FarPtr first_dpb) {
     if (layout == DosLayout::dos2) return;
     bool big = layout == DosLayout::dos4 || layout == DosLayout::dos5;
-    uint16_t size = big ? 88 : 81;
+    uint16_t size = big ? CDS_SIZE_DOS4 : CDS_SIZE_DOS3;
     for (uint8_t i = 0; i < count; ++i) {
-        CdsDos4 c{};
+        CdsDos4 whole{};
+        CdsDos3& c = whole.common;
         c.path[0] = (char)('A' + i);
         c.path[1] = ':';
         c.path[2] = '\\';
         bool valid = i < valid_drives;
-        c.flags = valid ? 0x4000 : 0;
+        c.flags = valid ? CDS_PHYSICAL : 0;
         c.dpb = valid ? far_ptr(first_dpb.seg, (uint16_t)(first_dpb.off + i * dpb_size(layout)))
                       : far_ptr(0, 0);
         c.start_cluster = valid ? 0 : 0xFFFF;
-        c.reserved = far_ptr(0xFFFF, 0xFFFF);
+        c.unused_4b = far_ptr(0xFFFF, 0xFFFF);
         c.root_offset = 2;
-        poke_block(at.seg, (uint16_t)(at.off + i * size), &c, size);
+        poke_block(at.seg, (uint16_t)(at.off + i * size), &whole, size);
     }
+}
+
+static void dpb_fields(DpbHead& d, uint8_t drive, uint16_t bytes_per_sector) {
+    d.drive = d.unit = drive;
+    d.bytes_per_sector = bytes_per_sector;
+    d.fats = 2;
+}
+
+template <typename Part>
+static void dpb_links(Part& d, FarPtr driver, uint8_t media, FarPtr next) {
+    d.driver = driver;
+    d.media = media;
+    d.next = next;
 }
 
 FarPtr write_dpbs(FarPtr at, DosLayout layout, uint8_t drives, FarPtr driver, uint16_t bytes_per_sector) {
@@ -351,32 +384,19 @@ FarPtr write_dpbs(FarPtr at, DosLayout layout, uint8_t drives, FarPtr driver, ui
         uint8_t media = i < 2 ? 0xF0 : 0xF8;
         if (layout == DosLayout::dos2) {
             DpbDos2 d{};
-            d.drive = d.unit = i;
-            d.bytes_per_sector = bytes_per_sector;
-            d.fats = 2;
-            d.driver = driver;
-            d.media = media;
-            d.next = next;
-            d.current_dir[0] = 0;
+            dpb_fields(d.common.head, i, bytes_per_sector);
+            dpb_links(d.common, driver, media, next);
             put(here, d);
         } else if (layout == DosLayout::dos30 || layout == DosLayout::dos31) {
             DpbDos3 d{};
-            d.drive = d.unit = i;
-            d.bytes_per_sector = bytes_per_sector;
-            d.fats = 2;
-            d.driver = driver;
-            d.media = media;
-            d.next = next;
+            dpb_fields(d.common.head, i, bytes_per_sector);
+            dpb_links(d.common, driver, media, next);
             d.free_clusters = 0xFFFF;
             put(here, d);
         } else {
             DpbDos4 d{};
-            d.drive = d.unit = i;
-            d.bytes_per_sector = bytes_per_sector;
-            d.fats = 2;
-            d.driver = driver;
-            d.media = media;
-            d.next = next;
+            dpb_fields(d.head, i, bytes_per_sector);
+            dpb_links(d, driver, media, next);
             d.free_clusters = 0xFFFF;
             put(here, d);
         }
@@ -385,20 +405,21 @@ FarPtr write_dpbs(FarPtr at, DosLayout layout, uint8_t drives, FarPtr driver, ui
 }
 
 uint16_t buffer_header_size(DosLayout layout) {
-    return layout == DosLayout::dos4 || layout == DosLayout::dos5 ? 20 : 16;
+    return layout == DosLayout::dos4 || layout == DosLayout::dos5 ? sizeof(DiskBufferDos4)
+                                                                  : sizeof(DiskBufferDos3);
 }
 
 void write_buffers(DosLayout layout, const std::vector<FarPtr>& buffers) {
     size_t n = buffers.size();
     for (size_t i = 0; i < n; ++i) {
-        if (buffer_header_size(layout) == 16) {
-            BufferDos3 b{};
+        if (buffer_header_size(layout) == sizeof(DiskBufferDos3)) {
+            DiskBufferDos3 b{};
             b.next = i + 1 < n ? buffers[i + 1] : END_OF_CHAIN;
             b.drive = 0xFF;
             b.copies = 1;
             put(buffers[i], b);
         } else {
-            BufferDos4 b{};
+            DiskBufferDos4 b{};
             b.next = buffers[(i + 1) % n].off;
             b.previous = buffers[(i + n - 1) % n].off;
             b.drive = 0xFF;
@@ -410,32 +431,32 @@ void write_buffers(DosLayout layout, const std::vector<FarPtr>& buffers) {
 
 void write_buffer_record_dos4(FarPtr at, FarPtr first_buffer) {
     BufferRecordDos4 r{};
-    r.first = first_buffer;
+    r.first_buffer = first_buffer;
     put(at, r);
 }
 
 void write_buffer_info_dos5(FarPtr at, FarPtr first_buffer, uint16_t lookahead_count, bool in_hma) {
     BufferInfoDos5 b{};
-    b.first = first_buffer;
+    b.first_buffer = first_buffer;
     b.lookahead_count = lookahead_count;
-    b.location = in_hma ? 1 : 0;
+    b.in_hma = in_hma ? 1 : 0;
     put(at, b);
 }
 
 void write_stacks(uint16_t data_seg, uint16_t count, uint16_t stack_size, FarPtr entries,
                   const std::vector<uint8_t>& statuses) {
-    StacksLayout s{};
-    s.count = count;
-    s.array_size = (uint16_t)(count * STACK_ENTRY_SIZE);
+    StacksHeader s{};
+    s.stack_count = count;
+    s.control_bytes = (uint16_t)(count * STACK_CONTROL_SIZE);
     s.stack_size = stack_size;
     s.data = far_ptr(entries.seg, 0);
     s.array_off = entries.off;
-    s.last_off = (uint16_t)(entries.off + (count > 0 ? count - 1 : 0) * STACK_ENTRY_SIZE);
+    s.last_off = (uint16_t)(entries.off + (count > 0 ? count - 1 : 0) * STACK_CONTROL_SIZE);
     s.next_off = entries.off;
     put(far_ptr(data_seg, 0), s);
     for (uint16_t i = 0; i < count; ++i) {
-        FarPtr e = far_ptr(entries.seg, (uint16_t)(entries.off + i * STACK_ENTRY_SIZE));
-        fill(e, STACK_ENTRY_SIZE, 0);
+        FarPtr e = far_ptr(entries.seg, (uint16_t)(entries.off + i * STACK_CONTROL_SIZE));
+        fill(e, STACK_CONTROL_SIZE, 0);
         put_byte(e, i < statuses.size() ? statuses[i] : 0);
     }
 }
@@ -443,16 +464,16 @@ void write_stacks(uint16_t data_seg, uint16_t count, uint16_t stack_size, FarPtr
 void write_option_rom(uint16_t seg, uint8_t size_512, std::string_view text) {
     uint32_t size = (uint32_t)size_512 * 512;
     fill(far_ptr(seg, 0), size, 0);
-    OptionRomLayout h{{0x55, 0xAA}, size_512, {0xE9, 0x00, 0x00}};
+    OptionRomHeader h{{0x55, 0xAA}, size_512, {0xE9, 0x00, 0x00}};
     put(far_ptr(seg, 0), h);
-    put_text(far_ptr(seg, 6), text.substr(0, size > 7 ? size - 7 : 0));
+    put_text(far_ptr(seg, sizeof h), text.substr(0, size > 7 ? size - 7 : 0));
     if (size == 0) return;
     uint8_t sum = 0;
     for (uint32_t i = 0; i + 1 < size; ++i) sum = (uint8_t)(sum + peek_byte(seg, (uint16_t)i));
     put_byte(far_ptr(seg, (uint16_t)(size - 1)), (uint8_t)(0x100 - sum));
 }
 
-BdaLayout read_bda() { return get<BdaLayout>(far_ptr(0x40, 0)); }
-void write_bda(const BdaLayout& bda) { put(far_ptr(0x40, 0), bda); }
+BiosDataArea read_bda() { return get<BiosDataArea>(far_ptr(BDA_SEGMENT, 0)); }
+void write_bda(const BiosDataArea& bda) { put(far_ptr(BDA_SEGMENT, 0), bda); }
 
 }  // namespace sim

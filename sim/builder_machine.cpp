@@ -205,7 +205,7 @@ Machine build_basic_machine(const MachineOptions& o) {
         write_cds(m.cds, L, o.lastdrive, o.block_devices, m.first_dpb);
     }
     if (d4 && o.stacks) {
-        uint16_t seg = area('S', paras(32u + o.stacks * STACK_ENTRY_SIZE + (uint32_t)o.stacks * o.stack_size), "");
+        uint16_t seg = area('S', paras(32u + o.stacks * STACK_CONTROL_SIZE + (uint32_t)o.stacks * o.stack_size), "");
         write_stacks(seg, o.stacks, o.stack_size, far_ptr(seg, 0x20));
     }
     m.system_block = F;
@@ -365,7 +365,7 @@ uint16_t allocate_block(uint16_t owner, uint16_t paras_wanted, std::string_view 
     FarPtr lol = dos().list_of_lists;
     uint16_t seg = chain_first ? chain_first : peek_word(lol.seg, (uint16_t)(lol.off - 2));
     for (int i = 0; i < 0x4000; ++i) {
-        McbLayout b = read_mcb(seg);
+        McbHeader b = read_mcb(seg);
         if (b.signature != 'M' && b.signature != 'Z') return 0;
         if (b.owner == 0 && b.size >= paras_wanted) {
             if (b.size > paras_wanted) {
@@ -414,12 +414,12 @@ uint16_t add_upper_memory(UpperMemory kind, uint16_t start, uint16_t paras_free)
     uint16_t seg = peek_word(lol.seg, (uint16_t)(lol.off - 2));
     uint16_t top = (uint16_t)(hardware().conventional_kb * 64);
     for (int i = 0; i < 0x4000; ++i) {
-        McbLayout b = read_mcb(seg);
+        McbHeader b = read_mcb(seg);
         if (b.signature == 'Z') break;
         if (b.signature != 'M') return 0;
         seg = (uint16_t)(seg + b.size + 1);
     }
-    McbLayout last = read_mcb(seg);
+    McbHeader last = read_mcb(seg);
     if (last.signature != 'Z' || seg + last.size + 1 != top || last.size == 0) return 0;
     uint16_t link = (uint16_t)(top - 1);
     write_mcb(seg, kind == UpperMemory::linked ? 'M' : 'Z', last.owner, (uint16_t)(last.size - 1),

@@ -92,7 +92,7 @@ void add_secondary_cache(uint16_t lookahead, uint16_t stacks, uint16_t stack_siz
     }
     uint16_t l_size = peek_word(l, 3);
     uint16_t b_size = paras_for((uint32_t)lookahead * 512);
-    uint32_t stack_entries = 16u + (uint32_t)stacks * sim::STACK_ENTRY_SIZE;
+    uint32_t stack_entries = 16u + (uint32_t)stacks * STACK_CONTROL_SIZE;
     // Nothing to move, or no room: the machine stays as built.
     if (l == 0 || s != l + 1 + l_size || (uint32_t)(end - s - 1) * 16 < (b_size + 1u) * 16 + stack_entries)
         return;

@@ -1,13 +1,14 @@
 // The drivers in the report: the stand-alone DEVICE DRIVERS section and the
 // driver lines under each memory area.
 #include "devices/devices.h"
-#include "devices/device_header.h"
+#include "dosaccess/layout/device_header.h"
 #include "devices/driver_table.h"
 #include "dosaccess/machine/machine.h"
 #include "dosaccess/snapshot.h"
 #include "frame/run_config.h"
 #include "report/format.h"
 #include "report/screen_array.h"
+#include "dosaccess/layout/mcb.h"
 
 namespace {
 
@@ -109,13 +110,13 @@ void list_drivers_in_area(uint16_t segment, uint16_t paragraphs) {
         } else if (peek_byte(sub_block, e.header_offset) == 'D') {
             // DOS 5+ keeps a sub-block header in front of a DEVICE= driver
             // with its size and file name.
-            char file_name[8];
-            peek_block(sub_block, 8, file_name, 8);
+            SubBlockHeader h;
+            peek_block(sub_block, 0, &h, sizeof h);
             out_line = hex_word(sub_block);
             out_line += spaces(6);
-            out_line += hex_word(peek_word(sub_block, 3));
+            out_line += hex_word(h.size);
             out_line += " DEVICE=";
-            out_line.append(file_name, 8);
+            out_line.append(h.name, 8);
             out_line += spaces(5);
             out_line += e.name;
         } else {

@@ -1,7 +1,7 @@
 // The walk along the device driver chain from the NUL device: the pre-scan
 // before the menu (chain start and EMS check only) and the full walk that
 // fills driver_table.
-#include "devices/device_header.h"
+#include "dosaccess/layout/device_header.h"
 #include "devices/devices.h"
 #include "devices/driver_state.h"
 #include "devices/driver_table.h"
@@ -149,8 +149,8 @@ void walk_driver_chain() {
         seen[seen_count++] = at;
         read_header();
         if (!driver_prescan) append_entry();
-        next_offset = header.next_offset;
-        current = far_ptr(header.next_segment, header.next_offset);
+        next_offset = header.next.off;
+        current = header.next;
     }
     if (!driver_prescan && !sel.drivers_alone) sort_table();
 }

@@ -1,6 +1,7 @@
 #include "dosaccess/environment.h"
 #include "dosaccess/machine/machine.h"
 #include "dosaccess/services.h"
+#include "dosaccess/layout/psp.h"
 
 namespace {
 
@@ -14,7 +15,7 @@ bool is_separator(char c) { return (unsigned char)c <= ' '; }
 
 Text255 environment_value(const char* name) {
     Text255 value;
-    uint16_t env = peek_word(own_psp(), 0x2C);
+    uint16_t env = peek_word(own_psp(), offsetof(PspHeader, environment_segment));
     if (env == 0) return value;
     uint16_t n = cstr_length(name);
     uint16_t off = 0;
@@ -37,10 +38,10 @@ Text255 environment_value(const char* name) {
 Text<127> command_tail_text() {
     Text<127> t;
     uint16_t psp = own_psp();
-    uint8_t n = peek_byte(psp, 0x80);
+    uint8_t n = peek_byte(psp, offsetof(Psp, tail_length));
     if (n > 127) n = 127;
     for (uint8_t i = 0; i < n; ++i) {
-        char c = (char)peek_byte(psp, (uint16_t)(0x81 + i));
+        char c = (char)peek_byte(psp, (uint16_t)(offsetof(Psp, tail) + i));
         if (c == '\r') break;
         t.append(c);
     }

@@ -4,6 +4,7 @@
 #include "dosaccess/machine/machine.h"
 #include "dosaccess/snapshot.h"
 #include "frame/run_config.h"
+#include "dosaccess/layout/bios_data_area.h"
 
 namespace {
 
@@ -48,8 +49,8 @@ DisplayAdapter display_adapter() {
         if (lo(r.bx) == 0) return ADAPTER_EGA_64K;
         return ADAPTER_EGA;
     }
-    uint16_t equipment = peek_word(0x40, 0x10);
-    if ((equipment & 0x30) == 0x30 || peek_byte(0x40, 0x49) == 7) return ADAPTER_MDA;
+    uint16_t equipment = peek_word(BDA_SEGMENT, offsetof(BiosDataArea, equipment));
+    if ((equipment & 0x30) == 0x30 || peek_byte(BDA_SEGMENT, offsetof(BiosDataArea, video_mode)) == 7) return ADAPTER_MDA;
     return ADAPTER_CGA;
 }
 
@@ -64,7 +65,7 @@ uint16_t display_rows() {
 }
 
 bool ega_bios_present() {
-    uint8_t info = peek_byte(0x40, 0x87);
+    uint8_t info = peek_byte(BDA_SEGMENT, offsetof(BiosDataArea, ega_info));
     Registers r = {};
     r.ax = 0x1200;
     r.bx = 0xFF10;

@@ -1,7 +1,9 @@
 // The snapshot of DOS's internal data, taken once at start, and the live
 // reads that follow the same version-dependent layout of the list of lists.
 #include "dosaccess/snapshot.h"
-#include "dosaccess/list_of_lists_layout.h"
+#include "dosaccess/layout/disk_buffer.h"
+#include "dosaccess/layout/file_table.h"
+#include "dosaccess/layout/list_of_lists.h"
 #include "dosaccess/probes.h"
 #include "dosaccess/services.h"
 #include "frame/program.h"
@@ -46,7 +48,7 @@ LolView read_lol() {
         v.first_sft = l.first_sft;
         v.first_buffer = l.first_buffer;
         v.max_sector_bytes = l.max_sector_bytes;
-        v.block_devices = l.drive_count;
+        v.block_devices = l.block_devices;
         v.nul_offset = offsetof(LolDos2, nul_device);
         break;
     }

@@ -7,6 +7,7 @@
 #include "dosaccess/services.h"
 #include "frame/run_config.h"
 #include "ui/console.h"
+#include "dosaccess/layout/bios_data_area.h"
 
 namespace {
 
@@ -49,7 +50,7 @@ void set_screen_mode() {
     // (BIOS data area 0085h): 43 rows of an EGA, 43 or 50 of a VGA.
     uint8_t m = geometry.start_mode;
     geometry.start_font_8x8 =
-        (m == 2 || m == 3 || m == 7) && console_rows() > 25 && peek_word(0x40, 0x85) == 8;
+        (m == 2 || m == 3 || m == 7) && console_rows() > 25 && peek_word(BDA_SEGMENT, offsetof(BiosDataArea, char_height)) == 8;
     char sw = get_switch_char();
     uint16_t n = rows_asked(sw);
     // A monochrome adapter has no colour text mode: it keeps mode 7, where

@@ -11,6 +11,7 @@
 #include "frame/run_config.h"
 #include "report/format.h"
 #include "report/screen_array.h"
+#include "dosaccess/layout/option_rom.h"
 
 uint32_t run_start;
 uint8_t rom_blocks;
@@ -18,7 +19,6 @@ uint8_t rom_blocks;
 namespace {
 
 const uint16_t AREA_PARAS = 0x1000;       // 64 KB
-const uint16_t ROM_SIGNATURE = 0xAA55;    // bytes 55h AAh at offset 0
 const uint16_t PARAS_PER_ROM_BLOCK = 32;  // the size byte counts 512 bytes
 const uint16_t NO_ROM_STEP = 128;         // 2 KB to the next candidate
 
@@ -80,11 +80,11 @@ void scan_area_usage(uint16_t area) {
 }
 
 void rom_line(uint16_t seg, const char* name) {
-    if (peek_word(seg, 0) != ROM_SIGNATURE) {
+    if (peek_word(seg, offsetof(OptionRomHeader, signature)) != ROM_SIGNATURE) {
         rom_blocks = 0;
         return;
     }
-    rom_blocks = peek_byte(seg, 2);
+    rom_blocks = peek_byte(seg, offsetof(OptionRomHeader, size_512));
     if (!sel.sel_adapter_segment) return;
     out_line = hex_word(seg);
     out_line += spaces(6);

@@ -82,7 +82,7 @@ void check_header(uint16_t s) {
     // block or below it (a wrapped sum or a damaged link) would walk the
     // same blocks again and again: it counts as no successor at all.
     bool forward = block.next_segment > s;
-    bool successor_is_mcb = forward && is_mcb_signature(peek_byte(block.next_segment, 0));
+    bool successor_is_mcb = forward && is_mcb_signature(peek_byte(block.next_segment, offsetof(McbHeader, signature)));
     bool leaves_area = (s < conventional_top && block.next_segment >= conventional_top) ||
                        (s >= conventional_top && h.signature == MCB_LAST && !descended);
     if (!leaves_area && successor_is_mcb) return;
@@ -158,11 +158,11 @@ void read_psp_details() {
 void read_command_tail() {
     uint16_t p = block.owner;
     block.command_tail.clear();
-    uint16_t n = peek_byte(p, PSP_TAIL_LENGTH);
+    uint16_t n = peek_byte(p, offsetof(Psp, tail_length));
     if (n == 0) return;
     if (n > 128) n = 128;
     for (uint16_t i = 0; i < n; ++i) {
-        uint8_t c = peek_byte(p, (uint16_t)(PSP_TAIL + i));
+        uint8_t c = peek_byte(p, (uint16_t)(offsetof(Psp, tail) + i));
         if (c < 0x20 || c > 0x7E) break;
         block.command_tail.append((char)c);
     }

@@ -139,7 +139,7 @@ void fallback_rules(uint16_t s, bool& unresolved) {
             m = (uint16_t)(owner - 1);
         } else if (!block.is_program_block) {
             m = (uint16_t)(owner - 1);
-            has_mcb = is_mcb_signature(peek_byte(m, 0));
+            has_mcb = is_mcb_signature(peek_byte(m, offsetof(McbHeader, signature)));
         }
         if (has_mcb) take_name(m, MCB_NAME_FIELD);
     }

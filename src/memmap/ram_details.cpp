@@ -135,7 +135,8 @@ void report_block() {
 
     // DOS's own system block; from DOS 5 on the system code blocks, which
     // carry the same owner, are not it.
-    bool system_code = peek_byte(block.mcb_segment, 8) == 'S' && peek_byte(block.mcb_segment, 9) == 'C';
+    bool system_code = peek_byte(block.mcb_segment, offsetof(McbHeader, name)) == 'S' &&
+                       peek_byte(block.mcb_segment, offsetof(McbHeader, name) + 1) == 'C';
     if (sel.sel_ram_details && block.owner == OWNER_CONFIG && (snapshot.dos_major < 5 || !system_code))
         list_system_block();
 

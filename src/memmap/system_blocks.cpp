@@ -5,6 +5,8 @@
 #include "dosaccess/services.h"
 #include "dosaccess/snapshot.h"
 #include "frame/run_config.h"
+#include "dosaccess/layout/cds.h"
+#include "dosaccess/layout/disk_buffer.h"
 #include "memmap/layouts.h"
 #include "memmap/walk_state.h"
 #include "report/format.h"
@@ -22,13 +24,6 @@ uint8_t lol_byte(uint16_t offset) {
 void indented(const char* label) {
     out_line = spaces(15);
     out_line += label;
-}
-
-// A system file table or FCB table entry, by DOS version.
-uint16_t file_entry_size() {
-    if (snapshot.dos_major <= 2) return 40;
-    if (snapshot.dos_major == 3) return 53;
-    return 59;
 }
 
 bool is_sub_block_type(uint8_t t) {
@@ -79,12 +74,12 @@ void moved_line(const char* what, FarPtr to, uint16_t bytes) {
 
 // One sub-block at x; false for a type letter that is not one of them.
 bool sub_block(uint16_t x) {
-    McbHeader h;
+    SubBlockHeader h;
     peek_block(x, 0, &h, sizeof h);
-    if (!is_sub_block_type(h.signature)) return false;
+    if (!is_sub_block_type(h.type)) return false;
     uint16_t data = (uint16_t)(x + 1);
     Text79 label, remark;
-    switch (h.signature) {
+    switch (h.type) {
     case 'D':
         return true;
     case 'E': label = "DEVICE DRIVER APPENDAGE="; break;
@@ -92,7 +87,7 @@ bool sub_block(uint16_t x) {
     case 'T': label = "INSTALL="; break;
     case 'F':
         label = "FILES=";
-        label += dec_text(peek_word(data, 4));
+        label += dec_text(peek_word(data, offsetof(FileTableHeader, count)));
         break;
     case 'X':
         label = "FCBS=";
@@ -128,19 +123,19 @@ bool sub_block(uint16_t x) {
         break;
     case 'S':
         label = "STACKS=";
-        label += dec_text(peek_word(data, 2));
+        label += dec_text(peek_word(data, offsetof(StacksHeader, stack_count)));
         label += ",";
-        label += dec_text(peek_word(data, 6));
+        label += dec_text(peek_word(data, offsetof(StacksHeader, stack_size)));
         remark = "(No. of stacks/Stacksize)";
         break;
     }
     sub_block_line(x, h.size, label, remark);
-    if (h.signature == 'S') stack_lines(data);
-    if (h.signature == 'X' && data != snapshot.FilesStart2.seg)
+    if (h.type == 'S') stack_lines(data);
+    if (h.type == 'X' && data != snapshot.FilesStart2.seg)
         moved_line("FCB table  moved to ", snapshot.FilesStart2,
-                   (uint16_t)(snapshot.fcb_count * 59u + 6u));
-    if (h.signature == 'L' && data != snapshot.cds_array.seg)
-        moved_line("Dir.struc. moved to ", snapshot.cds_array, (uint16_t)(logical_drive_count() * 88u));
+                   (uint16_t)(snapshot.fcb_count * SFT_ENTRY_SIZE_DOS4 + sizeof(FileTableHeader)));
+    if (h.type == 'L' && data != snapshot.cds_array.seg)
+        moved_line("Dir.struc. moved to ", snapshot.cds_array, (uint16_t)(logical_drive_count() * CDS_SIZE_DOS4));
     return true;
 }
 
@@ -150,7 +145,7 @@ void list_sub_blocks() {
     uint32_t end = (uint32_t)block.mcb_segment + 1u + block.size_paras;
     if (end > 0x10000u) end = 0x10000u;
     uint32_t x = (uint32_t)block.mcb_segment + 1u;
-    while (x < end && sub_block((uint16_t)x)) x += 1u + peek_word((uint16_t)x, 3);
+    while (x < end && sub_block((uint16_t)x)) x += 1u + peek_word((uint16_t)x, offsetof(SubBlockHeader, size));
 }
 
 // A chain of file tables from start: two lines per table. The chain ends
@@ -160,7 +155,7 @@ void file_tables(FarPtr start, const char* count_label, const char* table_label)
     const uint16_t MAX_TABLES = 32;
     uint32_t seen[MAX_TABLES];
     uint16_t seen_count = 0;
-    uint16_t entry = file_entry_size();
+    uint16_t entry = sft_entry_size(snapshot.dos_major);
     FarPtr t = start;
     while (seen_count < MAX_TABLES && !dropped_flag) {
         for (uint16_t i = 0; i < seen_count; ++i)
@@ -171,7 +166,7 @@ void file_tables(FarPtr start, const char* count_label, const char* table_label)
         indented(count_label);
         out_line += dec_text(h.count);
         emit_line();
-        uint16_t z = (uint16_t)(entry * h.count + 6u);
+        uint16_t z = (uint16_t)(entry * h.count + sizeof h);
         if (z % 16 != 0) z = (uint16_t)(z + 16 - z % 16);
         indented(table_label);
         out_line += hex_address(t.seg, t.off);
@@ -239,7 +234,7 @@ void list_disk_buffers() {
         b = lol_far(LOL_BUFFERS_DOS2);
     } else if (dos <= 4) {
         b = lol_far(LOL_BUFFERS_DOS3);
-        if (dos == 4) b = peek_far(b.seg, (uint16_t)(b.off + 2));
+        if (dos == 4) b = peek_far(b.seg, (uint16_t)(b.off + offsetof(BufferRecordDos4, first_buffer)));
     } else {
         b = peek_far(snapshot.buffer_info.seg, snapshot.buffer_info.off);
     }
@@ -256,7 +251,7 @@ void list_disk_buffers() {
         else
             b.off = peek_word(b.seg, b.off);
     }
-    uint16_t size = (uint16_t)(snapshot.max_block_size + (dos <= 3 ? 16 : 20));
+    uint16_t size = (uint16_t)(snapshot.max_block_size + (dos <= 3 ? sizeof(DiskBufferDos3) : sizeof(DiskBufferDos4)));
     buffer_group_lines(low, "Low  memory buffers ", size);
     buffer_group_lines(high, "High memory buffers ", size);
 }
@@ -268,6 +263,6 @@ void list_directory_structure() {
     out_line = spaces(15);
     out_line += "Directory structure ";
     out_line += hex_address(cds.seg, cds.off);
-    out_line += size_text((uint16_t)(81u * drives));
+    out_line += size_text((uint16_t)(CDS_SIZE_DOS3 * drives));
     emit_line();
 }

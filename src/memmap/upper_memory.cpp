@@ -48,17 +48,17 @@ void probe_list() {
 }  // namespace
 
 bool probe_upper_candidate(uint16_t x) {
-    uint8_t sig = peek_byte(x, 0);
+    uint8_t sig = peek_byte(x, offsetof(McbHeader, signature));
     if (sig == MCB_LAST) return run_config.umb_list_form;
     if (sig != MCB_MIDDLE) return false;
-    uint16_t s1 = (uint16_t)(x + peek_word(x, 3) + 1);
+    uint16_t s1 = (uint16_t)(x + peek_word(x, offsetof(McbHeader, size)) + 1);
     if (s1 <= x) return false;
-    uint8_t sig1 = peek_byte(s1, 0);
+    uint8_t sig1 = peek_byte(s1, offsetof(McbHeader, signature));
     if (sig1 == MCB_LAST) return true;
     if (sig1 != MCB_MIDDLE) return false;
-    uint16_t s2 = (uint16_t)(s1 + peek_word(s1, 3) + 1);
+    uint16_t s2 = (uint16_t)(s1 + peek_word(s1, offsetof(McbHeader, size)) + 1);
     if (s2 <= s1) return false;
-    return is_mcb_signature(peek_byte(s2, 0));
+    return is_mcb_signature(peek_byte(s2, offsetof(McbHeader, signature)));
 }
 
 void find_upper_chain() {

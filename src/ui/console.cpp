@@ -3,6 +3,7 @@
 #include "dosaccess/services.h"
 #include "frame/program.h"
 #include "report/format.h"
+#include "dosaccess/layout/bios_data_area.h"
 
 namespace {
 
@@ -83,7 +84,7 @@ bool read_stdin_byte(uint8_t& b) {
 void console_init() {
     uint8_t mode = video_mode();
     con.video_seg = mode == 7 ? 0xB000 : 0xB800;
-    uint8_t last_row = peek_byte(0x40, 0x84);
+    uint8_t last_row = peek_byte(BDA_SEGMENT, offsetof(BiosDataArea, rows_minus_1));
     con.rows = (last_row >= 24 && last_row < 60) ? (uint16_t)(last_row + 1) : 25;
     whole_screen();
     r.ax = 0x0300;
@@ -211,9 +212,9 @@ void delay_ms(uint16_t ms) {
     if (!carry(r)) return;
     // No BIOS wait: count timer ticks of 55 ms instead.
     uint16_t ticks = (uint16_t)((ms + 54) / 55);
-    uint16_t last = peek_word(0x40, 0x6C);
+    uint16_t last = peek_word(BDA_SEGMENT, offsetof(BiosDataArea, ticks));
     while (ticks > 0) {
-        uint16_t now = peek_word(0x40, 0x6C);
+        uint16_t now = peek_word(BDA_SEGMENT, offsetof(BiosDataArea, ticks));
         if (now != last) {
             last = now;
             --ticks;

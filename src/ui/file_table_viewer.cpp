@@ -1,6 +1,6 @@
 #include "ui/file_table_viewer.h"
 #include <stddef.h>
-#include "dosaccess/list_of_lists_layout.h"
+#include "dosaccess/layout/file_table.h"
 #include "dosaccess/machine/machine.h"
 #include "dosaccess/services.h"
 #include "dosaccess/snapshot.h"
@@ -11,39 +11,6 @@
 #include "ui/pager.h"
 
 namespace {
-
-// The entries of a file table block, as far as the viewer reads them. DOS 2
-// keeps the open count in one byte (the next byte is the open mode) and no
-// owner; DOS 3 moved the name behind the position fields and added the
-// owner PSP; DOS 4 appended six bytes.
-struct __attribute__((packed)) FileEntryDos2 {
-    uint8_t open_count;          // 00h
-    uint8_t open_mode;           // 01h
-    uint8_t attribute;           // 02h
-    uint8_t drive;               // 03h
-    char name[11];               // 04h FCB form: 8 name and 3 extension bytes
-    uint8_t rest[25];
-};
-static_assert(offsetof(FileEntryDos2, name) == 4, "DOS 2 file name");
-static_assert(sizeof(FileEntryDos2) == 40, "DOS 2 file entry");
-
-struct __attribute__((packed)) FileEntryDos3 {
-    uint16_t open_count;         // 00h
-    uint8_t fields02[30];        // mode, attribute, device, sizes, positions
-    char name[11];               // 20h
-    uint8_t fields2b[6];         // SHARE link and machine number
-    uint16_t owner_psp;          // 31h
-    uint16_t share_offset;       // 33h
-};
-static_assert(offsetof(FileEntryDos3, name) == 32, "DOS 3 file name");
-static_assert(offsetof(FileEntryDos3, owner_psp) == 49, "DOS 3 owner PSP");
-static_assert(sizeof(FileEntryDos3) == 53, "DOS 3 file entry");
-
-struct __attribute__((packed)) FileEntryDos4 {
-    FileEntryDos3 common;        // the DOS 3 fields at the same offsets
-    uint8_t fields35[6];         // absolute cluster, IFS pointer
-};
-static_assert(sizeof(FileEntryDos4) == 59, "DOS 4 file entry");
 
 // What one row shows of an entry.
 struct EntryView {
@@ -60,29 +27,32 @@ const uint16_t ROWS_PER_SCREEN = 15;
 
 bool hint_pending;   // the RAM details hint is still to be given in this table
 
-uint16_t entry_size() {
-    if (snapshot.dos_major < 3) return sizeof(FileEntryDos2);
-    if (snapshot.dos_major == 3) return sizeof(FileEntryDos3);
-    return sizeof(FileEntryDos4);
+uint16_t entry_size() { return sft_entry_size(snapshot.dos_major); }
+
+template <typename Entry>
+EntryView view_of(uint16_t seg, uint16_t off) {
+    Entry e;
+    peek_block(seg, off, &e, sizeof e);
+    EntryView v;
+    v.open_count = e.head.open_count;
+    for (int i = 0; i < 11; ++i) v.name[i] = e.named.name[i];
+    v.owner_psp = e.named.owner_psp;
+    return v;
 }
 
 EntryView read_entry(uint16_t seg, uint16_t off) {
-    EntryView v;
     if (snapshot.dos_major < 3) {
-        FileEntryDos2 e;
+        // DOS 2 keeps the open count in one byte and no owner.
+        SftEntryDos2 e;
         peek_block(seg, off, &e, sizeof e);
+        EntryView v;
         v.open_count = e.open_count;
         for (int i = 0; i < 11; ++i) v.name[i] = e.name[i];
         v.owner_psp = 0;
-    } else {
-        // The DOS 4 entry begins with the DOS 3 fields; its tail is not read.
-        FileEntryDos3 e;
-        peek_block(seg, off, &e, sizeof e);
-        v.open_count = e.open_count;
-        for (int i = 0; i < 11; ++i) v.name[i] = e.name[i];
-        v.owner_psp = e.owner_psp;
+        return v;
     }
-    return v;
+    if (snapshot.dos_major == 3) return view_of<SftEntryDos3>(seg, off);
+    return view_of<SftEntryDos4>(seg, off);
 }
 
 struct TableCounts {

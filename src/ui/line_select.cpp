@@ -8,6 +8,7 @@
 #include "ui/console.h"
 #include "ui/furniture.h"
 #include "ui/pager.h"
+#include "dosaccess/layout/mcb.h"
 
 namespace {
 
@@ -52,7 +53,7 @@ void release_environment(int16_t line) {
     for (uint16_t p = 1; p <= 4; ++p)
         if (!is_hex_digit(text.at1(p))) return;
     uint16_t mcb = hex_value(text);
-    poke_word(mcb, 1, 0x0000);
+    poke_word(mcb, offsetof(McbHeader, owner), OWNER_FREE);
     Text79 released = text.range1(1, 27);
     released += "released";
     released += spaces(10);

@@ -40,7 +40,7 @@ std::string step(const std::string& label, const std::string& state) {
 uint16_t largest_free(uint16_t mcb) {
     uint16_t largest = 0;
     for (int n = 0; n < 1000; ++n) {
-        sim::McbLayout b = sim::read_mcb(mcb);
+        McbHeader b = sim::read_mcb(mcb);
         if (b.owner == 0 && b.size > largest) largest = b.size;
         if (b.signature == 'Z') break;
         mcb = (uint16_t)(mcb + b.size + 1);
@@ -107,7 +107,7 @@ TEST(Snapshot, FieldsOfEachListOfListsLayout) {
         EXPECT_EQ(snapshot.max_block_size, 512) << what;
         // The walk starts at the block the first one links to: the five
         // entries in DOS's own data are not counted.
-        sim::TableBlockLayout first = sim::get<sim::TableBlockLayout>(m.first_sft);
+        FileTableHeader first = sim::get<FileTableHeader>(m.first_sft);
         EXPECT_TRUE(same(snapshot.FilesStart, first.next)) << what;
         EXPECT_EQ(snapshot.file_handles, 25) << what;
         EXPECT_EQ(snapshot.current_psp, m.quarn_psp) << what;
@@ -142,7 +142,7 @@ TEST(Snapshot, FileTableChainsOfSeveralBlocks) {
     FarPtr sft3 = far_ptr(seg, 0), fcb2 = far_ptr(seg, 0x200);
     sim::write_table_block(sft3, sim::END_OF_CHAIN, 10, sim::DosLayout::dos31);
     sim::write_table_block(fcb2, sim::END_OF_CHAIN, 3, sim::DosLayout::dos31);
-    FarPtr sft2 = sim::get<sim::TableBlockLayout>(m.first_sft).next;
+    FarPtr sft2 = sim::get<FileTableHeader>(m.first_sft).next;
     sim::put_far(sft2, sft3);
     sim::put_far(m.fcb_table, fcb2);
     take_snapshot();
@@ -160,7 +160,7 @@ TEST(Snapshot, FileTableChainsOfSeveralBlocks) {
 
 TEST(Snapshot, ChainsThatLoopBackStillEnd) {
     const sim::Machine& m = start(3, 30);
-    FarPtr sft2 = sim::get<sim::TableBlockLayout>(m.first_sft).next;
+    FarPtr sft2 = sim::get<FileTableHeader>(m.first_sft).next;
     sim::put_far(sft2, sft2);   // the block links to itself
     sim::put_far(m.fcb_table, m.fcb_table);
     sim::put_far(m.buffers, m.buffers);  // the first buffer links to itself
@@ -263,8 +263,8 @@ TEST(Snapshot, BufferCountsAndTheSecondaryCache) {
     }
     const sim::Machine& m = start(5, 0);
     take_snapshot();
-    sim::BufferInfoDos5 info = sim::get<sim::BufferInfoDos5>(m.buffers);
-    sim::write_buffer_info_dos5(m.buffers, info.first, 1, false);
+    BufferInfoDos5 info = sim::get<BufferInfoDos5>(m.buffers);
+    sim::write_buffer_info_dos5(m.buffers, info.first_buffer, 1, false);
     EXPECT_TRUE(secondary_cache_present());
     // DOS 4 has no buffer information record to ask.
     start(4, 1);
@@ -274,8 +274,8 @@ TEST(Snapshot, BufferCountsAndTheSecondaryCache) {
 
 TEST(Snapshot, Dos7IsReadByTheRulesOfDos5) {
     const sim::Machine& m = start(5, 0);
-    sim::BufferInfoDos5 info = sim::get<sim::BufferInfoDos5>(m.buffers);
-    sim::write_buffer_info_dos5(m.buffers, info.first, 2, false);
+    BufferInfoDos5 info = sim::get<BufferInfoDos5>(m.buffers);
+    sim::write_buffer_info_dos5(m.buffers, info.first_buffer, 2, false);
     snapshot.dos_major = 7;
     snapshot.dos_minor = 10;
     run_config.allow_new_dos = true;
@@ -381,7 +381,7 @@ std::vector<std::string> version_lines(const sim::Machine& m, const std::string&
         "drive table = " + address(m.first_dpb),
         "max blksize = 512",
         "current PSP = " + hex4(m.quarn_psp),
-        "SFT handle  = " + address(sim::get<sim::TableBlockLayout>(m.first_sft).next),
+        "SFT handle  = " + address(sim::get<FileTableHeader>(m.first_sft).next),
         "no handles  = 25",
     };
     if (fcbs) {

@@ -91,7 +91,7 @@ TEST(Builder, ChainHoldsDosCommandInterpreterQuarnAndFreeMemory) {
         o.quarn_variable = true;
         o.quarn_value = "C:\\HELP";
     });
-    sim::McbLayout sys = sim::read_mcb(m.first_mcb);
+    McbHeader sys = sim::read_mcb(m.first_mcb);
     EXPECT_EQ(+sys.owner, 8);
     EXPECT_EQ(std::string(sys.name, 2), "SD");
     // Sub-blocks F X B L S fill the system block.
@@ -110,7 +110,7 @@ TEST(Builder, ChainHoldsDosCommandInterpreterQuarnAndFreeMemory) {
     std::string env = sim::peek_bytes(m.quarn_env, 0, 90);
     EXPECT_NE(env.find(std::string("QUARN=C:\\HELP\0", 14)), std::string::npos);
     EXPECT_NE(env.find(std::string("\0\0\x01\0C:\\QUARN.EXE\0", 18)), std::string::npos);
-    sim::McbLayout free = sim::read_mcb(m.free_mcb);
+    McbHeader free = sim::read_mcb(m.free_mcb);
     EXPECT_EQ(+free.signature, 'Z');
     EXPECT_EQ(+free.owner, 0);
     EXPECT_EQ(m.free_mcb + free.size + 1, 0xA000);
@@ -212,7 +212,7 @@ TEST(Builder, LayoutWritersForHandMadeCases) {
     EXPECT_EQ(peek_word(0x2200, 6), 256);
     EXPECT_EQ(peek_word(0x2200, 0x0A), 0x2200);
     EXPECT_EQ(peek_word(0x2200, 0x0C), 0x20);
-    EXPECT_EQ(peek_byte(0x2200, 0x20 + sim::STACK_ENTRY_SIZE), 3);
+    EXPECT_EQ(peek_byte(0x2200, 0x20 + STACK_CONTROL_SIZE), 3);
     // An option ROM whose bytes sum to zero.
     sim::write_option_rom(0xC800, 4, "NET ROM");
     uint8_t sum = 0;

@@ -73,7 +73,7 @@ std::string chain_text() {
     std::string out;
     uint16_t seg = sim::basic_machine().free_mcb;
     for (int i = 0; i < 20; ++i) {
-        sim::McbLayout m = sim::read_mcb(seg);
+        McbHeader m = sim::read_mcb(seg);
         char b[40];
         snprintf(b, sizeof b, "%c %04X %04X|", m.signature, m.owner, m.size);
         out += b;

@@ -41,7 +41,7 @@ inline std::string hex4(unsigned v) {
 inline uint32_t screen_array_end() {
     uint16_t seg = sim::basic_machine().first_mcb;
     for (int i = 0; i < 1000; ++i) {
-        sim::McbLayout m = sim::read_mcb(seg);
+        McbHeader m = sim::read_mcb(seg);
         if (m.owner == sim::dos().current_psp && m.size == 0x2F3) return (uint32_t)seg + 0x2F4;
         if (m.signature != 'M') break;
         seg = (uint16_t)(seg + m.size + 1);

@@ -1,0 +1,33 @@
+// The current directory structure: one per drive up to LASTDRIVE, an array
+// the list of lists points at. DOS 4 added an IFS part.
+#pragma once
+
+#include <stddef.h>
+#include <stdint.h>
+#include "dosaccess/machine/machine.h"
+
+struct __attribute__((packed)) CdsDos3 {
+    char path[67];               // 00h "C:\" and the current directory
+    uint16_t flags;              // 43h 4000h physical drive
+    FarPtr dpb;                  // 45h
+    uint16_t start_cluster;      // 49h
+    FarPtr unused_4b;            // 4Bh FFFF:FFFF
+    uint16_t root_offset;        // 4Fh 2: the "\" after "C:"
+};
+static_assert(offsetof(CdsDos3, flags) == 0x43, "CDS flags");
+static_assert(offsetof(CdsDos3, dpb) == 0x45, "CDS DPB");
+static_assert(offsetof(CdsDos3, root_offset) == 0x4F, "CDS root offset");
+static_assert(sizeof(CdsDos3) == 81, "DOS 3 CDS");
+
+struct __attribute__((packed)) CdsDos4 {
+    CdsDos3 common;              // 00h..50h
+    uint8_t device_type;         // 51h
+    FarPtr ifs;                  // 52h
+    uint16_t ifs_data;           // 56h
+};
+static_assert(offsetof(CdsDos4, ifs) == 0x52, "CDS IFS");
+static_assert(sizeof(CdsDos4) == 88, "DOS 4+ CDS");
+
+const uint16_t CDS_SIZE_DOS3 = sizeof(CdsDos3);
+const uint16_t CDS_SIZE_DOS4 = sizeof(CdsDos4);
+const uint16_t CDS_PHYSICAL = 0x4000;

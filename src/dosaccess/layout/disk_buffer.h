@@ -1,0 +1,63 @@
+// Disk buffers and the records that lead to them. DOS 2 and 3 link 16-byte
+// headers by far pointers (FFFF:FFFF ends); DOS 4 and later link 20-byte
+// headers by offsets inside one segment, in a circle. The list of lists
+// points at the first buffer (DOS 2, 3), at a record holding it (DOS 4), or
+// at the buffer information record (DOS 5+).
+#pragma once
+
+#include <stddef.h>
+#include <stdint.h>
+#include "dosaccess/machine/machine.h"
+
+struct __attribute__((packed)) DiskBufferDos3 {
+    FarPtr next;                 // 00h offset FFFFh ends the chain
+    uint8_t drive;               // 04h FFh unused
+    uint8_t flags;               // 05h
+    uint16_t sector;             // 06h
+    uint8_t copies;              // 08h
+    uint8_t sector_offset;       // 09h
+    FarPtr dpb;                  // 0Ah
+    uint16_t unused;             // 0Eh
+};
+static_assert(offsetof(DiskBufferDos3, dpb) == 0x0A, "DOS 3 buffer DPB");
+static_assert(sizeof(DiskBufferDos3) == 16, "DOS 2/3 buffer header");
+
+struct __attribute__((packed)) DiskBufferDos4 {
+    uint16_t next;               // 00h offset of the next buffer
+    uint16_t previous;           // 02h
+    uint8_t drive;               // 04h
+    uint8_t flags;               // 05h
+    uint32_t sector;             // 06h
+    uint8_t copies;              // 0Ah
+    uint16_t sector_offset;      // 0Bh
+    FarPtr dpb;                  // 0Dh
+    uint16_t unused_11;
+    uint8_t unused_13;
+};
+static_assert(offsetof(DiskBufferDos4, sector) == 0x06, "DOS 4 buffer sector");
+static_assert(offsetof(DiskBufferDos4, dpb) == 0x0D, "DOS 4 buffer DPB");
+static_assert(sizeof(DiskBufferDos4) == 20, "DOS 4+ buffer header");
+
+// DOS 4: LoL+12h points at this record.
+struct __attribute__((packed)) BufferRecordDos4 {
+    uint16_t unused;             // 00h
+    FarPtr first_buffer;         // 02h
+    uint8_t dirty;               // 06h
+    uint8_t padding;
+};
+static_assert(offsetof(BufferRecordDos4, first_buffer) == 2, "DOS 4 first buffer");
+static_assert(sizeof(BufferRecordDos4) == 8, "DOS 4 buffer record");
+
+// DOS 5 and later: the disk buffer information record at LoL+12h.
+struct __attribute__((packed)) BufferInfoDos5 {
+    FarPtr first_buffer;         // 00h
+    uint16_t dirty_buffers;      // 04h
+    FarPtr lookahead_buffer;     // 06h
+    uint16_t lookahead_count;    // 0Ah look-ahead buffers (the secondary cache)
+    uint8_t in_hma;              // 0Ch 1: the buffers are in the HMA
+    FarPtr workspace;            // 0Dh
+};
+static_assert(offsetof(BufferInfoDos5, lookahead_count) == 0x0A, "buffer info look-ahead");
+static_assert(offsetof(BufferInfoDos5, in_hma) == 0x0C, "buffer info HMA");
+static_assert(offsetof(BufferInfoDos5, workspace) == 0x0D, "buffer info workspace");
+static_assert(sizeof(BufferInfoDos5) == 0x11, "buffer info size");
