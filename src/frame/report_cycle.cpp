@@ -39,6 +39,7 @@ void cycle_reset() {
 // the EMS flag and the driver rows are ready before the walks read them.
 void build_report() {
     draw_footer();
+    if (sel.sel_interrupts || sel.interrupts_alone) read_cycle_vectors();
     if (sel.sel_interrupts) collect_saved_vectors();
     if (sel.sel_device_drivers || sel.drivers_alone) walk_driver_chain();
     if (sel.interrupts_alone) {

@@ -36,8 +36,8 @@ void list_interrupts() {
     // The line is built apart from out_line, which emit_line may rewrite.
     Text79 line;
     int16_t count = -1;
-    for (uint16_t v = 0; v <= 0xFF; ++v) {
-        FarPtr p = dos_vector((uint8_t)v);
+    for (uint16_t v = 0; v < VECTOR_COUNT; ++v) {
+        const FarPtr p = cycle_vectors[v];
         if (is_null(p)) continue;
         ++count;
         line += hex_byte((uint8_t)v);
@@ -61,8 +61,8 @@ void list_other_interrupts() {
     // The last byte of the extended memory the CMOS set-up records.
     uint32_t memory_end = at_class ? ((uint32_t)cmos_extended_kb() + 1024u) * 1024u - 1u : 0;
     bool heading_done = false;
-    for (uint16_t v = 0; v <= 0xFF; ++v) {
-        FarPtr p = dos_vector((uint8_t)v);
+    for (uint16_t v = 0; v < VECTOR_COUNT; ++v) {
+        const FarPtr p = cycle_vectors[v];
         uint32_t lin = linear(p);
         if (lin >= ADAPTER_START && lin <= FIRST_MB_END) continue;
         if (lin <= conventional_end) continue;

@@ -18,6 +18,10 @@ void keep_startup_vectors();
 // every report with interrupts selected.
 void collect_saved_vectors();
 
+// Reads all 256 vectors through DOS into the cycle's live table. Called at
+// the start of every report, before any area is tested or listed.
+void read_cycle_vectors();
+
 enum VectorTable : uint8_t { LIVE_TABLE, SAVED_TABLE };
 
 // Finds the vectors of a table whose handler lies in the area of length

@@ -100,8 +100,8 @@ void test_vectors(VectorTable table, uint16_t start, uint16_t length) {
     a.end = a.low + (uint32_t)length * 16u;
     if (table == LIVE_TABLE) {
         start_test(live_lines);
-        for (uint16_t v = 0; v <= 0xFF; ++v) {
-            FarPtr p = dos_vector((uint8_t)v);
+        for (uint16_t v = 0; v < VECTOR_COUNT; ++v) {
+            const FarPtr p = cycle_vectors[v];
             test_entry(live_lines, a, (uint8_t)v, p.seg, p.off);
         }
         end_test(live_lines);

@@ -10,6 +10,12 @@
 // A vector as DOS's get-vector service (INT 21h AH=35h) gives it.
 FarPtr dos_vector(uint8_t number);
 
+// The live vector table of this report cycle, as read_cycle_vectors found
+// it. Every area of a report is tested against it, so DOS is asked for
+// each vector once a cycle and not once an area.
+const uint16_t VECTOR_COUNT = 256;
+extern FarPtr cycle_vectors[VECTOR_COUNT];
+
 const uint16_t WATCHED_VECTORS = 19;
 extern const uint8_t watched_vector_numbers[WATCHED_VECTORS];
 // The watched vectors' values at start, in the order of the numbers above;

@@ -32,9 +32,17 @@ uint16_t chunk_bytes() {
 
 // A chunk is in use when any of its words is not FFFFh; reading stops at
 // the first such word.
+// The chunk is read 256 bytes at a time into a buffer (one far read, not a
+// call per word).
 bool chunk_in_use(uint16_t seg, uint16_t bytes) {
-    for (uint16_t off = 0; off < bytes; off = (uint16_t)(off + 2))
-        if (peek_word(seg, off) != 0xFFFF) return true;
+    const uint16_t PIECE = 256;
+    uint16_t w[PIECE / 2];
+    for (uint16_t off = 0; off < bytes; off = (uint16_t)(off + PIECE)) {
+        const uint16_t n = bytes - off < PIECE ? (uint16_t)(bytes - off) : PIECE;
+        peek_block(seg, off, w, n);
+        for (uint16_t i = 0; i < n / 2; ++i)
+            if (w[i] != 0xFFFF) return true;
+    }
     return false;
 }
 

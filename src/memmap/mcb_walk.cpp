@@ -175,19 +175,23 @@ void find_environment_end(uint16_t e, uint32_t byte_limit) {
     // The scan stays inside the one segment: past 64 KB the offsets would
     // only read the same bytes again.
     if (byte_limit > 0xFFFFu) byte_limit = 0xFFFFu;
-    bool previous_zero = false;
-    bool found = false;
+    // The end is the first offset p below the limit where the bytes p-1 to
+    // p+2 are 00 00 01 00 (the two zeros that end the variables, then the
+    // string count 0001h); the count's offset is p+1. The memory is read a
+    // chunk at a time: w[0] is the byte before the chunk, and the two bytes
+    // after it come along, so that a pattern across chunks is seen too.
+    const uint16_t CHUNK = 256;
+    uint8_t w[CHUNK + 3];
     uint32_t p = 0;
+    bool found = false;
     while (p < byte_limit && !found) {
-        uint8_t b = peek_byte(e, (uint16_t)p);
-        if (b != 0) {
-            previous_zero = false;
-        } else if (!previous_zero) {
-            previous_zero = true;
-        } else if (peek_byte(e, (uint16_t)(p + 1)) == 0x01 && peek_byte(e, (uint16_t)(p + 2)) == 0x00) {
-            found = true;
-        }
-        ++p;
+        const uint16_t n = byte_limit - p < CHUNK ? (uint16_t)(byte_limit - p) : CHUNK;
+        peek_block(e, (uint16_t)(p - 1), w, (uint16_t)(n + 3));
+        if (p == 0) w[0] = 0xFF;   // nothing before the first byte
+        uint16_t i = 0;
+        while (i < n && !(w[i] == 0 && w[i + 1] == 0 && w[i + 2] == 0x01 && w[i + 3] == 0)) ++i;
+        found = i < n;
+        p += found ? i + 1u : n;
     }
     block.env_count_offset = (uint16_t)p;
     block.env_end_found = found;

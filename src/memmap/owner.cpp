@@ -16,6 +16,7 @@ const uint16_t MCB_NAME_FIELD = __builtin_offsetof(McbHeader, name);
 const uint16_t OWNER_DR_DOS_XMS_UMB = 6;
 const uint16_t OWNER_DR_DOS_EXCLUDED = 7;
 const uint16_t OWNER_UMB_END = 10;
+const uint32_t RELEASED_ENV_LIMIT = 4096;   // the count offset of a released environment is below it
 
 struct Collected {
     Text<8> name;
@@ -92,8 +93,11 @@ void released_environment_of_free_block(uint16_t s) {
     block.check_environment = true;
     block.psp.environment_segment = (uint16_t)(s + 1);
     uint16_t e = block.psp.environment_segment;
-    find_environment_end(e, (uint32_t)block.size_paras * 16u);
-    if (block.env_end_found && block.env_count_offset > 16 && block.env_count_offset < 4096 &&
+    // Only an end below offset 4096 names a released environment, so the
+    // scan of a large free block stops there.
+    uint32_t limit = (uint32_t)block.size_paras * 16u;
+    find_environment_end(e, limit < RELEASED_ENV_LIMIT ? limit : RELEASED_ENV_LIMIT);
+    if (block.env_end_found && block.env_count_offset > 16 && block.env_count_offset < RELEASED_ENV_LIMIT &&
         peek_byte(e, block.env_count_offset) == 0x01) {
         Text255 path;
         bool bad = collect_path(e, block.env_count_offset, path);

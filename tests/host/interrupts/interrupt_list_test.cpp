@@ -29,6 +29,7 @@ TEST_F(InterruptList, ListsEveryVectorThatIsNotZeroFiveToALine) {
                   {0x2F, far_ptr(0x9000, 0x0000)},   // offset 0 alone is listed
                   {0x67, far_ptr(0xE000, 0x0100)},
                   {0xFF, far_ptr(0xFFFF, 0xFFFF)}});
+    read_cycle_vectors();
     list_interrupts();
     EXPECT_EQ(joined(report()),
               joined({"", "INTERRUPTS  (excl. interrupts equal to 0000:0000)", HEADS, RULES,
@@ -46,6 +47,7 @@ TEST_F(InterruptList, ClosingLineIsEmptyWhenTheCountIsAMultipleOfFive) {
         for (unsigned v = 0; v < count; ++v)
             if (v != 0x10 && v != 0x21) set.push_back({(uint8_t)v, far_ptr((uint16_t)(0x1000 + v), 0x0010)});
         only_vectors(set);
+        read_cycle_vectors();
         list_interrupts();
         std::vector<std::string> lines = report();
         ASSERT_EQ(lines.size(), 4u + 36u + 1u);
@@ -81,6 +83,7 @@ TEST_F(OtherInterrupts, VectorsWhereNoMemoryIs) {
                      std::to_string(c.extended_kb) + " KB extended, " + address(c.vector));
         start(c.machine_id, c.kb, c.extended_kb);
         sim::set_vector(0x60, c.vector);
+        read_cycle_vectors();
         list_other_interrupts();
         if (*c.text == 0)
             EXPECT_EQ(joined(report()), "");
@@ -96,6 +99,7 @@ TEST_F(OtherInterrupts, EveryVectorOutsideIsListedUnderOneHeading) {
     sim::set_vector(0x00, far_ptr(0, 0));   // linear 0: never listed
     sim::set_vector(0x65, far_ptr(0x5000, 0x0000));
     sim::set_vector(0xC7, far_ptr(0x9FFF, 0x000F));
+    read_cycle_vectors();
     list_other_interrupts();
     EXPECT_EQ(joined(report()), joined({"", "OTHER INTERRUPTS", "65 5000:0000 memory not equipped",
                                         "C7 9FFF:000F memory not equipped"}));

@@ -14,9 +14,11 @@ protected:
         start();
         sel.sel_interrupts = true;
     }
-    // Both tables over the area, then the lines, as the sections call them.
+    // The vectors read as a report starts, both tables over the area, then
+    // the lines, as the sections call them.
     std::vector<std::string> area_lines(uint16_t seg, uint16_t paras) {
         screen_array_reset();
+        read_cycle_vectors();
         test_vectors(LIVE_TABLE, seg, paras);
         test_vectors(SAVED_TABLE, seg, paras);
         list_vectors();
