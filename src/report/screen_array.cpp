@@ -14,11 +14,67 @@ bool dropped_flag;
 namespace {
 
 uint16_t block_seg;
+uint16_t block_paras;
+uint32_t used_bytes;  // lines 1..screen_ix occupy bytes 0..used_bytes-1
 Registers r;
 
-const uint16_t SLOT_PARAGRAPHS = 5;  // 80 bytes
+const uint16_t FLOOR_PARAGRAPHS = (SCREEN_ARRAY_BYTES + 15) / 16;
+const uint16_t TARGET_PARAGRAPHS = (uint16_t)((SCREEN_ARRAY_TARGET_BYTES + 15) / 16);
+// When DOS cannot give the whole target, this much is left to it for the
+// viewers' own blocks.
+const uint16_t RESERVE_PARAGRAPHS = 256;
+const uint32_t SLOT_BYTES = 80;  // the longest stored line: length byte and 79 characters
 
-uint16_t slot_seg(int16_t slot) { return (uint16_t)(block_seg + SLOT_PARAGRAPHS * (uint16_t)slot); }
+// Line n starts at the position of line max(16k, 1), k = n / 16, plus the
+// lines between: a read skips at most 15 length bytes.
+const int16_t CHECKPOINT_STEP = 16;
+uint32_t checkpoint[SCREEN_ARRAY_MAX_LINES / CHECKPOINT_STEP + 2];
+
+uint16_t seg_of(uint32_t pos) { return (uint16_t)(block_seg + (uint16_t)(pos >> 4)); }
+uint16_t off_of(uint32_t pos) { return (uint16_t)(pos & 15u); }
+
+uint32_t position_of(int16_t slot) {
+    int16_t k = (int16_t)(slot / CHECKPOINT_STEP);
+    int16_t n = k == 0 ? 1 : (int16_t)(k * CHECKPOINT_STEP);
+    uint32_t pos = checkpoint[k];
+    for (; n < slot; ++n) pos += 1u + peek_byte(seg_of(pos), off_of(pos));
+    return pos;
+}
+
+void store_line(int16_t slot, const Text79& line) {
+    uint32_t pos = used_bytes;
+    if (slot % CHECKPOINT_STEP == 0 || slot == 1) checkpoint[slot / CHECKPOINT_STEP] = pos;
+    poke_byte(seg_of(pos), off_of(pos), (uint8_t)line.length());
+    poke_block(seg_of(pos + 1), off_of(pos + 1), line.ch, line.length());
+    used_bytes = pos + 1u + line.length();
+}
+
+// Room for the line and, after it, for the error line that may follow.
+bool has_room(const Text79& line) {
+    if (screen_ix >= SCREEN_ARRAY_MAX_LINES) return false;
+    return used_bytes + 1u + line.length() + SLOT_BYTES <= (uint32_t)block_paras * 16u;
+}
+
+void grow_block() {
+    if (block_seg == 0 || block_paras >= TARGET_PARAGRAPHS) return;
+    r.ax = 0x4A00;
+    r.es = block_seg;
+    r.bx = TARGET_PARAGRAPHS;
+    call_interrupt(0x21, r);
+    if (!carry(r)) {
+        block_paras = TARGET_PARAGRAPHS;
+        return;
+    }
+    // BX holds the most the block can have; take that less the reserve.
+    if (r.bx <= RESERVE_PARAGRAPHS) return;
+    uint16_t want = (uint16_t)(r.bx - RESERVE_PARAGRAPHS);
+    if (want <= block_paras) return;
+    r.ax = 0x4A00;
+    r.es = block_seg;
+    r.bx = want;
+    call_interrupt(0x21, r);
+    if (!carry(r)) block_paras = want;
+}
 
 const char overflow_line[] = "ERROR => Screen array full, specify less options";
 
@@ -26,7 +82,7 @@ const char overflow_line[] = "ERROR => Screen array full, specify less options";
 // above it shows blanks there instead: the adapter segment lists a run's
 // details under its area line this way.
 void adapter_rewrite() {
-    Text79 prev = read_slot((int16_t)(screen_ix - 1));
+    Text79 prev = read_slot(screen_ix);
     prev.truncate(14);
     if (out_line.empty()) return;
     for (uint16_t i = 0; i < prev.length(); ++i)
@@ -69,14 +125,15 @@ void debug_echo() {
 
 void screen_array_allocate() {
     r.ax = 0x4800;
-    r.bx = (uint16_t)((SCREEN_ARRAY_BYTES + 15) / 16);
+    r.bx = FLOOR_PARAGRAPHS;
     call_interrupt(0x21, r);
     if (carry(r)) {
         stdout_line("Not enough memory");
         dos_exit(8);
     }
     block_seg = r.ax;
-    for (int16_t slot = 0; slot < SCREEN_ARRAY_SLOTS; ++slot) poke_byte(slot_seg(slot), 0, 0);
+    block_paras = FLOOR_PARAGRAPHS;
+    used_bytes = 0;
 }
 
 void screen_array_release() {
@@ -85,9 +142,14 @@ void screen_array_release() {
     r.es = block_seg;
     call_interrupt(0x21, r);
     block_seg = 0;
+    block_paras = 0;
 }
 
+uint32_t screen_array_bytes() { return (uint32_t)block_paras * 16u; }
+
 void screen_array_reset() {
+    grow_block();
+    used_bytes = 0;
     screen_ix = 0;
     full_flag = false;
     dropped_flag = false;
@@ -95,20 +157,23 @@ void screen_array_reset() {
 
 Text79 read_slot(int16_t slot) {
     Text79 t;
-    if (slot < 0 || slot >= SCREEN_ARRAY_SLOTS || block_seg == 0) return t;
-    uint16_t seg = slot_seg(slot);
-    uint8_t n = peek_byte(seg, 0);
+    if (slot < 1 || slot > screen_ix || block_seg == 0) return t;
+    uint32_t pos = position_of(slot);
+    uint8_t n = peek_byte(seg_of(pos), off_of(pos));
     if (n > 79) n = 79;
-    peek_block(seg, 1, t.ch, n);
+    peek_block(seg_of(pos + 1), off_of(pos + 1), t.ch, n);
     t.len = n;
     return t;
 }
 
 void write_slot(int16_t slot, const Text79& line) {
-    if (slot < 0 || slot >= SCREEN_ARRAY_SLOTS || block_seg == 0) return;
-    uint16_t seg = slot_seg(slot);
-    poke_byte(seg, 0, (uint8_t)line.length());
-    poke_block(seg, 1, line.ch, line.length());
+    if (slot < 1 || slot > screen_ix || block_seg == 0) return;
+    uint32_t pos = position_of(slot);
+    uint8_t n = peek_byte(seg_of(pos), off_of(pos));
+    Text79 text = line;
+    text.truncate(n);
+    text.pad_to(n);  // the next line starts where it did
+    poke_block(seg_of(pos + 1), off_of(pos + 1), text.ch, n);
 }
 
 void emit_line() {
@@ -116,14 +181,15 @@ void emit_line() {
     if (full_flag) {
         dropped_flag = true;
     } else {
-        ++screen_ix;
-        if (screen_ix > SCREEN_ARRAY_LINES) {
+        if (sel.sel_adapter_segment) adapter_rewrite();
+        if (!has_room(out_line)) {
             out_line = overflow_line;
-            write_slot(screen_ix, out_line);
+            ++screen_ix;
+            store_line(screen_ix, out_line);
             full_flag = true;
         } else {
-            if (sel.sel_adapter_segment) adapter_rewrite();
-            write_slot(screen_ix, out_line);
+            ++screen_ix;
+            store_line(screen_ix, out_line);
             if (!run_config.debug_mode) show_count();
         }
     }

@@ -1,15 +1,20 @@
 // The screen array: the report store every section appends its lines to.
-// 151 slots of 80 bytes (a length byte and 79 characters) in one DOS memory
-// block: slot 0 reads as an empty line, report lines are slots 1..149, and
-// slot 150 holds the overflow error line.
+// Lines are kept by their length (a length byte and the characters) one
+// after the other in one DOS memory block. Slot 0 reads as an empty line,
+// report lines are slots 1..screen_ix; when neither the block nor the line
+// index has room for a line, the next slot holds the overflow error line.
+//
+// The block is taken at start with the floor size, room for 149 lines of
+// the full 79 characters and the error line, and at every report's reset
+// it grows towards SCREEN_ARRAY_TARGET_BYTES as far as DOS can give it.
 #pragma once
 
 #include <stdint.h>
 #include "report/text.h"
 
-const int16_t SCREEN_ARRAY_LINES = 149;
-const int16_t SCREEN_ARRAY_SLOTS = 151;
-const uint16_t SCREEN_ARRAY_BYTES = 12080;
+const uint16_t SCREEN_ARRAY_BYTES = 12080;         // the floor: 151 lines of 80 bytes
+const uint32_t SCREEN_ARRAY_TARGET_BYTES = 65536;  // what a report cycle asks DOS for
+const int16_t SCREEN_ARRAY_MAX_LINES = 8000;       // the line index's capacity
 
 extern int16_t screen_ix;      // last filled slot, 0 when empty
 extern Text79 out_line;        // the line being built
@@ -20,8 +25,11 @@ extern bool dropped_flag;      // a line was dropped since the reset
 // gives it back on the way out.
 void screen_array_allocate();
 void screen_array_release();
-// Empties the store for a new report.
+// Empties the store for a new report and grows its block when DOS has the
+// memory.
 void screen_array_reset();
+// Bytes the block holds now.
+uint32_t screen_array_bytes();
 
 void emit_line();
 void emit_blank();
@@ -37,4 +45,6 @@ inline void emit_field(const Text<N>& label, const Text<M>& value) {
 }
 
 Text79 read_slot(int16_t slot);
+// Rewrites a stored line in place; the new text is cut to the length the
+// line was stored with.
 void write_slot(int16_t slot, const Text79& line);

@@ -76,7 +76,7 @@ protected:
         geometry = ScreenGeometry();
         geometry.status_row = 24;
         console_init();
-        screen_array_allocate();
+        support::allocate_floor_screen_array();
         screen_array_reset();
         allocated = true;
         ASSERT_LE(screen_array_end(), WORK_AREA) << "the screen array must lie below the work area";

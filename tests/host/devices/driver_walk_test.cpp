@@ -224,8 +224,10 @@ TEST_F(DriverWalk, FullScreenArrayStopsTheWalkBeforeTheNextHeader) {
     start();
     sel.sel_device_drivers = true;
     chain({{far_ptr(0x4000, 0), 0x8013, "CON"}, {far_ptr(0x4000, 0x20), 0x8000, "AUX"}});
-    out_line = "line";
-    for (int i = 0; i < 150; ++i) emit_line();
+    for (int i = 0; i < 10000 && !full_flag; ++i) {
+        out_line = "line";
+        emit_line();
+    }
     ASSERT_TRUE(full_flag);
     ASSERT_FALSE(dropped_flag);
     walk_driver_chain();  // its faulty-start line is dropped

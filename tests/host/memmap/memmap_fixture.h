@@ -87,7 +87,7 @@ protected:
         geometry = ScreenGeometry();
         geometry.status_row = 24;
         console_init();
-        screen_array_allocate();
+        support::allocate_floor_screen_array();
         screen_array_reset();
         ASSERT_LT(screen_array_end(), WORK_AREA) << "the screen array must lie below the work area";
         allocated = true;

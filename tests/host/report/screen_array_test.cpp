@@ -4,6 +4,8 @@
 
 #include "sim/builder.h"
 #include "sim/sim.h"
+#include "dosaccess/machine/machine.h"
+#include "dosaccess/services.h"
 #include "frame/run_config.h"
 #include "report/screen_array.h"
 #include "ui/console.h"
@@ -37,36 +39,93 @@ protected:
     }
 };
 
-TEST_F(ScreenArray, KeepsLines1To149ThenTheErrorLineThenDrops) {
-    for (int i = 1; i <= 149; ++i) emit("line " + std::to_string(i));
-    EXPECT_EQ(screen_ix, 149);
-    EXPECT_EQ(slot(1), "line 1");
-    EXPECT_EQ(slot(149), "line 149");
+// A block taken right after the store's own keeps it from growing in place.
+void block_growth() {
+    Registers r = {};
+    r.ax = 0x4800;
+    r.bx = 1;
+    call_interrupt(0x21, r);
+    ASSERT_FALSE(carry(r));
+}
+
+std::string numbered(int i) {
+    std::string s = "line " + std::to_string(i) + " ";
+    return s + std::string(79 - s.size(), '.');
+}
+
+TEST_F(ScreenArray, WithoutMoreMemoryKeepsAtLeast149FullLinesThenTheErrorLineThenDrops) {
+    screen_array_release();
+    screen_array_allocate();
+    block_growth();
+    screen_array_reset();
+    EXPECT_EQ(screen_array_bytes(), 12080u);
+    // 150 lines of 80 bytes leave the 80 the error line needs.
+    for (int i = 1; i <= 150; ++i) emit(numbered(i));
+    EXPECT_EQ(screen_ix, 150);
+    EXPECT_EQ(slot(1), numbered(1));
+    EXPECT_EQ(slot(150), numbered(150));
     EXPECT_EQ(slot(0), "");
     EXPECT_FALSE(full_flag);
 
     // The running count on the status row, red on light grey from column 32.
     sim::Screen s = sim::screen();
-    EXPECT_EQ(s.text(24, 32, 34), "149");
+    EXPECT_EQ(s.text(24, 32, 34), "150");
     EXPECT_EQ(s.attr_at(24, 32), 0x74);
 
-    emit("line 150");
-    EXPECT_EQ(screen_ix, 150);
-    EXPECT_EQ(slot(150), "ERROR => Screen array full, specify less options");
+    emit(numbered(151));
+    EXPECT_EQ(screen_ix, 151);
+    EXPECT_EQ(slot(151), "ERROR => Screen array full, specify less options");
     EXPECT_TRUE(full_flag);
     EXPECT_FALSE(dropped_flag);
-    EXPECT_EQ(sim::screen().text(24, 32, 34), "149");  // not updated for the error line
+    EXPECT_EQ(sim::screen().text(24, 32, 34), "150");  // not updated for the error line
 
-    emit("line 151");
     emit("line 152");
+    emit("line 153");
     EXPECT_TRUE(dropped_flag);
-    EXPECT_EQ(screen_ix, 150);
-    EXPECT_EQ(slot(150), "ERROR => Screen array full, specify less options");
+    EXPECT_EQ(screen_ix, 151);
+    EXPECT_EQ(slot(151), "ERROR => Screen array full, specify less options");
+    EXPECT_EQ(slot(152), "");
 
     screen_array_reset();
     EXPECT_EQ(screen_ix, 0);
     EXPECT_FALSE(full_flag);
     EXPECT_FALSE(dropped_flag);
+}
+
+TEST_F(ScreenArray, ShortLinesTakeOnlyTheirLength) {
+    screen_array_release();
+    screen_array_allocate();
+    block_growth();
+    screen_array_reset();
+    // 12080 bytes: 1000 lines of 10 characters (11 bytes each) fit with
+    // room for the error line.
+    for (int i = 1; i <= 1000; ++i) emit("short " + std::to_string(1000 + i).substr(0, 4));
+    EXPECT_EQ(screen_ix, 1000);
+    EXPECT_FALSE(full_flag);
+    EXPECT_EQ(slot(1), "short 1001");
+    EXPECT_EQ(slot(999), "short 1999");
+    EXPECT_EQ(slot(1000), "short 2000");
+}
+
+TEST_F(ScreenArray, GrowsAtTheResetWhenDosHasTheMemory) {
+    EXPECT_EQ(screen_array_bytes(), 65536u);
+    for (int i = 1; i <= 800; ++i) emit(i % 3 == 0 ? std::string() : numbered(i));
+    EXPECT_EQ(screen_ix, 800);
+    EXPECT_FALSE(full_flag);
+    for (int i : {1, 2, 3, 15, 16, 17, 31, 32, 33, 500, 799, 800})
+        EXPECT_EQ(slot((int16_t)i), i % 3 == 0 ? std::string() : numbered(i)) << i;
+    EXPECT_EQ(slot(801), "");
+
+    // A rewrite in place keeps the stored length.
+    Text79 t;
+    t = "rewritten and longer than the line it replaces...............................";
+    write_slot(4, t);
+    std::string kept(t.ch, t.length());
+    EXPECT_EQ(slot(4), kept + std::string(79 - kept.size(), ' '));
+    t = "short";
+    write_slot(5, t);
+    EXPECT_EQ(slot(5), "short" + std::string(74, ' '));
+    EXPECT_EQ(slot(7), numbered(7));
 }
 
 TEST_F(ScreenArray, LinesAreCutTo79Characters) {

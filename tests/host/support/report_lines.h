@@ -9,6 +9,8 @@
 
 #include "sim/builder.h"
 #include "sim/sim.h"
+#include "dosaccess/machine/machine.h"
+#include "dosaccess/services.h"
 #include "report/screen_array.h"
 
 namespace support {
@@ -33,6 +35,16 @@ inline std::string hex4(unsigned v) {
     char b[8];
     std::snprintf(b, sizeof b, "%04X", v & 0xFFFF);
     return b;
+}
+
+// Takes the screen array's block at its floor size and a paragraph right
+// after it, so that the reset cannot grow it over a fixture's work area.
+inline void allocate_floor_screen_array() {
+    screen_array_allocate();
+    Registers r = {};
+    r.ax = 0x4800;
+    r.bx = 1;
+    call_interrupt(0x21, r);
 }
 
 // The end of the screen array's block (the 755-paragraph block the current
