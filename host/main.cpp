@@ -60,13 +60,20 @@ int main(int argc, char** argv) {
         return fail("cannot read the key file " + opt.keys_file);
 
     machine->build();
-    sim::set_command_tail(sim::dos().current_psp, host::command_tail(opt.dos_arguments));
+    sim::set_command_tail(sim::dos().current_psp, host::command_tail(host::program_arguments(opt)));
     // The current directory stands for C:\ (the list file lands there).
     char cwd[4096];
     if (getcwd(cwd, sizeof cwd)) sim::set_current_folder(cwd);
     // Without the terminal, a key file is the program's redirected input,
     // exactly as QUARN < KEYS.BIN. On the terminal it is replayed through
     // the keyboard at a pace one can follow.
+    // A report without the menu draws nothing and reads no keys: its input
+    // is an empty file, so a key read would end it with exit code 4.
+    if (opt.report || opt.json) {
+        opt.no_terminal = true;
+        opt.keys_file = "-";
+        keys.clear();
+    }
     bool replay = !opt.keys_file.empty() && !opt.no_terminal;
     if (!opt.keys_file.empty() && !replay) sim::redirect_keys(keys);
     else sim::set_key_mode(sim::KeyMode::console);

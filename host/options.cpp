@@ -61,6 +61,28 @@ Options parse_options(const std::vector<std::string>& args) {
         } else if (name == "--no-terminal") {
             if (!no_value()) return o;
             o.no_terminal = true;
+        } else if (name == "--report") {
+            o.report = true;
+            // The letters are optional: the next argument is taken when it
+            // is made of letters only.
+            auto letters_only = [](const std::string& v) {
+                if (v.empty()) return false;
+                for (char c : v)
+                    if (!((c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'))) return false;
+                return true;
+            };
+            if (has_value) {
+                if (!value.empty() && !letters_only(value)) {
+                    o.error = "--report takes the menu letters of the sections (e.g. RI)";
+                    return o;
+                }
+                o.report_letters = value;
+            } else if (i + 1 < args.size() && letters_only(args[i + 1])) {
+                o.report_letters = args[++i];
+            }
+        } else if (name == "--json") {
+            if (!no_value()) return o;
+            o.json = true;
         } else if (name == "--help") {
             if (!no_value()) return o;
             o.help = true;
@@ -69,7 +91,8 @@ Options parse_options(const std::vector<std::string>& args) {
             return o;
         }
     }
-    if (o.no_terminal && o.keys_file.empty() && !o.list_machines && !o.help)
+    if (o.report && o.json) o.error = "--report and --json exclude each other";
+    if (o.no_terminal && o.keys_file.empty() && !o.list_machines && !o.help && !o.report && !o.json)
         o.error = "--no-terminal needs --keys FILE (there is no keyboard without the terminal)";
     return o;
 }
@@ -78,6 +101,14 @@ std::string command_tail(const std::vector<std::string>& dos_arguments) {
     std::string tail;
     for (const std::string& a : dos_arguments) tail += " " + a;
     return tail;
+}
+
+std::vector<std::string> program_arguments(const Options& o) {
+    std::vector<std::string> a;
+    if (o.report) a.push_back("/R" + o.report_letters);
+    if (o.json) a.push_back("/R");
+    a.insert(a.end(), o.dos_arguments.begin(), o.dos_arguments.end());
+    return a;
 }
 
 std::string usage_text() {
@@ -94,6 +125,11 @@ std::string usage_text() {
            "                      redirected input, as QUARN < FILE\n"
            "  --dump-screen FILE  write the last screen to FILE as text (the one the\n"
            "                      program waited on when the keys ran out)\n"
+           "  --report [LETTERS]  write the report of the sections the menu letters\n"
+           "                      name (all of Select All without letters) to standard\n"
+           "                      output and end, as QUARN /R: no screen, no keys\n"
+           "  --json              write the machine as one JSON document to standard\n"
+           "                      output (schema: docs/quarn-machine.schema.json)\n"
            "  --                  the remaining arguments all go to the program\n"
            "The program's exit code is quarn's. Ctrl-C leaves at once (exit code 130).\n";
 }

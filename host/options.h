@@ -17,6 +17,9 @@ struct Options {
     bool no_terminal = false;         // --no-terminal
     std::string dump_screen;          // --dump-screen FILE
     bool help = false;                // --help
+    bool report = false;              // --report [LETTERS]: the report to stdout
+    std::string report_letters;       //   the menu letters of its sections
+    bool json = false;                // --json: the machine as one JSON document
     std::vector<std::string> dos_arguments;
     std::string error;                // not empty: the command line is wrong
 };
@@ -26,6 +29,10 @@ Options parse_options(const std::vector<std::string>& args);
 // The DOS command tail for the arguments: each one after a blank, as
 // COMMAND.COM passes a command line (" /50 /D"); empty without arguments.
 std::string command_tail(const std::vector<std::string>& dos_arguments);
+
+// The program's arguments with what quarn's options add: /R and the letters
+// for --report (and --json, which is built from the same report run).
+std::vector<std::string> program_arguments(const Options& o);
 
 // quarn's usage text (its own options, not the program's switches).
 std::string usage_text();

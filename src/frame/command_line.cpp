@@ -111,6 +111,15 @@ void sort_umb_list() {
     }
 }
 
+// /R and the menu letters after it; the last /R given counts.
+void take_report_letters(const Param& p) {
+    run_config.report_only = true;
+    uint16_t n = 0;
+    for (uint16_t i = 2; i < p.length() && n + 1u < sizeof run_config.report_letters; ++i)
+        run_config.report_letters[n++] = p.ch[i];
+    run_config.report_letters[n] = 0;
+}
+
 [[noreturn]] void show_usage() {
     for (const char* line : usage_text) stdout_line(line);
     screen_array_release();
@@ -146,6 +155,8 @@ void parse_command_line() {
     run_config.umb_list_form = false;
     run_config.hex_error = false;
     run_config.allow_new_dos = false;
+    run_config.report_only = false;
+    run_config.report_letters[0] = 0;
     bool c_given = false;
     bool address_invalid = false;
 
@@ -169,11 +180,15 @@ void parse_command_line() {
         case 'U': parse_u(p, address_invalid); break;
         // Accepts DOS 7 and 8 with the rules of DOS 5 and later.
         case 'V': run_config.allow_new_dos = true; break;
+        case 'R': take_report_letters(p); break;
         case '?': show_usage();
         default: break;
         }
     }
 
+    // The report without the menu reads no keys: debug mode's step screen
+    // and its key after every line have no place in it.
+    if (run_config.report_only) run_config.debug_mode = false;
     if (!c_given) run_config.check_area_size = 2048;
     if (!run_config.umb_search_given)
         default_search();

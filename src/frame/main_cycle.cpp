@@ -5,6 +5,7 @@
 #include "dosaccess/snapshot.h"
 #include "frame/command_line.h"
 #include "frame/report_cycle.h"
+#include "frame/report_once.h"
 #include "frame/run_config.h"
 #include "frame/screen_mode.h"
 #include "interrupts/interrupts.h"
@@ -51,6 +52,7 @@ void program_main() {
     screen_array_allocate();
     parse_command_line();
     take_snapshot();
+    if (run_config.report_only) report_once();
     set_screen_mode();
     show_title();
     help_dir = environment_value("QUARN");

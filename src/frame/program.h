@@ -6,6 +6,7 @@
 #include <stdint.h>
 
 const uint8_t EXIT_USAGE = 0;          // the usage text was shown
+const uint8_t EXIT_REPORT = 0;         // the report without the menu (/R) was written
 const uint8_t EXIT_DOS_VERSION = 2;    // MS-DOS major version outside 2..6
 const uint8_t EXIT_NORMAL = 3;         // Exit chosen in the option menu
 const uint8_t EXIT_END_OF_INPUT = 4;   // redirected key input ran out

@@ -17,6 +17,8 @@
 
 namespace {
 
+}  // namespace
+
 // Everything a report is built from starts afresh: nothing a previous
 // cycle selected or found carries over.
 void cycle_reset() {
@@ -38,7 +40,6 @@ void cycle_reset() {
 // The sections, in the order their side effects need: the vector owners,
 // the EMS flag and the driver rows are ready before the walks read them.
 void build_report() {
-    draw_footer();
     if (sel.sel_interrupts || sel.interrupts_alone) read_cycle_vectors();
     if (sel.sel_interrupts) collect_saved_vectors();
     if (sel.sel_device_drivers || sel.drivers_alone) walk_driver_chain();
@@ -54,6 +55,14 @@ void build_report() {
     if (sel.sel_adapter_segment) report_adapter_segment();
     if (sel.sel_interrupts) list_other_interrupts();
 }
+
+void driver_prescan_walk() {
+    driver_prescan = true;
+    walk_driver_chain();
+    driver_prescan = false;
+}
+
+namespace {
 
 void show_report() {
     if (report_lines > 0) {
@@ -80,15 +89,16 @@ void report_cycle() {
         // the walks below; it records no drivers. (Its one possible line
         // updates the count on the status row, a whole-screen position.)
         whole_screen();
-        driver_prescan = true;
-        walk_driver_chain();
-        driver_prescan = false;
+        driver_prescan_walk();
         text_background(BLACK);
         text_colour(LIGHT_GREY);
         clear_screen();
         show_dos_version();
         start_output();
-        if (!sel.contents_only) build_report();
+        if (!sel.contents_only) {
+            draw_footer();
+            build_report();
+        }
         report_lines = screen_ix;
         report_loading = false;
         if (!sel.contents_only) draw_free_memory();

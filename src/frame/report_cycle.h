@@ -3,3 +3,10 @@
 #pragma once
 
 [[noreturn]] void report_cycle();
+
+// The steps of a cycle that the report without the menu (/R) shares: the
+// per-run reset, the driver chain pre-scan, and the chosen sections built
+// in their fixed order.
+void cycle_reset();
+void driver_prescan_walk();
+void build_report();

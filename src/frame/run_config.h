@@ -21,6 +21,10 @@ struct RunConfig {
     uint16_t umb_list[11];       // indexes 1..10
     bool hex_error;
     bool allow_new_dos;          // /V: accept DOS 7 and 8 as DOS 5+
+    // /R[letters]: the report of the sections the menu letters name (all
+    // that Select All gives without letters) to standard output, no menu.
+    bool report_only;
+    char report_letters[16];     // upper case, NUL-ended
 };
 
 extern RunConfig run_config;

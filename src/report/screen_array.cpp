@@ -10,6 +10,7 @@ int16_t screen_ix;
 Text79 out_line;
 bool full_flag;
 bool dropped_flag;
+bool report_streaming;
 
 namespace {
 
@@ -17,6 +18,9 @@ uint16_t block_seg;
 uint16_t block_paras;
 uint32_t used_bytes;  // lines 1..screen_ix occupy bytes 0..used_bytes-1
 Registers r;
+// The line streamed before, for the adapter rule (which reads the stored
+// line above when the lines are kept).
+Text79 streamed_above;
 
 const uint16_t FLOOR_PARAGRAPHS = (SCREEN_ARRAY_BYTES + 15) / 16;
 const uint16_t TARGET_PARAGRAPHS = (uint16_t)((SCREEN_ARRAY_TARGET_BYTES + 15) / 16);
@@ -81,8 +85,7 @@ const char overflow_line[] = "ERROR => Screen array full, specify less options";
 // A detail line that repeats the segment and size columns of the line
 // above it shows blanks there instead: the adapter segment lists a run's
 // details under its area line this way.
-void adapter_rewrite() {
-    Text79 prev = read_slot(screen_ix);
+void adapter_rewrite(Text79 prev) {
     prev.truncate(14);
     if (out_line.empty()) return;
     for (uint16_t i = 0; i < prev.length(); ++i)
@@ -153,6 +156,7 @@ void screen_array_reset() {
     screen_ix = 0;
     full_flag = false;
     dropped_flag = false;
+    streamed_above.clear();
 }
 
 Text79 read_slot(int16_t slot) {
@@ -176,12 +180,26 @@ void write_slot(int16_t slot, const Text79& line) {
     poke_block(seg_of(pos + 1), off_of(pos + 1), text.ch, n);
 }
 
+namespace {
+
+void stream_line() {
+    if (sel.sel_adapter_segment) adapter_rewrite(streamed_above);
+    streamed_above = out_line;
+    channel_write_line(out_line);
+}
+
+}  // namespace
+
 void emit_line() {
+    if (report_streaming) {
+        stream_line();
+        return;
+    }
     if (sel.output_dest == 2 && run_config.debug_mode) channel_write_line(out_line);
     if (full_flag) {
         dropped_flag = true;
     } else {
-        if (sel.sel_adapter_segment) adapter_rewrite();
+        if (sel.sel_adapter_segment) adapter_rewrite(read_slot(screen_ix));
         if (!has_room(out_line)) {
             out_line = overflow_line;
             ++screen_ix;

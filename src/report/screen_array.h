@@ -20,6 +20,9 @@ extern int16_t screen_ix;      // last filled slot, 0 when empty
 extern Text79 out_line;        // the line being built
 extern bool full_flag;         // the error line is stored
 extern bool dropped_flag;      // a line was dropped since the reset
+// The report without the menu: each emitted line goes to the output channel
+// (standard output) at once and none is stored, so the store never fills.
+extern bool report_streaming;
 
 // Takes the block from DOS (ends the program when memory is short) and
 // gives it back on the way out.

@@ -9,8 +9,7 @@
 const MenuTable menu_items = {
     15,
     {"", "RAM Details (1:st MB)", "Adapter segment", "Resident Software", "Interrupts", "Device Drivers",
-     "System Information    disabled", "Drive Information     disabled", "Screen Information    disabled",
-     "Country Information   disabled", "Memory Contents", "Select All options", "Screen Output",
+     "System Information", "Drive Information", "Screen Information", "Country Information", "Memory Contents", "Select All options", "Screen Output",
      "Printer Output", "File Output", "Exit", ""},
     {0, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 14, 16, 17, 18, 20, 0},
     {0, 1, 5, 2, 1, 1, 1, 4, 6, 1, 1, 8, 8, 1, 1, 2, 0},
@@ -241,6 +240,50 @@ void select_none() {
     sel.all_selected = false;
 }
 
+bool any_section_selected() {
+    return sel.sel_ram_details || sel.sel_resident_software || sel.sel_adapter_segment || sel.sel_interrupts ||
+           sel.sel_device_drivers || sel.sel_system_info || sel.sel_drive_info || sel.sel_screen_info ||
+           sel.sel_country_info;
+}
+
+void derive_selections() {
+    if (!sel.sel_ram_details && sel.sel_device_drivers) {
+        sel.sel_device_drivers = false;
+        sel.drivers_alone = true;
+    }
+    if (!sel.sel_ram_details && !sel.sel_adapter_segment && sel.sel_interrupts) {
+        sel.sel_interrupts = false;
+        sel.interrupts_alone = true;
+    }
+}
+
+// Each letter turns its section on as choosing the item would (R and E
+// still exclude each other, the later letter winning); A is Select All.
+// M, the output items and letters of no item are passed over: a report
+// without the menu has no viewer and goes to standard output. No letters
+// at all is Select All.
+void select_by_letters(const char* letters) {
+    select_none();
+    if (letters[0] == 0) select_all();
+    for (uint16_t i = 0; letters[i] != 0; ++i) {
+        switch (letters[i]) {
+        case 'R': sel.sel_ram_details = true; sel.sel_resident_software = false; break;
+        case 'E': sel.sel_resident_software = true; sel.sel_ram_details = false; break;
+        case 'T': sel.sel_adapter_segment = true; break;
+        case 'I': sel.sel_interrupts = true; break;
+        case 'D': sel.sel_device_drivers = true; break;
+        case 'S': sel.sel_system_info = true; break;
+        case 'V': sel.sel_drive_info = true; break;
+        case 'N': sel.sel_screen_info = true; break;
+        case 'C': sel.sel_country_info = !run_config.no_incompatible; break;
+        case 'A': select_all(); break;
+        default: break;
+        }
+    }
+    if (run_config.no_incompatible) sel.sel_country_info = false;
+    sel.all_selected = sel.sel_ram_details && sel.sel_adapter_segment && sel.sel_interrupts && sel.sel_device_drivers;
+}
+
 void menu_message(const char* text) {
     beep();
     text_colour(LIGHT_RED);
@@ -268,12 +311,7 @@ void option_menu() {
             highlight(menu_items, MENU_COLUMN, current_item, false);
             ++current_item;
         }
-        sel.sel_system_info = false;
-        sel.sel_drive_info = false;
-        sel.sel_screen_info = false;
-        sel.sel_country_info = false;
-        bool none = !sel.sel_ram_details && !sel.sel_resident_software && !sel.sel_adapter_segment &&
-                    !sel.sel_interrupts && !sel.sel_device_drivers;
+        bool none = !any_section_selected();
         if (none && !sel.sel_memory_contents) {
             ok = false;
             if (current_item > ITEM_SELECT_ALL) menu_message("No option selected");
@@ -287,14 +325,7 @@ void option_menu() {
     } while (current_item <= ITEM_SELECT_ALL || !ok);
 
     if (!sel.sel_ram_details) geometry.page_rows = (int16_t)(geometry.page_rows + 3);
-    if (!sel.sel_ram_details && sel.sel_device_drivers) {
-        sel.sel_device_drivers = false;
-        sel.drivers_alone = true;
-    }
-    if (!sel.sel_ram_details && !sel.sel_adapter_segment && sel.sel_interrupts) {
-        sel.sel_interrupts = false;
-        sel.interrupts_alone = true;
-    }
+    derive_selections();
     if (sel.output_dest == 2) ask_list_file();
     if (sel.output_dest > 0) ask_pc_info();
 }

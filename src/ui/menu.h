@@ -39,5 +39,13 @@ MenuKey read_menu_key();
 void toggle_item(bool& selection, uint8_t row);
 void select_all();
 void select_none();
+// A report section (not the viewer) is chosen.
+bool any_section_selected();
+// After the choice: drivers alone and interrupts alone, as the sections
+// read them.
+void derive_selections();
+// The selections of /R: the sections the menu letters name (upper case),
+// before derive_selections.
+void select_by_letters(const char* letters);
 // Beeps and shows the text on the message row in light red.
 void menu_message(const char* text);

@@ -23,6 +23,11 @@ bool channel_open(ChannelKind kind, const char* file_name) {
         channel.open = true;
         return true;
     }
+    if (kind == CHANNEL_STDOUT) {
+        channel.handle = 1;
+        channel.open = true;
+        return true;
+    }
     const char* name = kind == CHANNEL_PRINTER ? "PRN" : file_name;
     FarPtr buf = transfer_buffer();
     uint16_t n = cstr_length(name);
@@ -64,7 +69,7 @@ void channel_end_line() {
 void channel_close() {
     if (!channel.open) return;
     channel.open = false;
-    if (channel.kind == CHANNEL_CONSOLE) return;
+    if (channel.kind == CHANNEL_CONSOLE || channel.kind == CHANNEL_STDOUT) return;
     r.ax = 0x3E00;
     r.bx = channel.handle;
     call_interrupt(0x21, r);

@@ -6,7 +6,9 @@
 #include <stdint.h>
 #include "report/text.h"
 
-enum ChannelKind : uint8_t { CHANNEL_CONSOLE = 0, CHANNEL_PRINTER = 1, CHANNEL_FILE = 2 };
+// CHANNEL_STDOUT is DOS standard output (handle 1, never closed): the
+// report without the menu.
+enum ChannelKind : uint8_t { CHANNEL_CONSOLE = 0, CHANNEL_PRINTER = 1, CHANNEL_FILE = 2, CHANNEL_STDOUT = 3 };
 
 // Creates (or truncates) the file or opens PRN; the console always opens.
 // False when DOS refuses.

@@ -35,6 +35,27 @@ TEST(Options, Errors) {
     EXPECT_EQ(parse_options({"--no-terminal", "--list-machines"}).error, "");
 }
 
+TEST(Options, ReportAndJsonBecomeTheReportSwitch) {
+    struct Case {
+        std::vector<std::string> args;
+        std::vector<std::string> program;
+    } cases[] = {
+        {{"--report"}, {"/R"}},
+        {{"--report", "RI", "/X"}, {"/RRI", "/X"}},
+        {{"--report=ri"}, {"/Rri"}},
+        // A switch after --report is the program's, not letters.
+        {{"--report", "/50"}, {"/R", "/50"}},
+        {{"--json", "--machine", "xt"}, {"/R"}},
+    };
+    for (const Case& c : cases) {
+        Options o = parse_options(c.args);
+        EXPECT_EQ(o.error, "") << c.args[0];
+        EXPECT_EQ(program_arguments(o), c.program) << c.args[0];
+    }
+    EXPECT_NE(parse_options({"--report=R1"}).error, "");
+    EXPECT_NE(parse_options({"--report", "--json"}).error, "");
+}
+
 TEST(Options, StandardOutputLineEndings) {
     LineEndings le;
     EXPECT_EQ(le.convert("The Orvantis\r\n\r\nQUARN"), "The Orvantis\n\nQUARN");

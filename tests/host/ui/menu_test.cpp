@@ -38,7 +38,8 @@ TEST_F(Menu, Screen) {
     EXPECT_EQ(text(1, 1, 48), " ORVANTIS                           QUARN V6.00b");
     EXPECT_EQ(cell_attr(80, 1), attr(4, 7));
     EXPECT_EQ(text(3, 30, 50), "RAM Details (1:st MB)");
-    EXPECT_EQ(text(8, 30, 59), "System Information    disabled");
+    EXPECT_EQ(text(8, 30, 59), "System Information            ");
+    EXPECT_EQ(text(11, 30, 59), "Country Information           ");
     EXPECT_EQ(text(20, 30, 33), "Exit");
     // The hot key letter in yellow on the item's colours.
     EXPECT_EQ(cell_attr(30, 3), attr(14, 7));   // R of the highlighted item 1
@@ -82,19 +83,20 @@ TEST_F(Menu, SelectionsAndMarks) {
         std::vector<int> marks;  // items 1..10 that show the mark
         Selections expected;
     };
-    Selections ram = {}, resident = {}, none = {}, all = {}, drivers = {};
+    Selections ram = {}, resident = {}, none = {}, all = {}, drivers = {}, info = {};
     ram.sel_ram_details = true;
     resident.sel_resident_software = true;
     all.sel_ram_details = all.sel_adapter_segment = all.sel_interrupts = all.sel_device_drivers = true;
+    all.sel_system_info = all.sel_drive_info = all.sel_screen_info = all.sel_country_info = true;
     all.all_selected = true;
     drivers.sel_device_drivers = true;
+    info.sel_system_info = info.sel_drive_info = info.sel_screen_info = info.sel_country_info = true;
     const Case cases[] = {
         {"RAM details", "r", {1}, ram},
         {"Resident software turns RAM details off", "re", {3}, resident},
         {"RAM details turns resident software off", "er", {1}, ram},
         {"toggled twice", "rr", {}, none},
-        // The information items show their mark but never take effect.
-        {"disabled items", "svnc", {6, 7, 8, 9}, none},
+        {"information items", "svnc", {6, 7, 8, 9}, info},
         {"select all", "a", {1, 2, 4, 5, 6, 7, 8, 9}, all},
         {"select all twice clears everything", "aa", {}, none},
         {"select all after marks clears items 1 to 10", "mea a", {}, none},
@@ -113,7 +115,10 @@ TEST_F(Menu, SelectionsAndMarks) {
         EXPECT_EQ(sel.sel_adapter_segment, c.expected.sel_adapter_segment);
         EXPECT_EQ(sel.sel_interrupts, c.expected.sel_interrupts);
         EXPECT_EQ(sel.sel_device_drivers, c.expected.sel_device_drivers);
-        EXPECT_FALSE(sel.sel_system_info || sel.sel_drive_info || sel.sel_screen_info || sel.sel_country_info);
+        EXPECT_EQ(sel.sel_system_info, c.expected.sel_system_info);
+        EXPECT_EQ(sel.sel_drive_info, c.expected.sel_drive_info);
+        EXPECT_EQ(sel.sel_screen_info, c.expected.sel_screen_info);
+        EXPECT_EQ(sel.sel_country_info, c.expected.sel_country_info);
         EXPECT_EQ(sel.sel_memory_contents, c.expected.sel_memory_contents);
         EXPECT_EQ(sel.all_selected, c.expected.all_selected);
         TearDown();

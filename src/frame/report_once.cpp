@@ -1,0 +1,32 @@
+// /R: no title screen, no mode change, no keys. The lines go to standard
+// output as each section emits them (the report store keeps none, so a
+// report of any length comes out whole), in the list file's line layout
+// without its page headers and form feeds.
+#include "frame/report_once.h"
+#include "frame/program.h"
+#include "frame/report_cycle.h"
+#include "frame/run_config.h"
+#include "report/screen_array.h"
+#include "ui/furniture.h"
+#include "ui/menu.h"
+#include "ui/out_channel.h"
+#include "dosaccess/services.h"
+
+void report_once() {
+    cycle_reset();
+    report_streaming = true;
+    select_by_letters(run_config.report_letters);
+    channel_open(CHANNEL_STDOUT, "");
+    driver_prescan_walk();
+    // The column head of the RAM details lines once, as on a list file's
+    // first page.
+    if (sel.sel_ram_details) draw_column_header();
+    if (any_section_selected()) {
+        derive_selections();
+        build_report();
+    }
+    report_streaming = false;
+    channel_close();
+    screen_array_release();
+    dos_exit(EXIT_REPORT);
+}
