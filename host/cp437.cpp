@@ -32,7 +32,22 @@ const char16_t high_glyphs[128] = {
     0x00B0, 0x2219, 0x00B7, 0x221A, 0x207F, 0x00B2, 0x25A0, 0x00A0,
 };
 
+// 00h..1Fh, then 80h..FFh, in the order of the tables above.
+const char low_ascii[33] = " oo*****#o#oodd*><|!PS_|^v><L-^v";
+const char high_ascii[129] =
+    "CueaaaaceeeiiiAAEaAooouuyOUcLYPf"
+    "aiounNao?--%%!<>.:#|++++++|+++++"
+    "++++-++++++++=+++++++++++++#####"
+    "aBGpSsutFTOd8fen=+><()/~o..vn2# ";
+
 }  // namespace
+
+char cp437_to_ascii(uint8_t byte) {
+    if (byte < 0x20) return low_ascii[byte];
+    if (byte == 0x7F) return '^';
+    if (byte < 0x80) return (char)byte;
+    return high_ascii[byte - 0x80];
+}
 
 char32_t cp437_to_unicode(uint8_t byte) {
     if (byte < 0x20) return low_glyphs[byte];

@@ -21,6 +21,11 @@ int unicode_to_cp437(char32_t code_point);
 // Appends the code point in UTF-8.
 void append_utf8(std::string& out, char32_t code_point);
 
+// A printable ASCII stand-in for the glyph of a CP437 byte, for terminals
+// without UTF-8: box lines become + - = |, shades and blocks . : #, accented
+// letters their base letter, arrows ^ v < >.
+char cp437_to_ascii(uint8_t byte);
+
 // The glyph of a CP437 byte in UTF-8.
 std::string cp437_utf8(uint8_t byte);
 

@@ -46,12 +46,17 @@ void output(std::string_view bytes) {
 bool ensure_terminal() {
     if (terminal_active()) return true;
     if (terminal_failed || finished) return false;
-    if (!terminal_open()) {
+    const char* problem = nullptr;
+    if (!terminal_open()) problem = "no terminal to draw on";
+    else if (terminal_is_dumb()) problem = "this terminal (TERM is unset or dumb) cannot move the cursor or show colours";
+    if (problem) {
         terminal_failed = true;
-        fprintf(stderr, "quarn: no terminal to draw on (use --no-terminal --keys FILE)\n");
+        fprintf(stderr, "quarn: %s: the program's screen needs an xterm-like terminal (or --no-terminal --keys FILE)\n",
+                problem);
         fflush(stderr);
         exit(1);
     }
+    renderer.set_ascii(!terminal_utf8());
     terminal_enter();
     renderer.invalidate();
     return true;
@@ -79,8 +84,10 @@ void take_input(int timeout_ms) {
     } else if (decoder.pending() && (t - last_input) * 1000 >= ESC_TIMEOUT_MS) {
         decoder.timeout();
     }
-    if (settings.console_keys && !settings.replay) push_decoded();
-    else decoder.take();  // keys come from the file; typing does nothing
+    // Keys come from the file, or the screen does not fit the terminal (the
+    // program cannot be seen): typing does nothing.
+    if (settings.console_keys && !settings.replay && renderer.frame_fits()) push_decoded();
+    else decoder.take();
 }
 
 // The next key of the replayed file, typed after the pause; at the end of

@@ -13,9 +13,12 @@
 #include "sim/sim.h"
 #include "frame/program.h"
 #include "host/front_end.h"
+#include "host/help_file.h"
 #include "sim/machines/machines.h"
 #include "host/options.h"
+#include "host/printer.h"
 #include "host/renderer.h"
+#include "host/version.h"
 
 namespace {
 
@@ -29,13 +32,25 @@ bool read_file(const std::string& name, std::string& content) {
     std::ostringstream s;
     s << in.rdbuf();
     content = s.str();
-    return true;
+    return !in.bad();
+}
+
+bool write_file(const std::string& name, const std::string& content) {
+    std::ofstream out(name, std::ios::binary);
+    out << content;
+    out.close();
+    return !out.fail();
 }
 
 int fail(const std::string& message) {
     fprintf(stderr, "quarn: %s\n", message.c_str());
     return 1;
 }
+
+// The exit codes after which the screen holds a message of the program
+// ("Error : file ... not found.", "Error => Check disk, ..."): every one
+// but the usage text, the normal Exit and the end of the key input.
+bool error_exit(int code) { return code != EXIT_USAGE && code != EXIT_NORMAL && code != EXIT_END_OF_INPUT; }
 
 }  // namespace
 
@@ -46,6 +61,10 @@ int main(int argc, char** argv) {
         fputs(host::usage_text().c_str(), stdout);
         return 0;
     }
+    if (opt.version) {
+        fputs(host::version_text().c_str(), stdout);
+        return 0;
+    }
     if (opt.list_machines) {
         for (const machines::MachineEntry& m : machines::all_machines())
             printf("%-10s %s\n", m.name, m.description);
@@ -54,6 +73,8 @@ int main(int argc, char** argv) {
     const machines::MachineEntry* machine =
         opt.machine.empty() ? &machines::default_machine() : machines::find_machine(opt.machine);
     if (!machine) return fail("no machine named " + opt.machine + " (quarn --list-machines names them)");
+    std::string problem = host::check_option_files(opt);
+    if (!problem.empty()) return fail(problem);
 
     std::string keys;
     if (!opt.keys_file.empty() && !read_file(opt.keys_file, keys))
@@ -64,6 +85,9 @@ int main(int argc, char** argv) {
     // The current directory stands for C:\ (the list file lands there).
     char cwd[4096];
     if (getcwd(cwd, sizeof cwd)) sim::set_current_folder(cwd);
+    // C:\HELP is the folder of the help file, wherever quarn runs from.
+    std::string help = host::find_help_folder();
+    if (!help.empty()) sim::mount_directory("HELP", help);
     // Without the terminal, a key file is the program's redirected input,
     // exactly as QUARN < KEYS.BIN. On the terminal it is replayed through
     // the keyboard at a pace one can follow.
@@ -92,11 +116,16 @@ int main(int argc, char** argv) {
     int code = sim::run(program_main);
     host::front_end_finish();
 
-    if (!opt.dump_screen.empty()) {
-        std::ofstream out(opt.dump_screen, std::ios::binary);
-        out << host::frame_text(host::last_frame());
-        if (!out) return fail("cannot write " + opt.dump_screen);
+    // The terminal is back: what the program left on its screen at an
+    // error exit stays readable, and goes where errors go.
+    if (error_exit(code)) fputs(host::frame_message(host::current_frame()).c_str(), stderr);
+    int result = code < 0 || code > 255 ? 1 : code;
+    if (!opt.printer_file.empty()) {
+        if (!write_file(opt.printer_file, sim::printer_bytes())) result = fail("cannot write " + opt.printer_file);
+    } else {
+        fputs(host::printer_note(sim::printer_bytes()).c_str(), stderr);
     }
-    if (code < 0 || code > 255) return 1;
-    return code;
+    if (!opt.dump_screen.empty() && !write_file(opt.dump_screen, host::frame_text(host::last_frame())))
+        result = fail("cannot write " + opt.dump_screen);
+    return result;
 }

@@ -12,6 +12,10 @@ Options parse_options(const std::vector<std::string>& args) {
             o.dos_arguments.insert(o.dos_arguments.end(), args.begin() + (long)i + 1, args.end());
             break;
         }
+        if (a == "-h") {
+            o.help = true;
+            continue;
+        }
         if (a.rfind("--", 0) != 0) {
             o.dos_arguments.push_back(a);
             continue;
@@ -55,6 +59,12 @@ Options parse_options(const std::vector<std::string>& args) {
         } else if (name == "--dump-screen") {
             if (!take_value()) return o;
             o.dump_screen = value;
+        } else if (name == "--printer") {
+            if (!take_value()) return o;
+            o.printer_file = value;
+        } else if (name == "--version") {
+            if (!no_value()) return o;
+            o.version = true;
         } else if (name == "--list-machines") {
             if (!no_value()) return o;
             o.list_machines = true;
@@ -92,7 +102,7 @@ Options parse_options(const std::vector<std::string>& args) {
         }
     }
     if (o.report && o.json) o.error = "--report and --json exclude each other";
-    if (o.no_terminal && o.keys_file.empty() && !o.list_machines && !o.help && !o.report && !o.json)
+    if (o.no_terminal && o.keys_file.empty() && !o.list_machines && !o.help && !o.version && !o.report && !o.json)
         o.error = "--no-terminal needs --keys FILE (there is no keyboard without the terminal)";
     return o;
 }
@@ -130,8 +140,13 @@ std::string usage_text() {
            "                      output and end, as QUARN /R: no screen, no keys\n"
            "  --json              write the machine as one JSON document to standard\n"
            "                      output (schema: docs/quarn-machine.schema.json)\n"
+           "  --printer FILE      keep what the program prints (PRN, LPT1) in FILE\n"
+           "  -h, --help          this text\n"
+           "  --version           the program's version and this build's\n"
            "  --                  the remaining arguments all go to the program\n"
-           "The program's exit code is quarn's. Ctrl-C leaves at once (exit code 130).\n";
+           "The program's exit code is quarn's; 1 is quarn's own (a wrong option, a file\n"
+           "it cannot read or write, no terminal to draw on). Ctrl-C leaves at once\n"
+           "(exit code 130). The folder quarn starts in is the program's C:\\.\n";
 }
 
 }  // namespace host

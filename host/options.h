@@ -16,7 +16,9 @@ struct Options {
     int key_delay_ms = -1;            // --key-delay MS (-1: the default)
     bool no_terminal = false;         // --no-terminal
     std::string dump_screen;          // --dump-screen FILE
-    bool help = false;                // --help
+    std::string printer_file;         // --printer FILE
+    bool help = false;                // -h, --help
+    bool version = false;             // --version
     bool report = false;              // --report [LETTERS]: the report to stdout
     std::string report_letters;       //   the menu letters of its sections
     bool json = false;                // --json: the machine as one JSON document
@@ -36,5 +38,11 @@ std::vector<std::string> program_arguments(const Options& o);
 
 // quarn's usage text (its own options, not the program's switches).
 std::string usage_text();
+
+// The files the options name, checked before the session starts: the key
+// file must be a readable file (or "-"), the screen dump and the printer
+// file must be writable where they are to go. Empty when they are, else
+// what is wrong.
+std::string check_option_files(const Options& options);
 
 }  // namespace host

@@ -21,14 +21,48 @@ void Renderer::put_cell(std::string& out, const Frame& f, int row, int col) {
         attr_ = a;
         mono_ = f.monochrome;
     }
-    append_utf8(out, cp437_to_unicode(f.ch(row, col)));
+    if (ascii_) out += cp437_to_ascii(f.ch(row, col));
+    else append_utf8(out, cp437_to_unicode(f.ch(row, col)));
     at_row_ = row;
     // After the last column the terminal waits to wrap: its position is
     // not the next cell, so the next cell moves there explicitly.
     at_col_ = col + 1 <= f.columns && col < term_cols_ ? col + 1 : 0;
 }
 
+std::vector<std::string> too_small_notice(int frame_rows, int frame_columns, int rows, int columns) {
+    std::string need = std::to_string(frame_columns) + "x" + std::to_string(frame_rows);
+    std::string have = std::to_string(columns) + "x" + std::to_string(rows);
+    return {"The program's screen is " + need + ", this terminal " + have + ".",
+            "Make the window at least " + need + " and the screen comes back.",
+            "Keys typed meanwhile are ignored; Ctrl-C leaves quarn."};
+}
+
+// The notice alone on a cleared terminal, each line cut to its width; sent
+// again only when the size changes.
+std::string Renderer::draw_too_small(const Frame& f) {
+    bool same = too_small_ && valid_ && last_.rows == f.rows && last_.columns == f.columns;
+    last_ = f;
+    too_small_ = true;
+    valid_ = true;
+    if (same) return "";
+    std::vector<std::string> lines = too_small_notice(f.rows, f.columns, term_rows_, term_cols_);
+    std::string out = "\x1b[?25l\x1b[0m\x1b[2J";
+    int row = term_rows_ > (int)lines.size() ? (term_rows_ - (int)lines.size()) / 2 + 1 : 1;
+    for (const std::string& l : lines) {
+        if (row > term_rows_) break;
+        out += "\x1b[" + std::to_string(row++) + ";1H" + l.substr(0, (size_t)term_cols_);
+    }
+    attr_ = -1;
+    at_row_ = at_col_ = 0;
+    return out;
+}
+
 std::string Renderer::draw(const Frame& f) {
+    if (f.rows > term_rows_ || f.columns > term_cols_) return draw_too_small(f);
+    if (too_small_) {
+        too_small_ = false;
+        valid_ = false;
+    }
     std::string cells;
     bool full = !valid_ || last_.rows != f.rows || last_.columns != f.columns ||
                 last_.monochrome != f.monochrome || last_.cells.size() != f.cells.size();
@@ -93,6 +127,14 @@ std::string frame_text(const Frame& f) {
         out += '\n';
     }
     return out;
+}
+
+std::string frame_message(const Frame& f) {
+    std::string text = frame_text(f);
+    size_t first = text.find_first_not_of('\n');
+    if (first == std::string::npos) return "";
+    size_t last = text.find_last_not_of('\n');
+    return text.substr(first, last - first + 1) + "\n";
 }
 
 }  // namespace host

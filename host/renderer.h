@@ -23,9 +23,18 @@ struct Frame {
 
 class Renderer {
 public:
-    // The terminal's size; cells outside it are not drawn. A change forces a
-    // full drawing.
+    // The terminal's size. A change forces a full drawing. A terminal
+    // smaller than the frame gets a notice that says so instead of the
+    // screen, until it is large enough again.
     void set_terminal_size(int rows, int columns);
+    // Glyphs as ASCII stand-ins (a terminal without UTF-8) instead of UTF-8.
+    void set_ascii(bool ascii) {
+        if (ascii != ascii_) valid_ = false;
+        ascii_ = ascii;
+    }
+    // False while the last frame drawn did not fit the terminal (the notice
+    // is shown).
+    bool frame_fits() const { return !too_small_; }
     // The next draw() repaints everything (after a resize, or when something
     // else may have written to the terminal).
     void invalidate() { valid_ = false; }
@@ -35,6 +44,7 @@ public:
 
 private:
     void put_cell(std::string& out, const Frame& f, int row, int col);
+    std::string draw_too_small(const Frame& f);
 
     Frame last_;
     bool valid_ = false;
@@ -42,7 +52,12 @@ private:
     int attr_ = -1;            // attribute the terminal has now, -1 unknown
     bool mono_ = false;
     int at_row_ = 0, at_col_ = 0;  // where the terminal's cursor is, 0 unknown
+    bool ascii_ = false;
+    bool too_small_ = false;
 };
+
+// The notice for a terminal smaller than the screen, one line a string.
+std::vector<std::string> too_small_notice(int frame_rows, int frame_columns, int rows, int columns);
 
 }  // namespace host
 
@@ -51,5 +66,8 @@ namespace host {
 // The frame as text: each row's glyphs in UTF-8, trailing blanks cut, rows
 // ended with '\n'.
 std::string frame_text(const Frame& frame);
+// The same without the blank rows above and below the text (empty for a
+// blank screen): the message a program leaves on the screen as it ends.
+std::string frame_message(const Frame& frame);
 
 }  // namespace host

@@ -9,6 +9,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <string>
 
 // With the sanitizers linked in, they end the process on a fault without
 // running atexit handlers; their death callback still restores the terminal.
@@ -151,6 +152,23 @@ bool terminal_active() { return active != 0; }
 
 // A standard output that is a terminal at all is taken to be this one.
 bool stdout_is_terminal() { return isatty(1) != 0; }
+
+bool terminal_is_dumb() {
+    const char* term = getenv("TERM");
+    return !term || !*term || std::string(term) == "dumb";
+}
+
+bool terminal_utf8() {
+    const char* locale = nullptr;
+    for (const char* name : {"LC_ALL", "LC_CTYPE", "LANG"}) {
+        locale = getenv(name);
+        if (locale && *locale) break;
+    }
+    if (!locale) return false;
+    std::string l;
+    for (const char* c = locale; *c; ++c) l += (char)(*c >= 'A' && *c <= 'Z' ? *c + 32 : *c);
+    return l.find("utf-8") != std::string::npos || l.find("utf8") != std::string::npos;
+}
 
 void terminal_write(const std::string& bytes) { write_raw(bytes.data(), bytes.size()); }
 

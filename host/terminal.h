@@ -21,6 +21,13 @@ bool terminal_active();
 // program writes there waits until the terminal is left).
 bool stdout_is_terminal();
 
+// The terminal named by TERM cannot move the cursor (TERM unset, empty or
+// "dumb"): quarn cannot draw there.
+bool terminal_is_dumb();
+// The terminal shows UTF-8: the locale's character set (LC_ALL, else
+// LC_CTYPE, else LANG) names UTF-8. Else glyphs are drawn in ASCII.
+bool terminal_utf8();
+
 void terminal_write(const std::string& bytes);
 // Rows and columns now (80x25 when unknown).
 void terminal_size(int& rows, int& columns);

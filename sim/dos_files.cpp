@@ -150,7 +150,8 @@ Resolved resolve(FarPtr name_at, bool wildcards = false) {
         r.error = E_PATH;
         return r;
     }
-    std::vector<std::string> dirs;  // host names below the folder
+    // The host folders of the directories walked so far (empty: C:\ itself).
+    std::vector<std::string> dirs;
     for (const std::string& c : comps) {
         if (c == ".") continue;
         if (c == "..") {
@@ -162,18 +163,21 @@ Resolved resolve(FarPtr name_at, bool wildcards = false) {
             continue;
         }
         std::string d = dos83(c);
-        std::string here = st().folder;
-        for (const std::string& x : dirs) here += "/" + x;
+        auto mounted = st().mounts.find(d);
+        if (dirs.empty() && !d.empty() && mounted != st().mounts.end()) {
+            dirs.push_back(mounted->second);
+            continue;
+        }
+        const std::string& here = dirs.empty() ? st().folder : dirs.back();
         bool is_dir = false;
         std::string found = d.empty() ? "" : find_entry(here, d, is_dir);
         if (found.empty() || !is_dir) {
             r.error = E_PATH;
             return r;
         }
-        dirs.push_back(fs::path(found).filename().string());
+        dirs.push_back(found);
     }
-    r.host_dir = st().folder;
-    for (const std::string& x : dirs) r.host_dir += "/" + x;
+    r.host_dir = dirs.empty() ? st().folder : dirs.back();
     r.dos_name = dos83(r.last, wildcards);
     if (!wildcards && !r.dos_name.empty()) r.host_path = find_entry(r.host_dir, r.dos_name, r.is_dir);
     return r;
@@ -571,6 +575,13 @@ void reset_files() {
 
 void set_current_folder(const std::string& host_folder) { st().folder = host_folder; }
 const std::string& current_folder() { return st().folder; }
+
+void mount_directory(const std::string& dos_name, const std::string& host_folder) {
+    std::string d = dos83(dos_name);
+    if (d.empty()) return;
+    if (host_folder.empty()) st().mounts.erase(d);
+    else st().mounts[d] = host_folder;
+}
 void set_disk_free(uint64_t bytes) { st().disk_free = bytes; }
 void set_disk_full(bool full) { st().disk_free = full ? 0 : UINT64_MAX; }
 

@@ -269,6 +269,11 @@ void use_real_clock(bool on);
 // found).
 void set_current_folder(const std::string& host_folder);
 const std::string& current_folder();
+// A host folder shown as the directory dos_name of the root (the folder of
+// the help file, wherever quarn is installed), in place of any entry of the
+// current folder with that name. Paths reach it; directory searches of the
+// root do not list it. An empty host_folder removes it; reset() removes all.
+void mount_directory(const std::string& dos_name, const std::string& host_folder);
 
 // Disk space: writes to files write at most this many more bytes (AX < CX
 // once it runs out, as DOS does on a full disk). Default: unlimited.

@@ -98,6 +98,7 @@ struct State {
 
     // files
     std::string folder;
+    std::map<std::string, std::string> mounts;  // root directory -> host folder
     uint64_t disk_free = UINT64_MAX;
     std::vector<OpenFile> files;
     std::map<uint16_t, Search> searches;

@@ -17,7 +17,7 @@
 namespace machines {
 
 void build_at386() {
-    sim::MachineOptions o;
+    sim::MachineOptions o = demo_machine_options();
     o.dos_major = 6;
     o.dos_minor = 22;
     o.machine_id = 0xFC;
@@ -38,10 +38,6 @@ void build_at386() {
     o.buffers = 20;
     o.lastdrive = 5;
     o.stacks = 9;
-    // As an AUTOEXEC.BAT would: the help file in C:\HELP, which is the
-    // checkout's help/ folder when quarn runs from the top of it.
-    o.quarn_variable = true;
-    o.quarn_value = "C:\\HELP";
     // Room for the secondary cache's sub-block (see add_secondary_cache):
     // this STACKS area is 8 x 512 bytes and a paragraph larger than 9,256.
     o.stack_size = 713;

@@ -7,7 +7,7 @@
 namespace machines {
 
 void build_at_dos4() {
-    sim::MachineOptions o;
+    sim::MachineOptions o = demo_machine_options();
     o.dos_major = 4;
     o.dos_minor = 1;
     o.machine_id = 0xFC;

@@ -10,7 +10,7 @@
 namespace machines {
 
 void build_damaged() {
-    sim::MachineOptions o;
+    sim::MachineOptions o = demo_machine_options();
     o.dos_major = 5;
     o.dos_minor = 0;
     o.machine_id = 0xFC;

@@ -15,6 +15,13 @@ std::string upper(std::string s) {
 
 }  // namespace
 
+sim::MachineOptions demo_machine_options() {
+    sim::MachineOptions o;
+    o.quarn_variable = true;
+    o.quarn_value = "C:\\HELP";
+    return o;
+}
+
 std::vector<std::string> interpreter_variables() {
     std::vector<std::string> vars;
     uint16_t env = sim::basic_machine().command_env;

@@ -13,6 +13,11 @@
 
 namespace machines {
 
+// The options every demo machine starts from: its AUTOEXEC.BAT sets
+// QUARN=C:\HELP, the folder of the help file (quarn shows the folder it
+// found the help file in as C:\HELP).
+sim::MachineOptions demo_machine_options();
+
 // The environment strings of the command interpreter, as its environment
 // block holds them; programs it starts get a copy.
 std::vector<std::string> interpreter_variables();

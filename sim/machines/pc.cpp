@@ -7,7 +7,7 @@
 namespace machines {
 
 void build_pc() {
-    sim::MachineOptions o;
+    sim::MachineOptions o = demo_machine_options();
     o.dos_major = 2;
     o.dos_minor = 11;
     o.machine_id = 0xFF;

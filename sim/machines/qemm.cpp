@@ -9,7 +9,7 @@
 namespace machines {
 
 void build_qemm() {
-    sim::MachineOptions o;
+    sim::MachineOptions o = demo_machine_options();
     o.dos_major = 6;
     o.dos_minor = 22;
     o.machine_id = 0xFC;

@@ -8,7 +8,7 @@
 namespace machines {
 
 void build_xt() {
-    sim::MachineOptions o;
+    sim::MachineOptions o = demo_machine_options();
     o.dos_major = 3;
     o.dos_minor = 30;
     o.machine_id = 0xFE;

@@ -5,6 +5,10 @@
 
 #include <stdint.h>
 
+// The name and version on the title line and in list files and printouts
+// (quarn --version shows it too).
+const char PROGRAM_VERSION[] = "QUARN V6.00b";
+
 const uint8_t EXIT_USAGE = 0;          // the usage text was shown
 const uint8_t EXIT_REPORT = 0;         // the report without the menu (/R) was written
 const uint8_t EXIT_DOS_VERSION = 2;    // MS-DOS major version outside 2..6

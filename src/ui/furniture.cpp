@@ -1,5 +1,6 @@
 #include "ui/furniture.h"
 #include "dosaccess/services.h"
+#include "frame/program.h"
 #include "frame/run_config.h"
 #include "memmap/memmap.h"
 #include "report/format.h"
@@ -48,7 +49,7 @@ void draw_title_line() {
     clear_eol();
     Text<48> title = " ORVANTIS";
     title.pad_to(36);
-    title += "QUARN V6.00b";
+    title += PROGRAM_VERSION;
     write_text(title);
     new_line();
     text_background(BLACK);

@@ -130,7 +130,7 @@ void write_banner() {
     Text79 line = spaces(19);
     line += "O R V A N T I S";
     line.pad_to(19 + 39);
-    line += "QUARN V6.00b";
+    line += PROGRAM_VERSION;
     channel_write_line(line);
     channel_end_line();
 }

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "host/cp437.h"
+#include "host/printer.h"
 #include "host/renderer.h"
 #include "host/sgr.h"
 
@@ -114,18 +115,86 @@ TEST(Renderer, HardwareCursorFollowsTheFrame) {
     EXPECT_EQ(r.draw(f), "");
 }
 
-TEST(Renderer, NewHeightRedrawsAndSmallTerminalClips) {
+TEST(Renderer, NewHeightRedrawsAndSmallTerminalGetsANotice) {
     Renderer r;
-    r.set_terminal_size(30, 80);
+    r.set_terminal_size(50, 80);
     Frame f = blank_frame(25);
     r.draw(f);
     Frame tall = blank_frame(50);
-    put(tall, 40, 1, "Z", 0x07);
-    put(tall, 30, 80, "Y", 0x07);
+    put(tall, 50, 1, "Z", 0x07);
     std::string out = r.draw(tall);
     EXPECT_NE(out.find("\x1b[2J"), std::string::npos);
-    EXPECT_EQ(out.find("Z"), std::string::npos);     // row 40 is off the terminal
-    EXPECT_NE(out.find("Y"), std::string::npos);      // row 30 is the last one shown
+    EXPECT_NE(out.find("Z"), std::string::npos);
+    EXPECT_TRUE(r.frame_fits());
+
+    // One row short: the notice alone, centred, once.
+    r.set_terminal_size(49, 80);
+    out = r.draw(tall);
+    EXPECT_FALSE(r.frame_fits());
+    EXPECT_EQ(out, "\x1b[?25l\x1b[0m\x1b[2J"
+                   "\x1b[24;1HThe program's screen is 80x50, this terminal 80x49."
+                   "\x1b[25;1HMake the window at least 80x50 and the screen comes back."
+                   "\x1b[26;1HKeys typed meanwhile are ignored; Ctrl-C leaves quarn.");
+    EXPECT_EQ(r.draw(tall), "");
+    // Narrower still: the notice again, cut to the width.
+    r.set_terminal_size(3, 20);
+    EXPECT_EQ(r.draw(tall), "\x1b[?25l\x1b[0m\x1b[2J\x1b[1;1HThe program's screen"
+                            "\x1b[2;1HMake the window at l\x1b[3;1HKeys typed meanwhile");
+    // Large enough again: the whole screen at once.
+    r.set_terminal_size(50, 80);
+    out = r.draw(tall);
+    EXPECT_TRUE(r.frame_fits());
+    EXPECT_NE(out.find("\x1b[2J"), std::string::npos);
+    EXPECT_NE(out.find("\x1b[50;1HZ"), std::string::npos);
+}
+
+TEST(Renderer, AsciiStandInsWithoutUtf8) {
+    Renderer r;
+    r.set_terminal_size(25, 80);
+    r.set_ascii(true);
+    Frame f = blank_frame();
+    f.cursor_visible = false;
+    put(f, 1, 1, "\xC9\xCD\xBB\xB3\x18\x19\xDB\x81", 0x1F);
+    std::string out = r.draw(f);
+    EXPECT_NE(out.find("+=+|^v#u"), std::string::npos);
+    EXPECT_EQ(out.find('\xe2'), std::string::npos);
+}
+
+TEST(Cp437, AsciiStandInsArePrintable) {
+    for (int b = 0; b < 256; ++b) {
+        char c = cp437_to_ascii((uint8_t)b);
+        EXPECT_TRUE(c >= 0x20 && c < 0x7F) << "byte " << b;
+        if (b >= 0x20 && b < 0x7F) {
+            EXPECT_EQ(c, (char)b);
+        }
+    }
+    struct Case {
+        uint8_t byte;
+        char ascii;
+    } cases[] = {{0xC4, '-'}, {0xCD, '='}, {0xBA, '|'}, {0xDA, '+'}, {0xC5, '+'}, {0xB0, '.'},
+                 {0xB1, ':'}, {0xB2, '#'}, {0x1A, '>'}, {0x1B, '<'}, {0x10, '>'}, {0x11, '<'},
+                 {0x8E, 'A'}, {0x99, 'O'}, {0xE1, 'B'}, {0xF8, 'o'}, {0xFF, ' '}, {0x00, ' '}};
+    for (const Case& c : cases) EXPECT_EQ(cp437_to_ascii(c.byte), c.ascii) << "byte " << (int)c.byte;
+}
+
+TEST(Renderer, MessageLeftOnTheScreen) {
+    Frame f = blank_frame(25);
+    EXPECT_EQ(frame_message(f), "");
+    put(f, 3, 1, "Error => Check disk, listfile cannot be opened", 0x0F);
+    put(f, 5, 2, "x", 0x07);
+    EXPECT_EQ(frame_message(f), "Error => Check disk, listfile cannot be opened\n\n x\n");
+}
+
+TEST(Printer, PagesPrinted) {
+    struct Case {
+        std::string bytes;
+        int pages;
+    } cases[] = {{"", 0}, {"\r\n", 0}, {"a\r\n", 1}, {"a\r\n\f\r\n", 1},
+                 {"a\f\r\nb\r\n\f\r\n", 2}, {"a\fb", 2}, {"\f\f", 2}};
+    for (const Case& c : cases) EXPECT_EQ(printed_pages(c.bytes), c.pages) << c.bytes;
+    EXPECT_EQ(printer_note(""), "");
+    EXPECT_EQ(printer_note("a\f\r\nb\f"),
+              "quarn: the program printed 2 pages on the simulated printer (quarn --printer FILE keeps them)\n");
 }
 
 TEST(Renderer, FrameTextForScreenDumps) {
