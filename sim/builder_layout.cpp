@@ -2,6 +2,7 @@
 // writer per DOS structure.
 #include <algorithm>
 #include <cstring>
+#include <vector>
 
 #include "sim/builder.h"
 #include "sim/sim_internal.h"
@@ -23,7 +24,12 @@ void put_asciiz(FarPtr at, std::string_view text) {
     poke_byte(at.seg, (uint16_t)(at.off + text.size()), 0);
 }
 void fill(FarPtr at, uint32_t n, uint8_t v) {
-    for (uint32_t i = 0; i < n; ++i) poke_byte(at.seg, (uint16_t)(at.off + i), v);
+    uint8_t piece[4096];
+    std::memset(piece, v, sizeof piece);
+    for (uint32_t i = 0; i < n; i += sizeof piece) {
+        const uint32_t k = n - i < sizeof piece ? n - i : (uint32_t)sizeof piece;
+        poke_block(at.seg, (uint16_t)(at.off + i), piece, (uint16_t)k);
+    }
 }
 
 void set_name8(char (&field)[8], std::string_view text, char pad) {
@@ -469,7 +475,10 @@ void write_option_rom(uint16_t seg, uint8_t size_512, std::string_view text) {
     put_text(far_ptr(seg, sizeof h), text.substr(0, size > 7 ? size - 7 : 0));
     if (size == 0) return;
     uint8_t sum = 0;
-    for (uint32_t i = 0; i + 1 < size; ++i) sum = (uint8_t)(sum + peek_byte(seg, (uint16_t)i));
+    std::vector<uint8_t> bytes(size - 1);
+    for (uint32_t i = 0; i < size - 1; i += 0x8000)
+        peek_block(seg, (uint16_t)i, bytes.data() + i, (uint16_t)std::min<uint32_t>(0x8000, size - 1 - i));
+    for (uint8_t b : bytes) sum = (uint8_t)(sum + b);
     put_byte(far_ptr(seg, (uint16_t)(size - 1)), (uint8_t)(0x100 - sum));
 }
 

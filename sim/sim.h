@@ -27,7 +27,9 @@
 
 #include <stdint.h>
 
+#include <cstdlib>
 #include <functional>
+#include <new>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -98,14 +100,40 @@ void write_linear(uint32_t linear, uint8_t value);
 // what the INT 15h block move sees. Beyond the installed memory reads FFh.
 uint8_t read_physical(uint32_t address);
 void write_physical(uint32_t address, uint8_t value);
+// write_physical over n bytes from address.
+void fill_physical(uint32_t address, uint32_t n, uint8_t value);
 
 void set_a20(bool on);
 bool a20();
 
+// Memory whose fresh bytes are zero without being written: the allocator
+// takes them from calloc, and a vector grown with resize leaves them as
+// they came. The simulated PC's megabytes cost nothing to set up per machine.
+template <class T>
+struct ZeroedAllocator {
+    using value_type = T;
+    ZeroedAllocator() = default;
+    template <class U>
+    ZeroedAllocator(const ZeroedAllocator<U>&) {}
+    T* allocate(size_t n) {
+        void* p = std::calloc(n, sizeof(T));
+        if (!p) throw std::bad_alloc();
+        return static_cast<T*>(p);
+    }
+    void deallocate(T* p, size_t) { std::free(p); }
+    template <class U>
+    void construct(U*) {}   // already zero
+    template <class U, class... A>
+    void construct(U* p, A&&... a) { ::new ((void*)p) U(std::forward<A>(a)...); }
+    template <class U>
+    bool operator==(const ZeroedAllocator<U>&) const { return true; }
+};
+using Bytes = std::vector<uint8_t, ZeroedAllocator<uint8_t>>;
+
 // The whole 1 MB + HMA image (10FFF0h bytes), for comparisons before/after.
-const std::vector<uint8_t>& memory_image();
+const Bytes& memory_image();
 // Extended memory above the HMA (linear 110000h on), for tests.
-std::vector<uint8_t>& extended_store();
+Bytes& extended_store();
 
 // Copies bytes in and out at seg:off, offsets wrapping inside the segment.
 void poke_bytes(uint16_t seg, uint16_t off, std::string_view bytes);

@@ -1,6 +1,7 @@
 // The simulated PC's core: memory with the A20 gate, the handler registry,
 // vectors, the machine contract's functions, reset, running and ending the
 // program, hooks and observations.
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -46,6 +47,16 @@ void write_physical(uint32_t address, uint8_t value) {
     if (i < s.ext.size()) s.ext[i] = value;
 }
 
+void fill_physical(uint32_t address, uint32_t n, uint8_t value) {
+    State& s = st();
+    uint32_t i = 0;
+    if (address < MB) {
+        i = std::min<uint32_t>(n, MB - address);
+        std::memset(s.image.data() + address, value, i);
+    }
+    for (; i < n; ++i) write_physical(address + i, value);
+}
+
 uint8_t read_linear(uint32_t lin) {
     if (!st().a20) lin &= 0xFFFFF;
     return read_physical(lin);
@@ -65,8 +76,8 @@ void set_a20(bool on) {
 }
 bool a20() { return st().a20; }
 
-const std::vector<uint8_t>& memory_image() { return st().image; }
-std::vector<uint8_t>& extended_store() { return st().ext; }
+const Bytes& memory_image() { return st().image; }
+Bytes& extended_store() { return st().ext; }
 
 uint16_t mem16(uint16_t seg, uint16_t off) {
     return (uint16_t)(mem8(seg, off) | (mem8(seg, (uint16_t)(off + 1)) << 8));
@@ -101,8 +112,16 @@ std::string peek_asciiz(uint16_t seg, uint16_t off, uint16_t max) {
 // ---------------------------------------------------------------------------
 // Handlers and vectors
 
-void set_handler(FarPtr at, Handler h) { st().handlers[linear(at)] = std::move(h); }
-void remove_handler(FarPtr at) { st().handlers.erase(linear(at)); }
+void set_handler(FarPtr at, Handler h) {
+    State& s = st();
+    s.handlers[linear(at)] = std::make_shared<const Handler>(std::move(h));
+    ++s.handler_generation;
+}
+void remove_handler(FarPtr at) {
+    State& s = st();
+    s.handlers.erase(linear(at));
+    ++s.handler_generation;
+}
 bool has_handler(FarPtr at) { return st().handlers.count(linear(at)) != 0; }
 
 namespace {
@@ -110,15 +129,21 @@ struct DepthGuard {
     DepthGuard() { ++st().depth; }
     ~DepthGuard() { --st().depth; }
 };
+
+std::shared_ptr<const Handler> handler_at(uint32_t lin) {
+    auto it = st().handlers.find(lin);
+    return it == st().handlers.end() ? nullptr : it->second;
+}
+
+// The held pointer keeps the handler alive should it re-register itself.
+void run_handler(std::shared_ptr<const Handler> h, Registers& r) {
+    if (!h) return;  // IRET / RETF: nothing changes
+    DepthGuard guard;
+    (*h)(r);
+}
 }  // namespace
 
-void run_at(FarPtr target, Registers& r) {
-    auto it = st().handlers.find(linear(target));
-    if (it == st().handlers.end()) return;  // IRET / RETF: nothing changes
-    Handler h = it->second;                 // a copy: the handler may re-register
-    DepthGuard guard;
-    h(r);
-}
+void run_at(FarPtr target, Registers& r) { run_handler(handler_at(linear(target)), r); }
 
 int call_depth() { return st().depth; }
 
@@ -139,7 +164,10 @@ void set_vector(uint8_t n, FarPtr target) {
 void move_service(uint8_t n, FarPtr new_address) {
     FarPtr old = get_vector(n);
     auto it = st().handlers.find(linear(old));
-    if (it != st().handlers.end()) set_handler(new_address, it->second);
+    if (it != st().handlers.end()) {
+        st().handlers[linear(new_address)] = it->second;
+        ++st().handler_generation;
+    }
     set_mem8(new_address.seg, new_address.off, 0xCF);
     set_vector(n, new_address);
 }
@@ -242,10 +270,11 @@ void reset(const Hardware& hw_in) {
     if (s.hw.has_system_config_table &&
         (s.hw.model == 0xFF || s.hw.model == 0xFE || s.hw.model == 0xFB))
         s.hw.has_system_config_table = false;
-    s.image.assign(IMAGE_SIZE, 0);
+    // Fresh vectors: resize takes zeroed memory without writing it.
+    s.image.resize(IMAGE_SIZE);
     uint64_t ext_bytes = (uint64_t)s.hw.extended_kb * 1024;
     uint64_t beyond = ext_bytes > IMAGE_SIZE - MB ? ext_bytes - (IMAGE_SIZE - MB) : 0;
-    s.ext.assign((size_t)beyond, 0);
+    s.ext.resize((size_t)beyond);
     reset_ports();
     reset_bios();
     reset_dos_services();
@@ -285,13 +314,28 @@ FarPtr peek_far(uint16_t seg, uint16_t off) {
 void poke_byte(uint16_t seg, uint16_t off, uint8_t value) { set_mem8(seg, off, value); }
 void poke_word(uint16_t seg, uint16_t off, uint16_t value) { set_mem16(seg, off, value); }
 
+// A block inside the first megabyte that does not wrap at 64 KB is one copy;
+// anything else (a wrap, the HMA, the BIOS tick count) goes byte by byte.
+static bool plain_block(uint16_t seg, uint16_t off, uint16_t n) {
+    const uint32_t lin = linear(seg, off);
+    return (uint32_t)off + n <= 0x10000u && lin + n <= MB && !(lin <= 0x46C && 0x46C < lin + n);
+}
+
 void peek_block(uint16_t seg, uint16_t off, void* dst, uint16_t n) {
     uint8_t* d = static_cast<uint8_t*>(dst);
+    if (plain_block(seg, off, n)) {
+        std::memcpy(d, st().image.data() + linear(seg, off), n);
+        return;
+    }
     for (uint16_t i = 0; i < n; ++i) d[i] = peek_byte(seg, (uint16_t)(off + i));
 }
 
 void poke_block(uint16_t seg, uint16_t off, const void* src, uint16_t n) {
     const uint8_t* p = static_cast<const uint8_t*>(src);
+    if (plain_block(seg, off, n)) {
+        std::memcpy(st().image.data() + linear(seg, off), p, n);
+        return;
+    }
     for (uint16_t i = 0; i < n; ++i) set_mem8(seg, (uint16_t)(off + i), p[i]);
 }
 
@@ -299,7 +343,15 @@ static void enter_flags(Registers& r) { r.flags = (uint16_t)((r.flags & FLAGS_LO
 
 void call_interrupt(uint8_t number, Registers& r) {
     enter_flags(r);
-    run_at(get_vector(number), r);
+    State& s = st();
+    const uint32_t lin = linear(get_vector(number));
+    State::VectorHandler& v = s.vector_handlers[number];
+    if (v.generation != s.handler_generation || v.lin != lin) {
+        v.lin = lin;
+        v.generation = s.handler_generation;
+        v.handler = handler_at(lin);
+    }
+    run_handler(v.handler, r);
 }
 
 void call_far_entry(Registers& r, FarPtr entry) {

@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <deque>
 #include <map>
+#include <memory>
 #include <string>
 #include <unordered_map>
 #include <vector>
@@ -48,11 +49,22 @@ struct Search {
 
 struct State {
     Hardware hw;
-    std::vector<uint8_t> image;
-    std::vector<uint8_t> ext;          // physical 10FFF0h on
+    Bytes image;
+    Bytes ext;                         // physical 10FFF0h on
     bool a20 = false;
     bool interrupt_flag = true;
-    std::unordered_map<uint32_t, Handler> handlers;
+    // Shared, so that a running handler stays alive when it re-registers
+    // (a copy of the pointer, not of the function, per call).
+    std::unordered_map<uint32_t, std::shared_ptr<const Handler>> handlers;
+    // The handler each vector led to last, valid while handler_generation
+    // has not moved on (every change of the registry moves it).
+    struct VectorHandler {
+        uint32_t lin = 0;
+        uint32_t generation = 0;
+        std::shared_ptr<const Handler> handler;
+    };
+    VectorHandler vector_handlers[256];
+    uint32_t handler_generation = 1;
     int depth = 0;
     Dos dos;
 

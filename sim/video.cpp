@@ -289,9 +289,10 @@ void video_bda_for_mode(uint8_t mode, bool clear) {
     if (clear) {
         uint16_t seg = mode == 7 ? 0xB000 : 0xB800;
         uint32_t bytes = mode == 7 && (adapter() == Adapter::mda) ? 0x1000 : 0x8000;
+        uint8_t* v = st().image.data() + linear(seg, 0);
         for (uint32_t i = 0; i < bytes; i += 2) {
-            write_linear(linear(seg, 0) + i, ' ');
-            write_linear(linear(seg, 0) + i + 1, 0x07);
+            v[i] = ' ';
+            v[i + 1] = 0x07;
         }
     }
 }

@@ -154,8 +154,7 @@ void set_timeouts(uint8_t lpt, uint8_t com) {
 }
 
 void no_memory(uint16_t from_seg, uint16_t to_seg) {
-    for (uint32_t a = (uint32_t)from_seg * 16; a < (uint32_t)to_seg * 16; ++a)
-        sim::write_physical(a, 0xFF);
+    if (to_seg > from_seg) sim::fill_physical((uint32_t)from_seg * 16, (uint32_t)(to_seg - from_seg) * 16, 0xFF);
 }
 
 }  // namespace machines

@@ -161,7 +161,7 @@ void write_all(int fd, const std::string& data) {
     sim::Screen final_screen = sim::screen();
     w.screen(sim::input_ran_out() ? sim::screen_when_input_ran_out() : final_screen);
     w.screen(final_screen);
-    const std::vector<uint8_t>& mem = sim::memory_image();
+    const sim::Bytes& mem = sim::memory_image();
     w.bytes(mem.data(), mem.size());
     w.str(sim::standard_output());
     w.str(sim::printer_bytes());
