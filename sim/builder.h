@@ -178,7 +178,12 @@ uint16_t dpb_size(DosLayout layout);
 // circular (all must share that segment). Headers only; the data after each
 // header is left as it is.
 void write_buffers(DosLayout layout, const std::vector<FarPtr>& buffers);
-void write_buffer_record_dos4(FarPtr at, FarPtr first_buffer);
+// DOS 4.0x: the buffer record at `at` and its hash-chain heads at `heads`;
+// the buffers are dealt to `chains` circles in turn. `csd` writes the
+// longer record of 4.01 from its service disk on; ems_page is every head's
+// EMS page (FFFFh: not in EMS).
+void write_buffer_info_dos4(FarPtr at, FarPtr heads, const std::vector<FarPtr>& buffers, uint16_t chains,
+                            bool csd, uint16_t ems_page = 0xFFFF);
 void write_buffer_info_dos5(FarPtr at, FarPtr first_buffer, uint16_t lookahead_count,
                             bool in_hma);
 uint16_t buffer_header_size(DosLayout layout);
@@ -297,6 +302,7 @@ struct MachineOptions {
     uint16_t files = 30;            // SFT entries (5 in DOS's data, rest in a block)
     uint16_t fcbs = 4;
     uint16_t buffers = 15;
+    uint16_t buffer_hash_chains = 4;  // DOS 4.0x: the circles the buffers hang in (at most 8)
     uint8_t lastdrive = 5;          // E:
     uint8_t block_devices = 3;      // A: B: C:
     uint16_t stacks = 9, stack_size = 128;

@@ -435,10 +435,33 @@ void write_buffers(DosLayout layout, const std::vector<FarPtr>& buffers) {
     }
 }
 
-void write_buffer_record_dos4(FarPtr at, FarPtr first_buffer) {
-    BufferRecordDos4 r{};
-    r.first_buffer = first_buffer;
+void write_buffer_info_dos4(FarPtr at, FarPtr heads, const std::vector<FarPtr>& buffers, uint16_t chains,
+                            bool csd, uint16_t ems_page) {
+    size_t n = buffers.size();
+    if (chains == 0) chains = 1;
+    if (chains > n) chains = (uint16_t)n;
+    // Buffer i belongs to chain i % chains; each chain is its own circle.
+    for (uint16_t c = 0; c < chains; ++c) {
+        std::vector<FarPtr> ring;
+        for (size_t i = c; i < n; i += chains) ring.push_back(buffers[i]);
+        write_buffers(DosLayout::dos4, ring);
+        BufferHashHeadDos4 h{};
+        h.ems_page = ems_page;
+        h.lru_buffer = ring[0];
+        put(far_ptr(heads.seg, (uint16_t)(heads.off + c * sizeof h)), h);
+    }
+    BufferInfoDos4 r{};
+    r.hash_heads = heads;
+    r.hash_count = chains;
+    r.lookahead_buffer = END_OF_CHAIN;
+    r.flag = csd ? 0x01 : 0x00;
     put(at, r);
+    if (csd) {
+        // The longer record of 4.01 from its service disk on: an EMS handle
+        // and page word behind the flag.
+        put_word(far_ptr(at.seg, (uint16_t)(at.off + 0x0D)), 0xFFFF);
+        put_word(far_ptr(at.seg, (uint16_t)(at.off + 0x0F)), 0xFFFF);
+    }
 }
 
 void write_buffer_info_dos5(FarPtr at, FarPtr first_buffer, uint16_t lookahead_count, bool in_hma) {

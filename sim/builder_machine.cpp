@@ -213,8 +213,10 @@ Machine build_basic_machine(const MachineOptions& o) {
 
     // Buffers need the A20 gate when they sit in the HMA.
     set_a20(high || o.xms);
-    write_buffers(L, buffers);
-    if (L == DosLayout::dos4) write_buffer_record_dos4(m.buffers, buffers[0]);
+    if (L == DosLayout::dos4)
+        write_buffer_info_dos4(m.buffers, far_ptr(N, 0x0220), buffers, o.buffer_hash_chains, o.dos_minor >= 1);
+    else
+        write_buffers(L, buffers);
     if (d5) write_buffer_info_dos5(m.buffers, buffers[0], 0, high);
 
     // The command interpreter: program block (its own parent), environment.

@@ -182,14 +182,27 @@ void check_lists(Checker& c, FarPtr lol, uint16_t first_mcb) {
     if (L == DosLayout::dos2 || L == DosLayout::dos30 || L == DosLayout::dos31) {
         far_chain(c, buf, "disk buffers", 256);
     } else {
-        FarPtr first = L == DosLayout::dos4 ? fp(buf, 2) : fp(buf, 0);
+        // DOS 4.0x: rings behind hash-chain heads; DOS 5+: one ring.
+        std::vector<FarPtr> rings;
+        if (L == DosLayout::dos4) {
+            FarPtr heads = fp(buf, 0);
+            uint16_t chains = w16(buf.seg, (uint16_t)(buf.off + 4));
+            if (chains == 0 || chains > 64) c.fault("disk buffers: " + std::to_string(chains) + " hash chains");
+            for (uint16_t i = 0; i < chains && i < 64; ++i)
+                rings.push_back(fp(heads, (uint16_t)(i * 8 + 2)));
+        } else {
+            rings.push_back(fp(buf, 0));
+        }
         uint16_t want = w16(lol.seg, (uint16_t)(lol.off + o.buffers_x));
-        uint16_t off = first.off;
         int n = 0;
-        do {
-            off = w16(first.seg, off);
-            ++n;
-        } while (off != first.off && n < 1000);
+        for (FarPtr first : rings) {
+            uint16_t off = first.off;
+            int k = 0;
+            do {
+                off = w16(first.seg, off);
+                ++n;
+            } while (off != first.off && ++k < 1000);
+        }
         if (n != want)
             c.fault("disk buffers: " + std::to_string(n) + " in the ring, BUFFERS=" + std::to_string(want));
     }

@@ -6,6 +6,7 @@
 #include "dosaccess/layout/list_of_lists.h"
 #include "dosaccess/probes.h"
 #include "dosaccess/services.h"
+#include "dosaccess/table_chain.h"
 #include "frame/program.h"
 #include "frame/run_config.h"
 #include "report/format.h"
@@ -85,23 +86,25 @@ LolView read_lol() {
     return v;
 }
 
-// A corrupted chain could link back on itself; no DOS has this many
-// table blocks or disk buffers, so a walk stops there.
-const uint16_t MAX_CHAIN_LINKS = 255;
-
 struct TableWalk {
     uint16_t entries;
     uint16_t blocks;
 };
 
+ChainGuard guard;
+
 // Sums the entry counts of the file table blocks from start on, to the
-// block whose link offset is FFFFh. A start offset of FFFFh is no block.
+// block whose link offset is FFFFh. A start offset of FFFFh is no block;
+// the sum ends before the first block that fails the table checks.
 TableWalk walk_tables(FarPtr start) {
     TableWalk w = {0, 0};
     FarPtr block = start;
-    while (block.off != 0xFFFF && w.blocks < MAX_CHAIN_LINKS) {
+    chain_reset(guard);
+    uint16_t entry = sft_entry_size(snapshot.dos_major);
+    while (block.off != 0xFFFF && chain_visit(guard, linear(block))) {
         FileTableHeader h;
         peek_block(block.seg, block.off, &h, sizeof h);
+        if (check_file_table(block, h.count, entry) != TABLE_SOUND) break;
         w.entries = (uint16_t)(w.entries + h.count);
         ++w.blocks;
         block = h.next;
@@ -338,13 +341,14 @@ void show_dos_version() {
 
 uint8_t block_device_count() { return read_lol().block_devices; }
 
-uint8_t disk_buffer_count() {
+uint16_t disk_buffer_count() {
     LolView v = read_lol();
-    if (snapshot.dos_major >= 4) return (uint8_t)v.buffers;
+    if (snapshot.dos_major >= 4) return v.buffers;
     // DOS 2 and 3 link their buffers one to the next.
-    uint8_t count = 0;
+    uint16_t count = 0;
     FarPtr buffer = v.first_buffer;
-    while (buffer.off != 0xFFFF && count < MAX_CHAIN_LINKS) {
+    chain_reset(guard);
+    while (buffer.off != 0xFFFF && chain_visit(guard, linear(buffer))) {
         ++count;
         DiskBufferDos3 b;
         peek_block(buffer.seg, buffer.off, &b, sizeof b);

@@ -43,5 +43,6 @@ void show_dos_version();
 Text35 machine_text(uint8_t id);
 // Live reads through the list of lists, by the DOS version's layout.
 uint8_t block_device_count();
-uint8_t disk_buffer_count();
+// DOS 4+: the word BUFFERS= set (up to 10000 with /X); DOS 2, 3: counted.
+uint16_t disk_buffer_count();
 bool secondary_cache_present();

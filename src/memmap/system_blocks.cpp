@@ -4,6 +4,7 @@
 #include "dosaccess/machine/machine.h"
 #include "dosaccess/services.h"
 #include "dosaccess/snapshot.h"
+#include "dosaccess/table_chain.h"
 #include "frame/run_config.h"
 #include "dosaccess/layout/cds.h"
 #include "dosaccess/layout/disk_buffer.h"
@@ -148,21 +149,34 @@ void list_sub_blocks() {
     while (x < end && sub_block((uint16_t)x)) x += 1u + peek_word((uint16_t)x, offsetof(SubBlockHeader, size));
 }
 
+ChainGuard guard;
+
+void fault_line(const char* what, FarPtr at, TableFault fault) {
+    out_line = "ERROR => ";
+    out_line += table_fault_text(what, at, fault);
+    emit_line();
+}
+
 // A chain of file tables from start: two lines per table. The chain ends
-// at the link offset FFFFh; a link back to a table already listed ends it
-// too, so a damaged chain cannot fill the report with the same tables.
-void file_tables(FarPtr start, const char* count_label, const char* table_label) {
-    const uint16_t MAX_TABLES = 32;
-    uint32_t seen[MAX_TABLES];
-    uint16_t seen_count = 0;
+// at the link offset FFFFh; a table that fails the checks ends it with the
+// error line that names it.
+void file_tables(FarPtr start, const char* what, const char* count_label, const char* table_label) {
     uint16_t entry = sft_entry_size(snapshot.dos_major);
     FarPtr t = start;
-    while (seen_count < MAX_TABLES && !dropped_flag) {
-        for (uint16_t i = 0; i < seen_count; ++i)
-            if (seen[i] == linear(t)) return;
-        seen[seen_count++] = linear(t);
+    if (t.off == 0xFFFF) return;  // the end mark itself: no table
+    chain_reset(guard);
+    while (!dropped_flag) {
+        if (!chain_visit(guard, linear(t))) {
+            fault_line(what, t, TABLE_LINKS_BACK);
+            return;
+        }
         FileTableHeader h;
         peek_block(t.seg, t.off, &h, sizeof h);
+        TableFault fault = check_file_table(t, h.count, entry);
+        if (fault != TABLE_SOUND) {
+            fault_line(what, t, fault);
+            return;
+        }
         indented(count_label);
         out_line += dec_text(h.count);
         emit_line();
@@ -210,11 +224,11 @@ void note_buffer(BufferGroup& g, FarPtr b) {
 void list_system_block() {
     if (snapshot.dos_major >= 4) list_sub_blocks();
     if (!run_config.no_incompatible && sft_list_pending) {
-        file_tables(snapshot.FilesStart, "No. of file handles ", "System file table   ");
+        file_tables(snapshot.FilesStart, "system file table", "No. of file handles ", "System file table   ");
         sft_list_pending = false;
     }
     if ((snapshot.dos_major == 3 || snapshot.fcb_blocks > 1) && fcb_list_pending) {
-        file_tables(snapshot.FilesStart2, "No. of FCBs         ", "System table FCBs   ");
+        file_tables(snapshot.FilesStart2, "FCB table", "No. of FCBs         ", "System table FCBs   ");
         fcb_list_pending = false;
     }
     if (buffer_list_pending) {
@@ -227,39 +241,119 @@ void list_system_block() {
 // DOS 3.0 keeps its list of lists in a layout of its own.
 static bool dos_30() { return snapshot.dos_major == 3 && snapshot.dos_minor == 0; }
 
+namespace {
+
+// The buffers a walk has found, by where they lie.
+struct BufferWalk {
+    BufferGroup low, high;
+    uint16_t size;        // bytes of one buffer, header included
+    uint16_t ems_chains;  // DOS 4 hash chains whose buffers are in EMS
+    bool failed;          // an error line ended the walk
+};
+
+// Checks the buffer at b and counts it; false after the error line.
+bool take_buffer(BufferWalk& w, FarPtr b) {
+    TableFault fault = check_table(b, w.size, 1, 0, 1);
+    if (fault == TABLE_SOUND && !chain_visit(guard, linear(b))) fault = TABLE_LINKS_BACK;
+    if (fault != TABLE_SOUND) {
+        fault_line("disk buffer", b, fault);
+        w.failed = true;
+        return false;
+    }
+    uint32_t l = linear(b);
+    if (l >= linear(snapshot.first_mcb, 0) && l < 0xA0000u) note_buffer(w.low, b);
+    if (l > 0x9FFFFu) note_buffer(w.high, b);
+    return true;
+}
+
+// DOS 2 and 3: far links from the first buffer to the end mark, at most
+// the count the chain had when it was counted.
+void walk_linked_buffers(BufferWalk& w, FarPtr b, uint16_t count) {
+    for (uint16_t i = 0; i < count && b.off != 0xFFFF; ++i) {
+        if (!take_buffer(w, b)) return;
+        b = peek_far(b.seg, b.off);
+    }
+}
+
+// DOS 4 and later: a circle of buffers linked by offsets in one segment,
+// walked from b until it comes back to b, at most count buffers.
+void walk_buffer_circle(BufferWalk& w, FarPtr b, uint16_t count) {
+    FarPtr first = b;
+    for (uint16_t i = 0; i < count; ++i) {
+        if (!take_buffer(w, b)) return;
+        b.off = peek_word(b.seg, b.off);
+        if (b.off == first.off) return;
+    }
+}
+
+// DOS 4.0x: the buffer record's array of hash-chain heads, each leading
+// to a circle of its own. A chain in EMS lies in a page that is not mapped
+// now: it is counted, not walked.
+void walk_hash_chains(BufferWalk& w, FarPtr record, uint16_t count) {
+    BufferInfoDos4 info;
+    if (check_table(record, sizeof info, 1, 0, 1) != TABLE_SOUND) {
+        fault_line("disk buffer record", record, TABLE_NO_MEMORY);
+        w.failed = true;
+        return;
+    }
+    peek_block(record.seg, record.off, &info, sizeof info);
+    // No DOS has more hash chains than buffers.
+    uint16_t most = count == 0 ? 1 : count;
+    TableFault fault = check_table(info.hash_heads, 0, info.hash_count, sizeof(BufferHashHeadDos4), most);
+    if (fault != TABLE_SOUND) {
+        fault_line("disk buffer hash chains", info.hash_heads, fault);
+        w.failed = true;
+        return;
+    }
+    for (uint16_t i = 0; i < info.hash_count && !w.failed; ++i) {
+        BufferHashHeadDos4 h;
+        peek_block(info.hash_heads.seg, (uint16_t)(info.hash_heads.off + i * sizeof h), &h, sizeof h);
+        if (h.ems_page != BUFFER_NOT_IN_EMS) {
+            ++w.ems_chains;
+            continue;
+        }
+        walk_buffer_circle(w, h.lru_buffer, count);
+    }
+}
+
+}  // namespace
+
 void list_disk_buffers() {
     uint16_t dos = snapshot.dos_major;
-    FarPtr b;
+    BufferWalk w = {{0, 0, {0, 0}}, {0, 0, {0, 0}}, 0, 0, false};
+    w.size = (uint16_t)(snapshot.max_block_size + (dos <= 3 ? sizeof(DiskBufferDos3) : sizeof(DiskBufferDos4)));
+    uint16_t count = disk_buffer_count();
+    if (count == 0) count = 1;
+    chain_reset(guard);
     if (dos <= 2 || dos_30()) {
-        b = lol_far(LOL_BUFFERS_DOS2);
-    } else if (dos <= 4) {
-        b = lol_far(LOL_BUFFERS_DOS3);
-        if (dos == 4) b = peek_far(b.seg, (uint16_t)(b.off + offsetof(BufferRecordDos4, first_buffer)));
+        walk_linked_buffers(w, lol_far(LOL_BUFFERS_DOS2), count);
+    } else if (dos == 3) {
+        walk_linked_buffers(w, lol_far(LOL_BUFFERS_DOS3), count);
+    } else if (dos == 4) {
+        walk_hash_chains(w, lol_far(LOL_BUFFERS_DOS3), count);
     } else {
-        b = peek_far(snapshot.buffer_info.seg, snapshot.buffer_info.off);
+        walk_buffer_circle(w, peek_far(snapshot.buffer_info.seg, snapshot.buffer_info.off), count);
     }
-    uint16_t visits = disk_buffer_count();
-    if (visits == 0) visits = 1;
-    uint32_t first_mcb = linear(snapshot.first_mcb, 0);
-    BufferGroup low = {0, 0, {0, 0}}, high = {0, 0, {0, 0}};
-    for (uint16_t i = 0; i < visits; ++i) {
-        uint32_t l = linear(b);
-        if (l >= first_mcb && l < 0xA0000u) note_buffer(low, b);
-        if (l > 0x9FFFFu) note_buffer(high, b);
-        if (dos <= 3)
-            b = peek_far(b.seg, b.off);
-        else
-            b.off = peek_word(b.seg, b.off);
+    buffer_group_lines(w.low, "Low  memory buffers ", w.size);
+    buffer_group_lines(w.high, "High memory buffers ", w.size);
+    if (w.ems_chains != 0) {
+        indented("EMS  memory buffers in ");
+        out_line += dec_text(w.ems_chains);
+        out_line += w.ems_chains == 1 ? " hash chain" : " hash chains";
+        emit_line();
     }
-    uint16_t size = (uint16_t)(snapshot.max_block_size + (dos <= 3 ? sizeof(DiskBufferDos3) : sizeof(DiskBufferDos4)));
-    buffer_group_lines(low, "Low  memory buffers ", size);
-    buffer_group_lines(high, "High memory buffers ", size);
 }
 
 void list_directory_structure() {
     // The snapshot holds the pointer from the offset this version uses.
     FarPtr cds = snapshot.cds_array;
     uint8_t drives = lol_byte(dos_30() ? LOL_LASTDRIVE_DOS30 : LOL_LASTDRIVE_DOS3);
+    // One structure per drive letter: at most 26.
+    TableFault fault = check_table(cds, 0, drives, CDS_SIZE_DOS3, 26);
+    if (fault != TABLE_SOUND) {
+        fault_line("directory structures", cds, fault);
+        return;
+    }
     out_line = spaces(15);
     out_line += "Directory structure ";
     out_line += hex_address(cds.seg, cds.off);

@@ -4,6 +4,7 @@
 #include "dosaccess/machine/machine.h"
 #include "dosaccess/services.h"
 #include "dosaccess/snapshot.h"
+#include "dosaccess/table_chain.h"
 #include "frame/run_config.h"
 #include "report/format.h"
 #include "report/screen_array.h"
@@ -19,10 +20,6 @@ struct EntryView {
     uint16_t owner_psp;
 };
 
-// A chain of more blocks than DOS can make (FILES= and FCBS= stop at 255,
-// and every block holds an entry) has a loop in it; the listing stops there
-// instead of going round for ever.
-const uint16_t MAX_TABLE_BLOCKS = 255;
 const uint16_t ROWS_PER_SCREEN = 15;
 
 bool hint_pending;   // the RAM details hint is still to be given in this table
@@ -154,10 +151,26 @@ void show_file_table(uint16_t kind, uint16_t seg, uint16_t off) {
     TableCounts c = {0, 0, 0, false};
     // A table pointer whose offset is FFFFh is the end mark itself: there
     // is no block to list (FILES= no larger than DOS's own first block).
+    // Every block passes the checks of a table chain first; the first that
+    // fails ends the listing with a line that names it.
+    ChainGuard guard;
+    chain_reset(guard);
+    const char* what = kind == FILE_TABLE_SFT ? "system file table" : "FCB table";
     if (off != 0xFFFF) {
-        for (uint16_t blocks = 0; blocks < MAX_TABLE_BLOCKS; ++blocks) {
+        for (;;) {
             FileTableHeader h;
             peek_block(seg, off, &h, sizeof h);
+            TableFault fault = chain_visit(guard, linear(seg, off)) ? check_file_table(far_ptr(seg, off), h.count, entry_size())
+                                                                    : TABLE_LINKS_BACK;
+            if (fault != TABLE_SOUND) {
+                text_colour(LIGHT_RED);
+                Text79 line = "Error = ";
+                line += table_fault_text(what, far_ptr(seg, off), fault);
+                write_text(line);
+                new_line();
+                text_colour(LIGHT_GREY);
+                break;
+            }
             c.total = (uint16_t)(c.total + h.count);
             list_block(kind, seg, off, h.count, c);
             if (h.next.off == 0xFFFF) break;

@@ -38,15 +38,32 @@ static_assert(offsetof(DiskBufferDos4, sector) == 0x06, "DOS 4 buffer sector");
 static_assert(offsetof(DiskBufferDos4, dpb) == 0x0D, "DOS 4 buffer DPB");
 static_assert(sizeof(DiskBufferDos4) == 20, "DOS 4+ buffer header");
 
-// DOS 4: LoL+12h points at this record.
-struct __attribute__((packed)) BufferRecordDos4 {
-    uint16_t unused;             // 00h
-    FarPtr first_buffer;         // 02h
-    uint8_t dirty;               // 06h
-    uint8_t padding;
+// DOS 4.00 and 4.01: LoL+12h points at this record. The buffers hang in
+// hash chains: each chain is a circle of buffers linked by offsets in one
+// segment, and its head names the chain's least recently used buffer. 4.01
+// from its corrective service disk on has a longer record (the byte 01h at
+// 0Ch and fields behind it the program does not read).
+struct __attribute__((packed)) BufferInfoDos4 {
+    FarPtr hash_heads;           // 00h array of hash_count BufferHashHeadDos4
+    uint16_t hash_count;         // 04h
+    FarPtr lookahead_buffer;     // 06h
+    uint16_t lookahead_count;    // 0Ah
+    uint8_t flag;                // 0Ch
 };
-static_assert(offsetof(BufferRecordDos4, first_buffer) == 2, "DOS 4 first buffer");
-static_assert(sizeof(BufferRecordDos4) == 8, "DOS 4 buffer record");
+static_assert(offsetof(BufferInfoDos4, hash_count) == 4, "DOS 4 hash chain count");
+static_assert(offsetof(BufferInfoDos4, flag) == 0x0C, "DOS 4 buffer record flag");
+static_assert(sizeof(BufferInfoDos4) == 0x0D, "DOS 4.00 buffer record");
+
+struct __attribute__((packed)) BufferHashHeadDos4 {
+    uint16_t ems_page;           // 00h FFFFh when the chain is not in EMS
+    FarPtr lru_buffer;           // 02h
+    uint8_t dirty;               // 06h dirty buffers of the chain
+    uint8_t reserved;            // 07h
+};
+static_assert(offsetof(BufferHashHeadDos4, lru_buffer) == 2, "hash head buffer");
+static_assert(offsetof(BufferHashHeadDos4, dirty) == 6, "hash head dirty count");
+static_assert(sizeof(BufferHashHeadDos4) == 8, "hash head");
+const uint16_t BUFFER_NOT_IN_EMS = 0xFFFF;
 
 // DOS 5 and later: the disk buffer information record at LoL+12h.
 struct __attribute__((packed)) BufferInfoDos5 {

@@ -158,6 +158,7 @@ TEST(Snapshot, FileTableChainsOfSeveralBlocks) {
     EXPECT_EQ(snapshot.file_handles, 0);
 }
 
+// A block that links back is counted once, and the walk ends there.
 TEST(Snapshot, ChainsThatLoopBackStillEnd) {
     const sim::Machine& m = start(3, 30);
     FarPtr sft2 = sim::get<FileTableHeader>(m.first_sft).next;
@@ -165,9 +166,32 @@ TEST(Snapshot, ChainsThatLoopBackStillEnd) {
     sim::put_far(m.fcb_table, m.fcb_table);
     sim::put_far(m.buffers, m.buffers);  // the first buffer links to itself
     take_snapshot();
-    EXPECT_EQ(snapshot.file_handles, 25 * 255);
-    EXPECT_EQ(snapshot.fcb_blocks, 255);
-    EXPECT_EQ(disk_buffer_count(), 255);
+    EXPECT_EQ(snapshot.file_handles, 25);
+    EXPECT_EQ(snapshot.fcb_blocks, 1);
+    EXPECT_EQ(disk_buffer_count(), 1);
+}
+
+// The walks count only tables that pass the checks: a null FCB pointer (as
+// a FreeDOS kernel keeps it), a count no DOS has, a table over an MCB.
+TEST(Snapshot, TablesThatFailTheChecksAreNotCounted) {
+    struct Case {
+        const char* name;
+        void (*damage)(const sim::Machine& m);
+        uint16_t fcbs, blocks;
+    } cases[] = {
+        {"null pointer", [](const sim::Machine& m) { sim::put_far(far_ptr(m.list_of_lists.seg, (uint16_t)(m.list_of_lists.off + 0x1A)), far_ptr(0, 0)); }, 0, 0},
+        {"count 0", [](const sim::Machine& m) { sim::put_word(far_ptr(m.fcb_table.seg, (uint16_t)(m.fcb_table.off + 4)), 0); }, 0, 0},
+        {"count 4741", [](const sim::Machine& m) { sim::put_word(far_ptr(m.fcb_table.seg, (uint16_t)(m.fcb_table.off + 4)), 4741); }, 0, 0},
+        {"over the first MCB", [](const sim::Machine& m) { sim::put_far(far_ptr(m.list_of_lists.seg, (uint16_t)(m.list_of_lists.off + 0x1A)), far_ptr((uint16_t)(m.first_mcb - 2), 0)); }, 0, 0},
+        {"sound", [](const sim::Machine&) {}, 4, 1},
+    };
+    for (const Case& c : cases) {
+        const sim::Machine& m = start(5, 0);
+        c.damage(m);
+        take_snapshot();
+        EXPECT_EQ(snapshot.fcb_count, c.fcbs) << c.name;
+        EXPECT_EQ(snapshot.fcb_blocks, c.blocks) << c.name;
+    }
 }
 
 TEST(Snapshot, RomDateKeepsPrintableCharactersOnly) {

@@ -1,6 +1,8 @@
 // The RAM details beyond the two block lines: DOS's system data block with
 // its CONFIG.SYS sub-blocks, file tables and buffers, and the resident
 // software list.
+#include <algorithm>
+
 #include "memmap_fixture.h"
 
 namespace memmap_test {
@@ -157,6 +159,91 @@ TEST_F(RamDetails, Dos3SystemBlock) {
                                         FREE,
                                         "5101 0000 4EFF No data available",
                                     }));
+        TearDown();
+    }
+}
+
+// Every table chain is checked as it is followed: a failed check ends the
+// chain with the line that names the table, and nothing after it is made up.
+TEST_F(RamDetails, AFaultyTableEndsItsChainWithTheErrorLine) {
+    struct Case {
+        const char* name;
+        FarPtr second;          // the first FCB table's link
+        uint16_t second_count;  // written at 4410:0004 and at the second table
+        bool mcb_at_4410;       // a control block where the second table lies
+        std::string error;
+    } cases[] = {
+        {"null pointer", far_ptr(0, 0), 2, false, "ERROR => Faulty FCB table at 0000:0000 (no memory there)"},
+        {"no memory answers", far_ptr(0xE000, 0), 2, false, "ERROR => Faulty FCB table at E000:0000 (no memory there)"},
+        {"past the top", far_ptr(0x9FFF, 0x0008), 2, false, "ERROR => Faulty FCB table at 9FFF:0008 (no memory there)"},
+        {"links back", far_ptr(0x4400, 0), 2, false, "ERROR => Faulty FCB table at 4400:0000 (links back)"},
+        {"entry count", far_ptr(0x4410, 0), 4741, false, "ERROR => Faulty FCB table at 4410:0000 (entry count)"},
+        {"over an MCB", far_ptr(0x4410, 0), 2, true, "ERROR => Faulty FCB table at 4410:0000 (over an MCB)"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        dos5_system_block(true);
+        run_config.no_incompatible = true;
+        sim::fill(far_ptr(0xE000, 0), 0x10000, 0xFF);
+        sim::put_far(far_ptr(0x4400, 0), c.second);
+        sim::put_word(far_ptr(0x4410, 4), c.second_count);
+        if (c.second.seg == 0x9FFF) sim::put_word(far_ptr(c.second.seg, (uint16_t)(c.second.off + 4)), c.second_count);
+        if (c.mcb_at_4410) {
+            // The chain from the first MCB runs through 4412h.
+            snapshot.first_mcb = 0x4412;
+            sim::write_mcb(0x4412, 'M', 0, 0x5000 - 0x4412 - 1);
+        }
+        walk_chain(0x5000);
+        std::vector<std::string> r = report();
+        std::vector<std::string> want = {IN15 + "No. of FCBs         2",
+                                         IN15 + "System table FCBs   4400:0000 (Size = 0080h Bytes)", c.error};
+        auto at = std::find(r.begin(), r.end(), want[0]);
+        ASSERT_NE(at, r.end()) << joined(r);
+        EXPECT_EQ(joined(std::vector<std::string>(at, std::min(at + 3, r.end()))), joined(want));
+        EXPECT_EQ(std::count_if(r.begin(), r.end(), [](const std::string& l) { return l.find("No. of FCBs") != std::string::npos; }), 1);
+        TearDown();
+    }
+}
+
+// DOS 4.00 and 4.01: the buffer record's hash chains, each a circle of its
+// own, counted together by where the buffers lie; chains in EMS are named.
+TEST_F(RamDetails, Dos4BuffersHangInHashChains) {
+    struct Case {
+        uint8_t minor;
+        uint16_t ems_page;
+        std::vector<std::string> lines;
+    } cases[] = {
+        {0, 0xFFFF, {IN15 + "Low  memory buffers 3", IN15 + "Disk buffer area    4200:0000 (Size = 063Ch Bytes)",
+                     IN15 + "High memory buffers 2", IN15 + "Disk buffer area    C800:0000 (Size = 0428h Bytes)"}},
+        {1, 0xFFFF, {IN15 + "Low  memory buffers 3", IN15 + "Disk buffer area    4200:0000 (Size = 063Ch Bytes)",
+                     IN15 + "High memory buffers 2", IN15 + "Disk buffer area    C800:0000 (Size = 0428h Bytes)"}},
+        {1, 0x0003, {IN15 + "EMS  memory buffers in 2 hash chains"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(int(c.minor));
+        start(4, c.minor);
+        sel.sel_ram_details = true;
+        sim::ListOfLists lol;
+        lol.first_mcb = WORK_AREA;
+        lol.buffers = far_ptr(0x4100, 0);
+        lol.buffers_x = 5;
+        sim::write_list_of_lists(far_ptr(0x4000, 0x26), sim::DosLayout::dos4, lol);
+        sim::write_buffer_info_dos4(far_ptr(0x4100, 0), far_ptr(0x4100, 0x20),
+                                    {far_ptr(0x4200, 0), far_ptr(0xC800, 0), far_ptr(0x4200, 0x214),
+                                     far_ptr(0xC800, 0x214), far_ptr(0x4200, 0x428)},
+                                    2, c.minor == 1, c.ems_page);
+        snapshot.DosInfoTable = far_ptr(0x4000, 0x26);
+        snapshot.max_block_size = 512;
+        snapshot.FilesStart = sim::END_OF_CHAIN;
+        snapshot.fcb_blocks = 1;
+        sim::write_mcb(0x5000, 'M', 8, 0x0100);
+        sim::write_mcb(0x5101, 'Z', 0, 0x0100);
+        walk_chain(0x5000);
+        std::vector<std::string> want = {"PSP  0008 = CONFIG.SYS ", "5000 0008 0100 No data available"};
+        want.insert(want.end(), c.lines.begin(), c.lines.end());
+        want.push_back(FREE);
+        want.push_back("5101 0000 4EFF No data available");
+        EXPECT_EQ(joined(report()), joined(want));
         TearDown();
     }
 }

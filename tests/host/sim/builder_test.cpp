@@ -196,13 +196,20 @@ TEST(Builder, ChangesAfterTheFactKeepTheMachineConsistent) {
 
 TEST(Builder, LayoutWritersForHandMadeCases) {
     sim::reset();
-    // A DOS 4 buffer record whose +2 leads to a ring of two buffers.
-    sim::write_buffers(sim::DosLayout::dos4, {far_ptr(0x3000, 0x0000), far_ptr(0x3000, 0x0214)});
-    sim::write_buffer_record_dos4(far_ptr(0x2000, 0), far_ptr(0x3000, 0));
-    FarPtr first = peek_far(0x2000, 2);
-    EXPECT_EQ(first.seg, 0x3000);
-    EXPECT_EQ(peek_word(0x3000, 0), 0x0214);
-    EXPECT_EQ(peek_word(0x3000, 0x0214), 0x0000);
+    // A DOS 4.01 buffer record with two hash chains: three buffers dealt
+    // to two circles, the heads naming each circle's first buffer.
+    sim::write_buffer_info_dos4(far_ptr(0x2000, 0), far_ptr(0x2000, 0x20),
+                                {far_ptr(0x3000, 0x0000), far_ptr(0x3000, 0x0214), far_ptr(0x3000, 0x0428)}, 2,
+                                true);
+    EXPECT_EQ(peek_far(0x2000, 0).off, 0x20);
+    EXPECT_EQ(peek_word(0x2000, 4), 2);
+    EXPECT_EQ(peek_byte(0x2000, 0x0C), 0x01);
+    EXPECT_EQ(peek_word(0x2000, 0x20), 0xFFFF);
+    EXPECT_EQ(peek_far(0x2000, 0x22).off, 0x0000);
+    EXPECT_EQ(peek_far(0x2000, 0x2A).off, 0x0214);
+    EXPECT_EQ(peek_word(0x3000, 0), 0x0428);
+    EXPECT_EQ(peek_word(0x3000, 0x0428), 0x0000);
+    EXPECT_EQ(peek_word(0x3000, 0x0214), 0x0214);
     // A block device header keeps its unit count in the name field.
     sim::write_block_device(far_ptr(0x2100, 0), sim::END_OF_CHAIN, 0x0040, 1, 2, 18);
     EXPECT_EQ(peek_byte(0x2100, 10), 18);

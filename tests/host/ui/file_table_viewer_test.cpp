@@ -170,9 +170,6 @@ TEST_F(FileTables, TablesWithNothingToList) {
         {"every entry empty", BLOCK1, [](FileTables& t) { t.block(BLOCK1, NOWHERE, 3); }, 3},
         // FILES= no larger than DOS's own block: the table pointer is the end mark.
         {"no table at all", NOWHERE, [](FileTables&) {}, 0},
-        // A block that links to itself is listed as often as DOS could
-        // have blocks, not for ever.
-        {"a looping chain", BLOCK1, [](FileTables& t) { t.block(BLOCK1, BLOCK1, 2); }, 255 * 2},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -185,6 +182,39 @@ TEST_F(FileTables, TablesWithNothingToList) {
         EXPECT_EQ(row(6), padded(""));
         EXPECT_EQ(row(7), padded("Total number of entries : " + std::to_string(c.total)));
         EXPECT_EQ(row(8), padded("Entries in use          : 0"));
+        TearDown();
+    }
+}
+
+// A block that fails the checks of a table chain ends the listing with a
+// line that names it: a link back, or a table over the first MCB (as
+// DOSBox's second table of 100 entries lies over its first MCB).
+TEST_F(FileTables, AFaultyBlockEndsTheListingWithTheErrorLine) {
+    struct Case {
+        const char* what;
+        bool over_mcb;
+        std::string error;
+        int total;
+    } cases[] = {
+        {"a looping chain", false, "Error = Faulty system file table at 8000:0000 (links back)", 2},
+        {"over the first MCB", true, "Error = Faulty system file table at 8000:0000 (over an MCB)", 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        SetUp();
+        build(5, 0);
+        if (c.over_mcb) {
+            block(BLOCK1, NOWHERE, 100);
+            snapshot.first_mcb = 0x8010;
+            sim::write_mcb(0x8010, 'Z', 0, 0x0100);
+        } else {
+            block(BLOCK1, BLOCK1, 2);
+        }
+        EXPECT_EQ(run_show({}, FILE_TABLE_SFT, BLOCK1), 4);
+        EXPECT_EQ(row(5), padded(c.error));
+        EXPECT_EQ(screen.attr_at(5, 1), 0x0C);
+        EXPECT_EQ(row(6), padded("No entries in use"));
+        EXPECT_EQ(row(8), padded("Total number of entries : " + std::to_string(c.total)));
         TearDown();
     }
 }
