@@ -91,17 +91,15 @@ struct TableWalk {
     uint16_t blocks;
 };
 
-ChainGuard guard;
-
 // Sums the entry counts of the file table blocks from start on, to the
 // block whose link offset is FFFFh. A start offset of FFFFh is no block;
 // the sum ends before the first block that fails the table checks.
 TableWalk walk_tables(FarPtr start) {
     TableWalk w = {0, 0};
     FarPtr block = start;
-    chain_reset(guard);
+    chain_reset(chain_guard);
     uint16_t entry = sft_entry_size(snapshot.dos_major);
-    while (block.off != 0xFFFF && chain_visit(guard, linear(block))) {
+    while (block.off != 0xFFFF && chain_visit(chain_guard, linear(block))) {
         FileTableHeader h;
         peek_block(block.seg, block.off, &h, sizeof h);
         if (check_file_table(block, h.count, entry) != TABLE_SOUND) break;
@@ -347,8 +345,8 @@ uint16_t disk_buffer_count() {
     // DOS 2 and 3 link their buffers one to the next.
     uint16_t count = 0;
     FarPtr buffer = v.first_buffer;
-    chain_reset(guard);
-    while (buffer.off != 0xFFFF && chain_visit(guard, linear(buffer))) {
+    chain_reset(chain_guard);
+    while (buffer.off != 0xFFFF && chain_visit(chain_guard, linear(buffer))) {
         ++count;
         DiskBufferDos3 b;
         peek_block(buffer.seg, buffer.off, &b, sizeof b);

@@ -19,6 +19,8 @@ bool inside(uint32_t start, uint32_t end, uint32_t lo, uint32_t hi) { return sta
 
 }  // namespace
 
+ChainGuard chain_guard;
+
 void chain_reset(ChainGuard& g) { g.count = 0; }
 
 bool chain_visit(ChainGuard& g, uint32_t l) {

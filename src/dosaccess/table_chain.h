@@ -26,6 +26,8 @@ struct ChainGuard {
     uint32_t seen[MAX_CHAIN_LINKS];
     uint16_t count;
 };
+// The one guard the walks share (they never run inside one another).
+extern ChainGuard chain_guard;
 void chain_reset(ChainGuard& g);
 // False when the chain was at linear address l before or has run too long.
 bool chain_visit(ChainGuard& g, uint32_t l);

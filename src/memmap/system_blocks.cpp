@@ -149,8 +149,6 @@ void list_sub_blocks() {
     while (x < end && sub_block((uint16_t)x)) x += 1u + peek_word((uint16_t)x, offsetof(SubBlockHeader, size));
 }
 
-ChainGuard guard;
-
 void fault_line(const char* what, FarPtr at, TableFault fault) {
     out_line = "ERROR => ";
     out_line += table_fault_text(what, at, fault);
@@ -164,9 +162,9 @@ void file_tables(FarPtr start, const char* what, const char* count_label, const 
     uint16_t entry = sft_entry_size(snapshot.dos_major);
     FarPtr t = start;
     if (t.off == 0xFFFF) return;  // the end mark itself: no table
-    chain_reset(guard);
+    chain_reset(chain_guard);
     while (!dropped_flag) {
-        if (!chain_visit(guard, linear(t))) {
+        if (!chain_visit(chain_guard, linear(t))) {
             fault_line(what, t, TABLE_LINKS_BACK);
             return;
         }
@@ -254,7 +252,7 @@ struct BufferWalk {
 // Checks the buffer at b and counts it; false after the error line.
 bool take_buffer(BufferWalk& w, FarPtr b) {
     TableFault fault = check_table(b, w.size, 1, 0, 1);
-    if (fault == TABLE_SOUND && !chain_visit(guard, linear(b))) fault = TABLE_LINKS_BACK;
+    if (fault == TABLE_SOUND && !chain_visit(chain_guard, linear(b))) fault = TABLE_LINKS_BACK;
     if (fault != TABLE_SOUND) {
         fault_line("disk buffer", b, fault);
         w.failed = true;
@@ -324,7 +322,7 @@ void list_disk_buffers() {
     w.size = (uint16_t)(snapshot.max_block_size + (dos <= 3 ? sizeof(DiskBufferDos3) : sizeof(DiskBufferDos4)));
     uint16_t count = disk_buffer_count();
     if (count == 0) count = 1;
-    chain_reset(guard);
+    chain_reset(chain_guard);
     if (dos <= 2 || dos_30()) {
         walk_linked_buffers(w, lol_far(LOL_BUFFERS_DOS2), count);
     } else if (dos == 3) {

@@ -153,7 +153,7 @@ void show_file_table(uint16_t kind, uint16_t seg, uint16_t off) {
     // is no block to list (FILES= no larger than DOS's own first block).
     // Every block passes the checks of a table chain first; the first that
     // fails ends the listing with a line that names it.
-    ChainGuard guard;
+    ChainGuard& guard = chain_guard;
     chain_reset(guard);
     const char* what = kind == FILE_TABLE_SFT ? "system file table" : "FCB table";
     if (off != 0xFFFF) {
