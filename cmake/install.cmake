@@ -4,7 +4,8 @@
 #
 # quarn looks for the help file next to where it was installed
 # (<bin>/../share/quarn), then in the data folder of this configuration, then
-# in the source tree it was built from; see host/help_file.cpp.
+# in the source tree it was built from (not with -DQUARN_SOURCE_HELP=OFF, as
+# tools/package builds it); see host/help_file.cpp.
 include(GNUInstallDirs)
 
 # The build's name in quarn --version: the commit it was configured from
@@ -18,12 +19,18 @@ if(NOT QUARN_BUILD_ID)
   endif()
 endif()
 
+# A build for a package must not look into the tree it was built from.
+option(QUARN_SOURCE_HELP "quarn may take the help file from this source tree" ON)
 set(QUARN_HELP_SUBDIR ${CMAKE_INSTALL_DATADIR}/quarn)
+set(QUARN_HELP_SOURCE "")
+if(QUARN_SOURCE_HELP)
+  set(QUARN_HELP_SOURCE ${CMAKE_SOURCE_DIR}/help)
+endif()
 # Only the files that use them see these, so a new commit rebuilds two files.
 set_source_files_properties(${CMAKE_SOURCE_DIR}/host/version.cpp PROPERTIES
   COMPILE_DEFINITIONS "QUARN_BUILD_ID=\"${QUARN_BUILD_ID}\"")
 set_source_files_properties(${CMAKE_SOURCE_DIR}/host/help_file.cpp PROPERTIES
-  COMPILE_DEFINITIONS "QUARN_HELP_SUBDIR=\"${QUARN_HELP_SUBDIR}\";QUARN_HELP_INSTALLED=\"${CMAKE_INSTALL_FULL_DATADIR}/quarn\";QUARN_HELP_SOURCE=\"${CMAKE_SOURCE_DIR}/help\"")
+  COMPILE_DEFINITIONS "QUARN_HELP_SUBDIR=\"${QUARN_HELP_SUBDIR}\";QUARN_HELP_INSTALLED=\"${CMAKE_INSTALL_FULL_DATADIR}/quarn\";QUARN_HELP_SOURCE=\"${QUARN_HELP_SOURCE}\"")
 
 if(TARGET quarn)
   install(TARGETS quarn RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
