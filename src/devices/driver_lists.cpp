@@ -5,7 +5,7 @@
 #include "devices/driver_table.h"
 #include "dosaccess/machine/machine.h"
 #include "dosaccess/snapshot.h"
-#include "frame/run_config.h"
+#include "base/run_config.h"
 #include "report/format.h"
 #include "report/screen_array.h"
 #include "dosaccess/layout/mcb.h"

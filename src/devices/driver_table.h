@@ -4,7 +4,7 @@
 #pragma once
 
 #include <stdint.h>
-#include "report/text.h"
+#include "base/text.h"
 
 struct DriverEntry {
     Text8 name;               // character device: its name; block device:

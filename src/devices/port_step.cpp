@@ -3,7 +3,7 @@
 // the UART's line control register and divisor latch.
 #include "devices/ports.h"
 #include "dosaccess/machine/machine.h"
-#include "frame/run_config.h"
+#include "base/run_config.h"
 #include "report/format.h"
 
 namespace {

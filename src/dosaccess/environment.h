@@ -2,7 +2,7 @@
 #pragma once
 
 #include <stdint.h>
-#include "report/text.h"
+#include "base/text.h"
 
 // The value of an environment variable of this program (empty when unset).
 Text255 environment_value(const char* name);

@@ -3,8 +3,9 @@
 #include "dosaccess/probes.h"
 #include "dosaccess/machine/machine.h"
 #include "dosaccess/snapshot.h"
-#include "frame/run_config.h"
+#include "base/run_config.h"
 #include "dosaccess/layout/bios_data_area.h"
+#include "dosaccess/services.h"
 
 namespace {
 
@@ -32,21 +33,16 @@ DisplayAdapter adapter_of_display_code(uint8_t code, bool& known) {
 // equipment word and video mode of the BIOS data area. A Hercules card
 // answers like an MDA here; nothing needs to tell the two apart.
 DisplayAdapter display_adapter() {
-    Registers r = {};
-    r.ax = 0x1A00;
-    call_interrupt(0x10, r);
-    if (lo(r.ax) == 0x1A) {
+    uint8_t code;
+    if (display_combination(code)) {
         bool known;
-        DisplayAdapter a = adapter_of_display_code(lo(r.bx), known);
+        DisplayAdapter a = adapter_of_display_code(code, known);
         if (known) return a;
     }
-    r = Registers{};
-    r.ax = 0x1200;
-    r.bx = 0xFF10;
-    call_interrupt(0x10, r);
-    if (lo(r.bx) != 0x10) {
-        if (hi(r.bx) == 1) return ADAPTER_EGA_MONO;
-        if (lo(r.bx) == 0) return ADAPTER_EGA_64K;
+    uint16_t ega = ega_information();
+    if (lo(ega) != 0x10) {
+        if (hi(ega) == 1) return ADAPTER_EGA_MONO;
+        if (lo(ega) == 0) return ADAPTER_EGA_64K;
         return ADAPTER_EGA;
     }
     uint16_t equipment = peek_word(BDA_SEGMENT, offsetof(BiosDataArea, equipment));
@@ -57,21 +53,14 @@ DisplayAdapter display_adapter() {
 uint16_t display_rows() {
     DisplayAdapter a = display_adapter();
     if (a != ADAPTER_EGA && a != ADAPTER_VGA && a != ADAPTER_MCGA) return 25;
-    Registers r = {};
-    r.ax = 0x1130;
-    r.bx = 0;
-    call_interrupt(0x10, r);
-    return (uint16_t)(lo(r.dx) + 1);
+    return (uint16_t)(font_last_row() + 1);
 }
 
 bool ega_bios_present() {
     uint8_t info = peek_byte(BDA_SEGMENT, offsetof(BiosDataArea, ega_info));
-    Registers r = {};
-    r.ax = 0x1200;
-    r.bx = 0xFF10;
-    call_interrupt(0x10, r);
-    if (hi(r.bx) == 0xFF) return false;
-    return hi(r.bx) == ((info >> 1) & 1) && lo(r.bx) == ((info >> 5) & 3);
+    uint16_t ega = ega_information();
+    if (hi(ega) == 0xFF) return false;
+    return hi(ega) == ((info >> 1) & 1) && lo(ega) == ((info >> 5) & 3);
 }
 
 // An EGA's graphics controller registers are write-only, a VGA's read
@@ -100,10 +89,7 @@ uint8_t cmos_read(uint8_t index) {
 }  // namespace
 
 uint16_t cmos_extended_kb() {
-    Registers r = {};
-    r.ax = 0xC000;
-    call_interrupt(0x15, r);
-    if (carry(r) || snapshot.MachineId != AT_CLASS) return 0;
+    if (!system_configuration_present() || snapshot.MachineId != AT_CLASS) return 0;
     uint8_t low = cmos_read(0x17);
     uint8_t high = cmos_read(0x18);
     return make_word(high, low);
@@ -111,14 +97,9 @@ uint16_t cmos_extended_kb() {
 
 bool windows_running() {
     if (snapshot.dos_major < 3) return false;
-    Registers r = {};
-    r.ax = 0x1600;
-    call_interrupt(0x2F, r);
-    bool running = lo(r.ax) != 0x00 && lo(r.ax) != 0x80;
-    if (!running) {
-        r.ax = 0x4680;
-        call_interrupt(0x2F, r);
-        running = r.ax == 0x0000;
-    }
+    uint8_t enhanced = lo(multiplex_call(0x1600).ax);
+    bool running = enhanced != 0x00 && enhanced != 0x80;
+    // Standard and real mode answer AX=4680h with AX=0000h.
+    if (!running) running = multiplex_call(0x4680).ax == 0x0000;
     return running && !run_config.show_all;
 }

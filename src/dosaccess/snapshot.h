@@ -5,7 +5,7 @@
 
 #include <stdint.h>
 #include "dosaccess/machine/machine.h"
-#include "report/text.h"
+#include "base/text.h"
 
 struct DosSnapshot {
     uint16_t dos_major, dos_minor;
@@ -35,11 +35,17 @@ extern DosSnapshot snapshot;
 // The MachineId of the PC-AT class (the 286 and later machines).
 const uint8_t AT_CLASS = 0xFC;
 
-// Fills the snapshot (the version fields are set before); in debug mode
-// shows the "READING ROM-DOS DATA" screen and waits for a key.
+// The snapshot's steps, in the order take_snapshot runs them. The debug
+// mode's step screen (frame/) runs them one at a time, a row for each.
+enum SnapshotStep : uint8_t {
+    STEP_LIST_OF_LISTS, STEP_FIRST_MCB, STEP_FILES, STEP_FCBS, STEP_ROM_DATE, STEP_MACHINE_ID,
+    STEP_CURRENT_PSP, STEP_NUL_DEVICE, STEP_MAX_BLOCK_SIZE, STEP_DRIVE_FIRST, STEP_QEMM,
+    STEP_TABLES, SNAPSHOT_STEPS
+};
+
+// Fills the snapshot (the version fields are set before).
 void take_snapshot();
-// Debug mode: the snapshot's values as "Dos version = " lines from row 3.
-void show_dos_version();
+void take_snapshot_step(SnapshotStep step);
 Text35 machine_text(uint8_t id);
 // Live reads through the list of lists, by the DOS version's layout.
 uint8_t block_device_count();

@@ -7,7 +7,7 @@
 
 #include <stdint.h>
 #include "dosaccess/machine/machine.h"
-#include "report/text.h"
+#include "base/text.h"
 
 enum TableFault : uint8_t {
     TABLE_SOUND,

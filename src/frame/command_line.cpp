@@ -3,7 +3,8 @@
 #include "dosaccess/environment.h"
 #include "dosaccess/services.h"
 #include "frame/program.h"
-#include "frame/run_config.h"
+#include "dosaccess/dos_file.h"
+#include "base/run_config.h"
 #include "report/format.h"
 #include "report/screen_array.h"
 #include "ui/console.h"
@@ -127,21 +128,6 @@ void take_report_letters(const Param& p) {
 }
 
 }  // namespace
-
-// A character that is not an upper-case hexadecimal digit (or a missing
-// one) counts as 0 and sets hex_error, which only the parse clears.
-uint16_t hex_value(const char* s, uint16_t n) {
-    uint16_t sum = 0;
-    for (uint16_t i = 0; i < 4; ++i) {
-        uint8_t d = 0;
-        if (i < n && is_hex_digit(s[i]))
-            d = hex_digit_value(s[i]);
-        else
-            run_config.hex_error = true;
-        sum = (uint16_t)(sum * 16 + d);
-    }
-    return sum;
-}
 
 void parse_command_line() {
     run_config.debug_mode = false;

@@ -4,14 +4,18 @@
 #include "dosaccess/services.h"
 #include "dosaccess/snapshot.h"
 #include "frame/command_line.h"
+#include "frame/debug_screens.h"
 #include "frame/report_cycle.h"
 #include "frame/report_once.h"
-#include "frame/run_config.h"
-#include "frame/screen_mode.h"
+#include "base/run_config.h"
+#include "frame/title.h"
+#include "ui/screen_mode.h"
 #include "interrupts/interrupts.h"
 #include "report/screen_array.h"
 #include "ui/console.h"
 #include "ui/pager.h"
+#include "ui/report_display.h"
+#include "dosaccess/dos_file.h"
 
 namespace {
 
@@ -47,27 +51,15 @@ void program_main() {
     // Before anything can change a vector: the saved vector table compares
     // against these.
     keep_startup_vectors();
+    connect_report_display();
     console_init();
     version_gate();
     screen_array_allocate();
     parse_command_line();
-    take_snapshot();
+    read_dos_data();
     if (run_config.report_only) report_once();
     set_screen_mode();
     show_title();
     help_dir = environment_value("QUARN");
     report_cycle();
-}
-
-void end_of_input() {
-    whole_screen();
-    show_cursor();
-    // An end before the screen mode was set (the debug snapshot screen)
-    // leaves the screen as the program found it.
-    if (run_config.screen_lines != 0) restore_start_mode();
-    text_background(BLACK);
-    text_colour(LIGHT_GREY);
-    set_break_checking(true);
-    screen_array_release();
-    dos_exit(EXIT_END_OF_INPUT);
 }

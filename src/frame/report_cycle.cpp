@@ -1,9 +1,10 @@
 #include "frame/report_cycle.h"
+#include "frame/debug_screens.h"
 #include "devices/devices.h"
 #include "devices/driver_state.h"
 #include "dosaccess/services.h"
 #include "dosaccess/snapshot.h"
-#include "frame/run_config.h"
+#include "base/run_config.h"
 #include "interrupts/interrupts.h"
 #include "memmap/adapter_segment.h"
 #include "memmap/memmap.h"
@@ -64,12 +65,28 @@ void driver_prescan_walk() {
 
 namespace {
 
+// One dump of the memory the selected line names, then the pager again
+// with its heads redrawn.
+void show_selected_memory() {
+    whole_screen();
+    clear_screen();
+    set_viewer_preset(true);
+    conventional_viewer();
+    whole_screen();
+    clear_screen();
+    draw_heads();
+}
+
 void show_report() {
     if (report_lines > 0) {
         top_line = 1;
         do {
             draw_page();
             pager_key();
+            if (line_viewer_requested) {
+                line_viewer_requested = false;
+                show_selected_memory();
+            }
         } while (!pager_done);
     }
     if (sel.sel_memory_contents) {

@@ -5,7 +5,7 @@
 #include "frame/report_once.h"
 #include "frame/program.h"
 #include "frame/report_cycle.h"
-#include "frame/run_config.h"
+#include "base/run_config.h"
 #include "report/screen_array.h"
 #include "ui/furniture.h"
 #include "ui/menu.h"
@@ -16,7 +16,7 @@ void report_once() {
     cycle_reset();
     report_streaming = true;
     select_by_letters(run_config.report_letters);
-    channel_open(CHANNEL_STDOUT, "");
+    channel_open(OUTPUT_STDOUT, "");
     driver_prescan_walk();
     // The column head of the RAM details lines once, as on a list file's
     // first page.

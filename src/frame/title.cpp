@@ -1,7 +1,7 @@
 // The title screen: a double-lined box with the program's name, held for
 // five seconds or until a key is pressed.
 #include "dosaccess/services.h"
-#include "frame/screen_mode.h"
+#include "frame/title.h"
 #include "ui/console.h"
 
 namespace {

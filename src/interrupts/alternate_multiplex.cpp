@@ -6,6 +6,7 @@
 #include "interrupts/vector_tables.h"
 #include "report/format.h"
 #include "report/screen_array.h"
+#include "dosaccess/services.h"
 
 namespace {
 
@@ -56,10 +57,8 @@ void list_alternate_multiplex() {
     bool any = false;
     if (!is_null(dos_vector(ALTERNATE_MULTIPLEX))) {
         for (uint16_t m = 0; m <= 0xFF; ++m) {
-            Registers r = {};
-            r.ax = make_word((uint8_t)m, 0x00);
-            call_interrupt(ALTERNATE_MULTIPLEX, r);
-            if (lo(r.ax) != 0xFF) continue;
+            Registers r;
+            if (!alternate_multiplex_check((uint8_t)m, r)) continue;
             if (!any) {
                 out_line = "Muxint Product  Version Manufact Entry point";
                 emit_line();
@@ -71,11 +70,9 @@ void list_alternate_multiplex() {
             Text<7> version = version_text(hi(r.cx), lo(r.cx));
             Text<DESCRIPTION_CHARS> text = description(sig);
 
-            // The private entry point call starts from the registers the
-            // installation check returned.
-            r.ax = make_word((uint8_t)m, 0x01);
-            call_interrupt(ALTERNATE_MULTIPLEX, r);
-            Text<9> entry = lo(r.ax) == 0x00 ? Text<9>("INT 2D") : hex_address(r.dx, r.bx);
+            FarPtr private_entry = alternate_multiplex_entry((uint8_t)m, r);
+            Text<9> entry = is_null(private_entry) ? Text<9>("INT 2D")
+                                                   : hex_address(private_entry.seg, private_entry.off);
 
             out_line = "  ";
             out_line += hex_byte((uint8_t)m);

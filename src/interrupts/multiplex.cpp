@@ -6,6 +6,7 @@
 #include "interrupts/interrupts.h"
 #include "report/format.h"
 #include "report/screen_array.h"
+#include "dosaccess/services.h"
 
 namespace {
 
@@ -69,11 +70,11 @@ bool answers_installed(uint8_t id, const Registers& r) {
 void probe_multiplex(uint8_t id) {
     // The other registers start at 0, so that no answer is read out of
     // values an earlier call left.
-    Registers r = {};
-    r.ax = make_word(id, 0x00);
-    if (id == FOURDOS_ID) r.ax = 0xD44D;
-    if (id == DESQVIEW_ID) r.bx = 0x4445;
-    call_interrupt(0x2F, r);
+    uint16_t ax = make_word(id, 0x00);
+    uint16_t bx = 0;
+    if (id == FOURDOS_ID) ax = 0xD44D;
+    if (id == DESQVIEW_ID) bx = 0x4445;
+    Registers r = multiplex_call(ax, bx);
     if (!answers_installed(id, r)) return;
     Text<23> label = multiplex_name(id);
     label.pad_to(20);
@@ -83,9 +84,7 @@ void probe_multiplex(uint8_t id) {
 }
 
 bool dos_extender_present() {
-    Registers r = {};
-    r.ax = 0xF100;
-    call_interrupt(0x2F, r);
+    Registers r = multiplex_call(0xF100);
     return lo(r.ax) == 0xFF && r.si == 0x444F && r.di == 0x5358;
 }
 

@@ -1,7 +1,7 @@
 // Which vectors point into an area: the live vector table and the saved
 // table of watched vectors that changed since start are tested over the
 // area, and their hits become "Interrupts " and "Saved irt  " lines.
-#include "frame/run_config.h"
+#include "base/run_config.h"
 #include "interrupts/interrupts.h"
 #include "interrupts/vector_tables.h"
 #include "report/format.h"

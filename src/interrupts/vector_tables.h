@@ -5,7 +5,7 @@
 
 #include <stdint.h>
 #include "dosaccess/machine/machine.h"
-#include "report/text.h"
+#include "base/text.h"
 
 // A vector as DOS's get-vector service (INT 21h AH=35h) gives it.
 FarPtr dos_vector(uint8_t number);

@@ -8,7 +8,7 @@
 #include "dosaccess/machine/machine.h"
 #include "dosaccess/probes.h"
 #include "dosaccess/snapshot.h"
-#include "frame/run_config.h"
+#include "base/run_config.h"
 #include "report/format.h"
 #include "report/screen_array.h"
 #include "dosaccess/layout/option_rom.h"

@@ -4,10 +4,14 @@
 #include "devices/devices.h"
 #include "dosaccess/machine/machine.h"
 #include "dosaccess/services.h"
+#include "dosaccess/list_of_lists.h"
 #include "dosaccess/snapshot.h"
-#include "frame/run_config.h"
+#include "base/run_config.h"
 #include "interrupts/interrupts.h"
-#include "memmap/layouts.h"
+#include "dosaccess/layout/mcb.h"
+#include "dosaccess/layout/psp.h"
+#include "dosaccess/layout/file_table.h"
+#include "dosaccess/layout/stacks.h"
 #include "memmap/memmap.h"
 #include "report/format.h"
 #include "report/screen_array.h"
@@ -60,7 +64,7 @@ void report_system_area() {
     const uint16_t f = snapshot.first_mcb;
     const uint16_t n = snapshot.nul_device.seg;
     const uint16_t b = snapshot.max_block_size;
-    const FarPtr d = peek_far(snapshot.DosInfoTable.seg, (uint16_t)(snapshot.DosInfoTable.off + LOL_DRIVE_FIRST));
+    const FarPtr d = read_list_of_lists().first_dpb;
 
     const uint16_t kernel_io = (uint16_t)(n - 0x70);
     const uint16_t buffer_paras = (uint16_t)(b / 16);

@@ -3,24 +3,20 @@
 // on DOS 3, the directory structures.
 #include "dosaccess/machine/machine.h"
 #include "dosaccess/services.h"
+#include "dosaccess/list_of_lists.h"
 #include "dosaccess/snapshot.h"
 #include "dosaccess/table_chain.h"
-#include "frame/run_config.h"
+#include "base/run_config.h"
 #include "dosaccess/layout/cds.h"
 #include "dosaccess/layout/disk_buffer.h"
-#include "memmap/layouts.h"
+#include "dosaccess/layout/file_table.h"
+#include "dosaccess/layout/mcb.h"
+#include "dosaccess/layout/stacks.h"
 #include "memmap/walk_state.h"
 #include "report/format.h"
 #include "report/screen_array.h"
 
 namespace {
-
-FarPtr lol_far(uint16_t offset) {
-    return peek_far(snapshot.DosInfoTable.seg, (uint16_t)(snapshot.DosInfoTable.off + offset));
-}
-uint8_t lol_byte(uint16_t offset) {
-    return peek_byte(snapshot.DosInfoTable.seg, (uint16_t)(snapshot.DosInfoTable.off + offset));
-}
 
 void indented(const char* label) {
     out_line = spaces(15);
@@ -95,7 +91,7 @@ bool sub_block(uint16_t x) {
         label += dec_text(snapshot.fcb_count);
         if (snapshot.dos_major == 4) {
             label += ",";
-            label += dec_text(lol_byte(LOL_FCB_KEEP_DOS4));
+            label += dec_text((uint8_t)read_list_of_lists().fcbs_kept);
         }
         if (data != snapshot.FilesStart2.seg) remark = "(not used)";
         break;
@@ -105,7 +101,7 @@ bool sub_block(uint16_t x) {
         label += dec_text(disk_buffer_count());
         if (snapshot.dos_major >= 5) {
             label += ",";
-            label += dec_text(lol_byte(LOL_BUFFERS_AHEAD));
+            label += dec_text((uint8_t)read_list_of_lists().lookahead_buffers);
         }
         if (hma_free()) remark = "(Workspace buffer";
         if (secondary_cache_present()) {
@@ -236,9 +232,6 @@ void list_system_block() {
     }
 }
 
-// DOS 3.0 keeps its list of lists in a layout of its own.
-static bool dos_30() { return snapshot.dos_major == 3 && snapshot.dos_minor == 0; }
-
 namespace {
 
 // The buffers a walk has found, by where they lie.
@@ -323,12 +316,10 @@ void list_disk_buffers() {
     uint16_t count = disk_buffer_count();
     if (count == 0) count = 1;
     chain_reset(chain_guard);
-    if (dos <= 2 || dos_30()) {
-        walk_linked_buffers(w, lol_far(LOL_BUFFERS_DOS2), count);
-    } else if (dos == 3) {
-        walk_linked_buffers(w, lol_far(LOL_BUFFERS_DOS3), count);
+    if (dos <= 3) {
+        walk_linked_buffers(w, read_list_of_lists().buffers, count);
     } else if (dos == 4) {
-        walk_hash_chains(w, lol_far(LOL_BUFFERS_DOS3), count);
+        walk_hash_chains(w, read_list_of_lists().buffers, count);
     } else {
         walk_buffer_circle(w, peek_far(snapshot.buffer_info.seg, snapshot.buffer_info.off), count);
     }
@@ -345,7 +336,7 @@ void list_disk_buffers() {
 void list_directory_structure() {
     // The snapshot holds the pointer from the offset this version uses.
     FarPtr cds = snapshot.cds_array;
-    uint8_t drives = lol_byte(dos_30() ? LOL_LASTDRIVE_DOS30 : LOL_LASTDRIVE_DOS3);
+    uint8_t drives = read_list_of_lists().lastdrive;
     // One structure per drive letter: at most 26.
     TableFault fault = check_table(cds, 0, drives, CDS_SIZE_DOS3, 26);
     if (fault != TABLE_SOUND) {

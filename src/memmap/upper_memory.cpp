@@ -4,8 +4,11 @@
 // heading.
 #include "dosaccess/machine/machine.h"
 #include "dosaccess/snapshot.h"
-#include "frame/run_config.h"
-#include "memmap/layouts.h"
+#include "base/run_config.h"
+#include "dosaccess/layout/mcb.h"
+#include "dosaccess/layout/psp.h"
+#include "dosaccess/layout/file_table.h"
+#include "dosaccess/layout/stacks.h"
 #include "memmap/memmap.h"
 #include "memmap/walk_state.h"
 #include "report/screen_array.h"

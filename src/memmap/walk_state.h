@@ -5,7 +5,7 @@
 
 #include <stdint.h>
 #include "dosaccess/machine/machine.h"
-#include "report/text.h"
+#include "base/text.h"
 
 // Fields of the owner's PSP; all zero when it was not read.
 struct PspDetails {

@@ -1,4 +1,5 @@
 #include "report/format.h"
+#include "base/run_config.h"
 
 static const char hex_digits[] = "0123456789ABCDEF";
 
@@ -64,4 +65,20 @@ Text<10> dec_2(uint32_t value) {
     if (value < 10) t.append('0');
     t.append(dec_text(value));
     return t;
+}
+
+// A character that is not an upper-case hexadecimal digit (or a missing
+// one) counts as 0 and sets hex_error, which only the command line's parse
+// clears.
+uint16_t hex_value(const char* s, uint16_t n) {
+    uint16_t sum = 0;
+    for (uint16_t i = 0; i < 4; ++i) {
+        uint8_t d = 0;
+        if (i < n && is_hex_digit(s[i]))
+            d = hex_digit_value(s[i]);
+        else
+            run_config.hex_error = true;
+        sum = (uint16_t)(sum * 16 + d);
+    }
+    return sum;
 }

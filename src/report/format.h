@@ -4,7 +4,7 @@
 #pragma once
 
 #include <stdint.h>
-#include "report/text.h"
+#include "base/text.h"
 
 Text<4> hex_word(uint16_t value);
 Text<2> hex_byte(uint8_t value);
@@ -22,3 +22,8 @@ Text<10> dec_2(uint32_t value);
 // 0..9 and A..F (upper case only), and the value of such a digit.
 bool is_hex_digit(char c);
 uint8_t hex_digit_value(char c);
+// The first four characters read as upper-case hexadecimal digits; a
+// character that is not one sets run_config.hex_error and counts as 0.
+uint16_t hex_value(const char* s, uint16_t n);
+template <uint16_t N>
+inline uint16_t hex_value(const Text<N>& t) { return hex_value(t.ch, t.length()); }

@@ -1,10 +1,10 @@
 #include "report/screen_array.h"
+#include "base/exit_codes.h"
+#include "base/run_config.h"
+#include "dosaccess/dos_file.h"
 #include "dosaccess/machine/machine.h"
 #include "dosaccess/services.h"
-#include "frame/run_config.h"
 #include "report/format.h"
-#include "ui/console.h"
-#include "ui/out_channel.h"
 
 int16_t screen_ix;
 Text79 out_line;
@@ -17,10 +17,10 @@ namespace {
 uint16_t block_seg;
 uint16_t block_paras;
 uint32_t used_bytes;  // lines 1..screen_ix occupy bytes 0..used_bytes-1
-Registers r;
 // The line streamed before, for the adapter rule (which reads the stored
 // line above when the lines are kept).
 Text79 streamed_above;
+EmitHook emit_hook;
 
 const uint16_t FLOOR_PARAGRAPHS = (SCREEN_ARRAY_BYTES + 15) / 16;
 const uint16_t TARGET_PARAGRAPHS = (uint16_t)((SCREEN_ARRAY_TARGET_BYTES + 15) / 16);
@@ -61,23 +61,16 @@ bool has_room(const Text79& line) {
 
 void grow_block() {
     if (block_seg == 0 || block_paras >= TARGET_PARAGRAPHS) return;
-    r.ax = 0x4A00;
-    r.es = block_seg;
-    r.bx = TARGET_PARAGRAPHS;
-    call_interrupt(0x21, r);
-    if (!carry(r)) {
+    uint16_t largest;
+    if (dos_resize(block_seg, TARGET_PARAGRAPHS, largest)) {
         block_paras = TARGET_PARAGRAPHS;
         return;
     }
-    // BX holds the most the block can have; take that less the reserve.
-    if (r.bx <= RESERVE_PARAGRAPHS) return;
-    uint16_t want = (uint16_t)(r.bx - RESERVE_PARAGRAPHS);
+    // DOS said the most the block can have; take that less the reserve.
+    if (largest <= RESERVE_PARAGRAPHS) return;
+    uint16_t want = (uint16_t)(largest - RESERVE_PARAGRAPHS);
     if (want <= block_paras) return;
-    r.ax = 0x4A00;
-    r.es = block_seg;
-    r.bx = want;
-    call_interrupt(0x21, r);
-    if (!carry(r)) block_paras = want;
+    if (dos_resize(block_seg, want, largest)) block_paras = want;
 }
 
 const char overflow_line[] = "ERROR => Screen array full, specify less options";
@@ -99,51 +92,21 @@ void adapter_rewrite(Text79 prev) {
     out_line = rewritten;
 }
 
-void show_count() {
-    goto_xy(32, (uint8_t)geometry.status_row);
-    text_background(LIGHT_GREY);
-    text_colour(RED);
-    write_number((uint32_t)screen_ix);
-    text_colour(LIGHT_GREY);
-}
-
-void debug_echo() {
-    text_background(BLACK);
-    text_colour(WHITE);
-    new_line();
-    write_text("screen_ix: ");
-    write_number((uint32_t)(uint16_t)screen_ix);
-    new_line();
-    if (out_line.empty())
-        write_text("<empty line>");
-    else
-        write_text(out_line);
-    new_line();
-    flush_keys();
-    while (read_key() != ' ') {
-    }
-}
-
 }  // namespace
 
 void screen_array_allocate() {
-    r.ax = 0x4800;
-    r.bx = FLOOR_PARAGRAPHS;
-    call_interrupt(0x21, r);
-    if (carry(r)) {
+    block_seg = dos_allocate(FLOOR_PARAGRAPHS);
+    if (block_seg == 0) {
         stdout_line("Not enough memory");
-        dos_exit(8);
+        dos_exit(EXIT_NO_MEMORY);
     }
-    block_seg = r.ax;
     block_paras = FLOOR_PARAGRAPHS;
     used_bytes = 0;
 }
 
 void screen_array_release() {
     if (block_seg == 0) return;
-    r.ax = 0x4900;
-    r.es = block_seg;
-    call_interrupt(0x21, r);
+    dos_free(block_seg);
     block_seg = 0;
     block_paras = 0;
 }
@@ -180,22 +143,16 @@ void write_slot(int16_t slot, const Text79& line) {
     poke_block(seg_of(pos + 1), off_of(pos + 1), text.ch, n);
 }
 
-namespace {
-
-void stream_line() {
-    if (sel.sel_adapter_segment) adapter_rewrite(streamed_above);
-    streamed_above = out_line;
-    channel_write_line(out_line);
-}
-
-}  // namespace
+void set_emit_hook(EmitHook hook) { emit_hook = hook; }
 
 void emit_line() {
     if (report_streaming) {
-        stream_line();
+        if (sel.sel_adapter_segment) adapter_rewrite(streamed_above);
+        streamed_above = out_line;
+        if (emit_hook) emit_hook(EMIT_STREAMED);
         return;
     }
-    if (sel.output_dest == 2 && run_config.debug_mode) channel_write_line(out_line);
+    if (emit_hook) emit_hook(EMIT_OFFERED);
     if (full_flag) {
         dropped_flag = true;
     } else {
@@ -208,10 +165,10 @@ void emit_line() {
         } else {
             ++screen_ix;
             store_line(screen_ix, out_line);
-            if (!run_config.debug_mode) show_count();
+            if (emit_hook) emit_hook(EMIT_STORED);
         }
     }
-    if (run_config.debug_mode) debug_echo();
+    if (emit_hook) emit_hook(EMIT_DONE);
 }
 
 void emit_blank() {

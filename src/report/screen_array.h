@@ -10,7 +10,7 @@
 #pragma once
 
 #include <stdint.h>
-#include "report/text.h"
+#include "base/text.h"
 
 const uint16_t SCREEN_ARRAY_BYTES = 12080;         // the floor: 151 lines of 80 bytes
 const uint32_t SCREEN_ARRAY_TARGET_BYTES = 65536;  // what a report cycle asks DOS for
@@ -21,7 +21,8 @@ extern Text79 out_line;        // the line being built
 extern bool full_flag;         // the error line is stored
 extern bool dropped_flag;      // a line was dropped since the reset
 // The report without the menu: each emitted line goes to the output channel
-// (standard output) at once and none is stored, so the store never fills.
+// (standard output, through the hook) at once and none is stored, so the
+// store never fills.
 extern bool report_streaming;
 
 // Takes the block from DOS (ends the program when memory is short) and
@@ -33,6 +34,17 @@ void screen_array_release();
 void screen_array_reset();
 // Bytes the block holds now.
 uint32_t screen_array_bytes();
+
+// What the layer above does with the lines while the report is built (the
+// running count, the debug echo, the debug copy to the list file, the lines
+// of a streamed report). emit_line calls the hook when a line is offered
+// (out_line as the section built it), when it is stored (not the error
+// line, nor a dropped one), and when it is done with it; a streamed report's
+// line is handed over once, ready to go out. No hook: the lines are only
+// stored.
+enum EmitPoint : uint8_t { EMIT_OFFERED, EMIT_STORED, EMIT_DONE, EMIT_STREAMED };
+using EmitHook = void (*)(EmitPoint point);
+void set_emit_hook(EmitHook hook);
 
 void emit_line();
 void emit_blank();

@@ -1,26 +1,20 @@
 #include "ui/ascii_table.h"
 #include "dosaccess/machine/machine.h"
-#include "frame/run_config.h"
+#include "base/run_config.h"
 #include "report/format.h"
 #include "ui/console.h"
+#include "dosaccess/services.h"
 
 namespace {
 
-Registers r;
 
 // The grid characters go through the BIOS (INT 10h AH=09h), which stores
 // the glyph with its attribute at the cursor and acts on no code: text
 // output would ring the bell, move back, or start a new row for 7, 8, 10
 // and 13. The BIOS cursor is put where the console's cursor stands first.
 void put_glyph(uint8_t code, uint8_t attribute) {
-    r.ax = 0x0200;
-    r.bx = 0;
-    r.dx = make_word((uint8_t)(where_y() - 1), (uint8_t)(where_x() - 1));
-    call_interrupt(0x10, r);
-    r.ax = make_word(0x09, code);
-    r.bx = attribute;
-    r.cx = 1;
-    call_interrupt(0x10, r);
+    set_cursor_position((uint8_t)(where_y() - 1), (uint8_t)(where_x() - 1));
+    write_glyph(code, attribute);
 }
 
 char hex_digit(uint16_t v) { return hex_word(v).at1(4); }

@@ -1,9 +1,10 @@
 #include "ui/console.h"
 #include "dosaccess/machine/machine.h"
 #include "dosaccess/services.h"
-#include "frame/program.h"
+#include "base/exit_codes.h"
 #include "report/format.h"
 #include "dosaccess/layout/bios_data_area.h"
+#include "dosaccess/dos_file.h"
 
 namespace {
 
@@ -24,14 +25,7 @@ struct ConsoleState {
 
 ConsoleState con = {0xB800, 25, 1, 1, 80, 25, 1, 1, 0x07, false, false, 0, false, 0};
 
-Registers r;
-
-void place_cursor() {
-    r.ax = 0x0200;
-    r.bx = 0;
-    r.dx = make_word((uint8_t)(con.row - 1), (uint8_t)(con.col - 1));
-    call_interrupt(0x10, r);
-}
+void place_cursor() { set_cursor_position((uint8_t)(con.row - 1), (uint8_t)(con.col - 1)); }
 
 uint16_t cell_offset(uint8_t col, uint8_t row) {
     return (uint16_t)(((row - 1) * COLUMNS + (col - 1)) * 2);
@@ -66,18 +60,7 @@ void put_char(char c) {
 }
 
 // Reads one byte of redirected standard input; false at its end.
-bool read_stdin_byte(uint8_t& b) {
-    FarPtr buf = transfer_buffer();
-    r.ax = 0x3F00;
-    r.bx = 0;
-    r.cx = 1;
-    r.ds = buf.seg;
-    r.dx = buf.off;
-    call_interrupt(0x21, r);
-    if (carry(r) || r.ax == 0) return false;
-    b = peek_byte(buf.seg, buf.off);
-    return true;
-}
+bool read_stdin_byte(uint8_t& b) { return file_read(STDIN_HANDLE, &b, 1) == 1; }
 
 }  // namespace
 
@@ -87,19 +70,16 @@ void console_init() {
     uint8_t last_row = peek_byte(BDA_SEGMENT, offsetof(BiosDataArea, rows_minus_1));
     con.rows = (last_row >= 24 && last_row < 60) ? (uint16_t)(last_row + 1) : 25;
     whole_screen();
-    r.ax = 0x0300;
-    r.bx = 0;
-    call_interrupt(0x10, r);
-    con.row = (uint8_t)(hi(r.dx) + 1);
-    con.col = (uint8_t)(lo(r.dx) + 1);
+    uint8_t row, col;
+    cursor_position(row, col);
+    con.row = (uint8_t)(row + 1);
+    con.col = (uint8_t)(col + 1);
     if (con.row > con.rows) con.row = (uint8_t)con.rows;
     if (con.col > COLUMNS) con.col = COLUMNS;
     // Standard input is the console when DOS calls it a device with the
     // console-input bit; anything else is a file or a pipe of key bytes.
-    r.ax = 0x4400;
-    r.bx = 0;
-    call_interrupt(0x21, r);
-    con.redirected = carry(r) || (r.dx & 0x81) != 0x81;
+    uint16_t info;
+    con.redirected = !handle_device_info(STDIN_HANDLE, info) || (info & 0x81) != 0x81;
 }
 
 uint16_t console_rows() { return con.rows; }
@@ -171,9 +151,7 @@ bool key_waiting() {
         return con.lookahead_full;
     }
     if (con.scan_pending) return true;
-    r.ax = 0x0100;
-    call_interrupt(0x16, r);
-    return !zero_flag(r);
+    return bios_key_waiting();
 }
 
 uint8_t read_key() {
@@ -186,13 +164,12 @@ uint8_t read_key() {
         con.scan_pending = false;
         return con.scan;
     }
-    r.ax = 0x0000;
-    call_interrupt(0x16, r);
-    uint8_t ch = lo(r.ax);
+    uint16_t key = bios_read_key();
+    uint8_t ch = lo(key);
     // 00h and E0h mark the keys of the extended and the grey cursor block.
-    if ((ch == 0x00 || ch == 0xE0) && hi(r.ax) != 0) {
+    if ((ch == 0x00 || ch == 0xE0) && hi(key) != 0) {
         con.scan_pending = true;
-        con.scan = hi(r.ax);
+        con.scan = hi(key);
         return 0;
     }
     return ch;
@@ -204,12 +181,7 @@ void flush_keys() {
 }
 
 void delay_ms(uint16_t ms) {
-    uint32_t us = (uint32_t)ms * 1000u;
-    r.ax = 0x8600;
-    r.cx = (uint16_t)(us >> 16);
-    r.dx = (uint16_t)us;
-    call_interrupt(0x15, r);
-    if (!carry(r)) return;
+    if (bios_wait((uint32_t)ms * 1000u)) return;
     // No BIOS wait: count timer ticks of 55 ms instead.
     uint16_t ticks = (uint16_t)((ms + 54) / 55);
     uint16_t last = peek_word(BDA_SEGMENT, offsetof(BiosDataArea, ticks));
@@ -243,52 +215,4 @@ void press_any_key(uint8_t row) {
     flush_keys();
     if (read_key() == 0) read_key();
     clear_screen();
-}
-
-TimeOfDay time_of_day() {
-    r.ax = 0x2C00;
-    call_interrupt(0x21, r);
-    TimeOfDay t;
-    t.hour = hi(r.cx);
-    t.minute = lo(r.cx);
-    t.second = hi(r.dx);
-    t.hundredths = lo(r.dx);
-    return t;
-}
-
-Date today() {
-    r.ax = 0x2A00;
-    call_interrupt(0x21, r);
-    Date d;
-    d.year = r.cx;
-    d.month = hi(r.dx);
-    d.day = lo(r.dx);
-    return d;
-}
-
-bool handle_write(uint16_t handle, const char* s, uint16_t n) {
-    FarPtr buf = transfer_buffer();
-    while (n > 0) {
-        uint16_t chunk = n < TRANSFER_SIZE ? n : TRANSFER_SIZE;
-        poke_block(buf.seg, buf.off, s, chunk);
-        r.ax = 0x4000;
-        r.bx = handle;
-        r.cx = chunk;
-        r.ds = buf.seg;
-        r.dx = buf.off;
-        call_interrupt(0x21, r);
-        if (carry(r) || r.ax != chunk) return false;
-        s += chunk;
-        n = (uint16_t)(n - chunk);
-    }
-    return true;
-}
-
-void stdout_chars(const char* s, uint16_t n) { handle_write(1, s, n); }
-
-void stdout_text(const char* s) { stdout_chars(s, cstr_length(s)); }
-
-void stdout_line(const char* s) {
-    stdout_text(s);
-    stdout_chars("\r\n", 2);
 }

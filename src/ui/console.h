@@ -5,7 +5,7 @@
 #pragma once
 
 #include <stdint.h>
-#include "report/text.h"
+#include "base/text.h"
 
 // Colours of the 16-colour palette; 128 + c blinks.
 enum : uint8_t {
@@ -62,28 +62,12 @@ uint8_t read_key();
 // dropped, since a script cannot type ahead.
 void flush_keys();
 bool keys_redirected();
+// Redirected key input ran out: leaves the program with EXIT_END_OF_INPUT,
+// the screen set back to the mode the program started in (program_end.cpp).
+[[noreturn]] void end_of_input();
 
 void beep();
 void delay_ms(uint16_t ms);
 // At column 1 of row, red on light grey: " Press any key . . ."; waits for a
 // key, then clears the window.
 void press_any_key(uint8_t row);
-
-struct TimeOfDay {
-    uint8_t hour, minute, second, hundredths;
-};
-struct Date {
-    uint16_t year;
-    uint8_t month, day;
-};
-TimeOfDay time_of_day();
-Date today();
-
-// Writes n bytes to a DOS file handle (INT 21h AH=40h) through the transfer
-// buffer; false, and the rest left unwritten, when DOS reports an error or
-// writes fewer bytes than asked (a full disk does so without an error code).
-bool handle_write(uint16_t handle, const char* s, uint16_t n);
-// DOS standard output (shown on the console, or redirected by the user).
-void stdout_text(const char* s);
-void stdout_chars(const char* s, uint16_t n);
-void stdout_line(const char* s);

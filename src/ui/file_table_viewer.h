@@ -5,7 +5,7 @@
 #pragma once
 
 #include <stdint.h>
-#include "report/text.h"
+#include "base/text.h"
 
 const uint16_t FILE_TABLE_SFT = 0;  // the system file table
 const uint16_t FILE_TABLE_FCB = 1;  // the FCB table

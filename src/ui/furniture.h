@@ -4,7 +4,7 @@
 #pragma once
 
 #include <stdint.h>
-#include "report/text.h"
+#include "base/text.h"
 
 // Row 1: the program's name and version on light grey; in debug mode a
 // second row says so. Leaves the cursor at the start of the next row.

@@ -1,12 +1,13 @@
 #include "ui/help_viewer.h"
 #include "dosaccess/machine/machine.h"
 #include "dosaccess/services.h"
-#include "frame/program.h"
-#include "frame/run_config.h"
+#include "base/exit_codes.h"
+#include "base/run_config.h"
 #include "report/format.h"
 #include "report/screen_array.h"
 #include "ui/console.h"
 #include "ui/pager.h"
+#include "dosaccess/dos_file.h"
 
 namespace {
 
@@ -29,42 +30,18 @@ struct TextFile {
 char text_buffer[TEXT_BUFFER_BYTES];
 // Pages first .. last of the file, MAX_PAGE_LINES lines a slot.
 Text79 page_slots[PAGE_SLOTS][MAX_PAGE_LINES];
-Registers r;
-
-// DS:DX for a DOS call that takes a path: the path as ASCIIZ in the
-// transfer buffer.
-void path_argument(const Text255& path) {
-    FarPtr buf = transfer_buffer();
-    poke_block(buf.seg, buf.off, path.ch, path.length());
-    poke_byte(buf.seg, (uint16_t)(buf.off + path.length()), 0);
-    r.ds = buf.seg;
-    r.dx = buf.off;
-}
-
 bool text_open(TextFile& f, const Text255& path) {
-    r.ax = 0x3D00;  // open for reading
-    path_argument(path);
-    call_interrupt(0x21, r);
-    if (carry(r)) return false;
-    f.handle = r.ax;
+    if (!file_open_read(path, f.handle)) return false;
     f.fill = 0;
     f.pos = 0;
     f.dos_end = false;
     return true;
 }
 
-void text_close(TextFile& f) {
-    r.ax = 0x3E00;
-    r.bx = f.handle;
-    call_interrupt(0x21, r);
-}
+void text_close(TextFile& f) { file_close(f.handle); }
 
 void text_rewind(TextFile& f) {
-    r.ax = 0x4200;  // from the start of the file
-    r.bx = f.handle;
-    r.cx = 0;
-    r.dx = 0;
-    call_interrupt(0x21, r);
+    file_rewind(f.handle);
     f.fill = 0;
     f.pos = 0;
     f.dos_end = false;
@@ -75,19 +52,10 @@ void text_rewind(TextFile& f) {
 void fill_buffer(TextFile& f) {
     f.fill = 0;
     f.pos = 0;
-    FarPtr buf = transfer_buffer();
     while (!f.dos_end && f.fill < TEXT_BUFFER_BYTES) {
         uint16_t want = (uint16_t)(TEXT_BUFFER_BYTES - f.fill);
         if (want > TRANSFER_SIZE) want = TRANSFER_SIZE;
-        r.ax = 0x3F00;
-        r.bx = f.handle;
-        r.cx = want;
-        r.ds = buf.seg;
-        r.dx = buf.off;
-        call_interrupt(0x21, r);
-        uint16_t got = carry(r) ? 0 : r.ax;
-        if (got > want) got = want;
-        peek_block(buf.seg, buf.off, text_buffer + f.fill, got);
+        uint16_t got = file_read(f.handle, text_buffer + f.fill, want);
         f.fill = (uint16_t)(f.fill + got);
         if (got < want) f.dos_end = true;
     }
@@ -235,10 +203,8 @@ Text255 help_file_path() {
 }
 
 bool help_file_present() {
-    r.ax = 0x4300;  // get the attributes
-    path_argument(help_file_path());
-    call_interrupt(0x21, r);
-    return !carry(r) && (r.cx & NOT_NORMAL) == 0;
+    uint16_t attributes;
+    return file_attributes(help_file_path(), attributes) && (attributes & NOT_NORMAL) == 0;
 }
 
 uint32_t count_lines(const Text255& path) {

@@ -4,7 +4,7 @@
 #pragma once
 
 #include <stdint.h>
-#include "report/text.h"
+#include "base/text.h"
 
 // The help file: help_dir, a backslash (unless help_dir already ends in
 // one) and "QUARN.HLP".

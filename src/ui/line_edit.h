@@ -2,7 +2,7 @@
 #pragma once
 
 #include <stdint.h>
-#include "report/text.h"
+#include "base/text.h"
 
 // Edits text in a field of at most max characters at column, row. The first
 // key drops the default unless it is Enter; Right then brings the default

@@ -1,8 +1,6 @@
 #include "ui/line_select.h"
-#include "viewer/viewer.h"
 #include "dosaccess/machine/machine.h"
-#include "frame/command_line.h"
-#include "frame/run_config.h"
+#include "base/run_config.h"
 #include "report/format.h"
 #include "report/screen_array.h"
 #include "ui/console.h"
@@ -60,7 +58,7 @@ void release_environment(int16_t line) {
     write_slot(line, released);
 }
 
-void select_line(int16_t top, int16_t span) {
+bool select_line(int16_t top, int16_t span) {
     top_of_page = top;
     int16_t last = (int16_t)(top + span);
     draw_selection_keys();
@@ -98,21 +96,11 @@ void select_line(int16_t top, int16_t span) {
     bar_line = selected;
     text_background(BLACK);
     text_colour(LIGHT_GREY);
-    if (open_viewer) {
-        // One dump of the memory the selected line names, then the pager
-        // again with its heads redrawn.
-        whole_screen();
-        clear_screen();
-        set_viewer_preset(true);
-        conventional_viewer();
-        whole_screen();
-        clear_screen();
-        draw_heads();
-        return;
-    }
+    if (open_viewer) return true;
     whole_screen();
     draw_footer();
     draw_free_memory();
     text_background(BLACK);
     text_colour(LIGHT_GREY);
+    return false;
 }

@@ -1,6 +1,6 @@
 #include "ui/menu.h"
 #include "dosaccess/services.h"
-#include "frame/run_config.h"
+#include "base/run_config.h"
 #include "ui/console.h"
 #include "ui/furniture.h"
 #include "ui/output.h"
@@ -103,9 +103,9 @@ void act_on(uint16_t item) {
     }
     switch (item) {
     case ITEM_SELECT_ALL: choose_select_all(); break;
-    case ITEM_SCREEN_OUTPUT: sel.output_dest = 0; break;
-    case ITEM_PRINTER_OUTPUT: sel.output_dest = 1; break;
-    case ITEM_FILE_OUTPUT: sel.output_dest = 2; break;
+    case ITEM_SCREEN_OUTPUT: sel.output_dest = OUTPUT_SCREEN; break;
+    case ITEM_PRINTER_OUTPUT: sel.output_dest = OUTPUT_PRINTER; break;
+    case ITEM_FILE_OUTPUT: sel.output_dest = OUTPUT_FILE; break;
     default:
         exit_requested = true;
         exit_program();
@@ -301,7 +301,7 @@ void option_menu() {
     bool ok;
     do {
         ok = true;
-        sel.output_dest = 0;
+        sel.output_dest = OUTPUT_SCREEN;
         menu_choose(menu_items, MENU_COLUMN, true, current_item, menu_key_bar, (uint8_t)geometry.page_bottom, 1);
         goto_xy(1, (uint8_t)geometry.status_row);
         text_background(BLACK);
@@ -318,7 +318,7 @@ void option_menu() {
         }
         sel.contents_only = none && sel.sel_memory_contents;
         sel.all_selected = sel.sel_ram_details && sel.sel_adapter_segment && sel.sel_interrupts && sel.sel_device_drivers;
-        if (none && sel.sel_memory_contents && sel.output_dest > 0) {
+        if (none && sel.sel_memory_contents && sel.output_dest != OUTPUT_SCREEN) {
             ok = false;
             menu_message("Output option not valid");
         }
@@ -326,6 +326,6 @@ void option_menu() {
 
     if (!sel.sel_ram_details) geometry.page_rows = (int16_t)(geometry.page_rows + 3);
     derive_selections();
-    if (sel.output_dest == 2) ask_list_file();
-    if (sel.output_dest > 0) ask_pc_info();
+    if (sel.output_dest == OUTPUT_FILE) ask_list_file();
+    if (sel.output_dest != OUTPUT_SCREEN) ask_pc_info();
 }

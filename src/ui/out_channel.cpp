@@ -1,65 +1,56 @@
 #include "ui/out_channel.h"
 #include "dosaccess/machine/machine.h"
 #include "ui/console.h"
+#include "dosaccess/dos_file.h"
 
 namespace {
 
 struct Channel {
-    ChannelKind kind;
+    OutputDest kind;
     bool open;
     uint16_t handle;
     bool error;
 };
 
-Channel channel = {CHANNEL_CONSOLE, false, 0, false};
-Registers r;
+Channel channel = {OUTPUT_SCREEN, false, 0, false};
 
 }  // namespace
 
-bool channel_open(ChannelKind kind, const char* file_name) {
+bool channel_open(OutputDest kind, const char* file_name) {
     channel.kind = kind;
     channel.open = false;
-    if (kind == CHANNEL_CONSOLE) {
+    if (kind == OUTPUT_SCREEN) {
         channel.open = true;
         return true;
     }
-    if (kind == CHANNEL_STDOUT) {
-        channel.handle = 1;
+    if (kind == OUTPUT_STDOUT) {
+        channel.handle = STDOUT_HANDLE;
         channel.open = true;
         return true;
     }
-    const char* name = kind == CHANNEL_PRINTER ? "PRN" : file_name;
-    FarPtr buf = transfer_buffer();
+    const char* name = kind == OUTPUT_PRINTER ? "PRN" : file_name;
     uint16_t n = cstr_length(name);
     if (n > 127) return false;
-    poke_block(buf.seg, buf.off, name, n);
-    poke_byte(buf.seg, (uint16_t)(buf.off + n), 0);
-    r.ax = 0x3C00;
-    r.cx = 0;
-    r.ds = buf.seg;
-    r.dx = buf.off;
-    call_interrupt(0x21, r);
-    if (carry(r)) return false;
-    channel.handle = r.ax;
+    if (!file_create(name, n, channel.handle)) return false;
     channel.open = true;
     return true;
 }
 
-ChannelKind channel_kind() { return channel.kind; }
+OutputDest channel_kind() { return channel.kind; }
 bool channel_is_open() { return channel.open; }
 
 void channel_write(const char* s, uint16_t n) {
     if (!channel.open) return;
-    if (channel.kind == CHANNEL_CONSOLE) {
+    if (channel.kind == OUTPUT_SCREEN) {
         write_chars(s, n);
         return;
     }
     if (channel.error) return;
-    if (!handle_write(channel.handle, s, n)) channel.error = true;
+    if (!file_write(channel.handle, s, n)) channel.error = true;
 }
 
 void channel_end_line() {
-    if (channel.open && channel.kind == CHANNEL_CONSOLE) {
+    if (channel.open && channel.kind == OUTPUT_SCREEN) {
         new_line();
         return;
     }
@@ -69,11 +60,8 @@ void channel_end_line() {
 void channel_close() {
     if (!channel.open) return;
     channel.open = false;
-    if (channel.kind == CHANNEL_CONSOLE || channel.kind == CHANNEL_STDOUT) return;
-    r.ax = 0x3E00;
-    r.bx = channel.handle;
-    call_interrupt(0x21, r);
-    if (carry(r)) channel.error = true;
+    if (channel.kind == OUTPUT_SCREEN || channel.kind == OUTPUT_STDOUT) return;
+    if (!file_close(channel.handle)) channel.error = true;
 }
 
 bool channel_take_error() {

@@ -4,16 +4,16 @@
 #pragma once
 
 #include <stdint.h>
-#include "report/text.h"
+#include "base/run_config.h"
+#include "base/text.h"
 
-// CHANNEL_STDOUT is DOS standard output (handle 1, never closed): the
-// report without the menu.
-enum ChannelKind : uint8_t { CHANNEL_CONSOLE = 0, CHANNEL_PRINTER = 1, CHANNEL_FILE = 2, CHANNEL_STDOUT = 3 };
+// OUTPUT_STDOUT is DOS standard output (handle 1, never closed): the report
+// without the menu.
 
-// Creates (or truncates) the file or opens PRN; the console always opens.
-// False when DOS refuses.
-bool channel_open(ChannelKind kind, const char* file_name);
-ChannelKind channel_kind();
+// Creates (or truncates) the file or opens PRN; the screen (the console)
+// and standard output always open. False when DOS refuses.
+bool channel_open(OutputDest kind, const char* file_name);
+OutputDest channel_kind();
 bool channel_is_open();
 void channel_write(const char* s, uint16_t n);
 inline void channel_write(const char* s) { channel_write(s, cstr_length(s)); }

@@ -1,8 +1,9 @@
 #include "ui/output.h"
 #include "dosaccess/services.h"
-#include "frame/program.h"
-#include "frame/run_config.h"
-#include "frame/screen_mode.h"
+#include "base/exit_codes.h"
+#include "base/version.h"
+#include "base/run_config.h"
+#include "ui/screen_mode.h"
 #include "report/format.h"
 #include "report/screen_array.h"
 #include "ui/console.h"
@@ -90,11 +91,11 @@ void start_output() {
     whole_screen();
     clear_screen();
     draw_title_line();
-    if (sel.output_dest == 1 && channel_kind() == CHANNEL_PRINTER) {
+    if (sel.output_dest == OUTPUT_PRINTER && channel_kind() == OUTPUT_PRINTER) {
         write_text("Printing...");
         new_line();
     }
-    if (sel.output_dest == 2) {
+    if (sel.output_dest == OUTPUT_FILE) {
         write_text("Dumping to file ");
         write_text(list_file_name);
         new_line();
@@ -106,18 +107,18 @@ void start_output() {
     text_colour(LIGHT_GREY);
 }
 
-void open_output(const Text<12>& list_file, uint16_t output_dest) {
+void open_output(const Text<12>& list_file, OutputDest output_dest) {
     to_screen = true;
-    ChannelKind kind = CHANNEL_CONSOLE;
-    if (output_dest == 1) {
+    OutputDest kind = OUTPUT_SCREEN;
+    if (output_dest == OUTPUT_PRINTER) {
         new_line();
         if (printer_ready()) {
             to_screen = false;
-            kind = CHANNEL_PRINTER;
+            kind = OUTPUT_PRINTER;
         }
-    } else if (output_dest == 2) {
+    } else if (output_dest == OUTPUT_FILE) {
         to_screen = false;
-        kind = CHANNEL_FILE;
+        kind = OUTPUT_FILE;
     }
     char name[13];
     uint16_t n = list_file.length();

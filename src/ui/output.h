@@ -4,7 +4,8 @@
 #pragma once
 
 #include <stdint.h>
-#include "report/text.h"
+#include "base/run_config.h"
+#include "base/text.h"
 
 extern bool to_screen;        // the report goes to the pager
 extern bool exit_requested;   // Exit was chosen: closing prepares the screen for leaving
@@ -13,7 +14,7 @@ extern bool exit_requested;   // Exit was chosen: closing prepares the screen fo
 void start_output();
 // Opens the channel for the destination; ends the program with exit code 6
 // when the file or device cannot be created.
-void open_output(const Text<12>& list_file_name, uint16_t output_dest);
+void open_output(const Text<12>& list_file_name, OutputDest output_dest);
 // The report lines in dated, numbered pages of 55 lines; then closes.
 void print_report();
 void write_banner();

@@ -1,5 +1,5 @@
 #include "ui/pager.h"
-#include "frame/run_config.h"
+#include "base/run_config.h"
 #include "report/screen_array.h"
 #include "ui/ascii_table.h"
 #include "ui/console.h"
@@ -16,6 +16,7 @@ int16_t bar_line;
 bool pager_done;
 bool report_loading;
 bool help_available;
+bool line_viewer_requested;
 
 namespace {
 
@@ -156,8 +157,8 @@ void pager_key() {
     if (!extended) {
         if (key == KEY_ESC)
             leave_pager();
-        else
-            select_line(top_line, span);
+        else if (select_line(top_line, span))
+            line_viewer_requested = true;
         return;
     }
     switch (key) {

@@ -4,7 +4,7 @@
 #pragma once
 
 #include <stdint.h>
-#include "report/text.h"
+#include "base/text.h"
 
 // The directory of the help file (the environment variable "QUARN"), set
 // once at start.
@@ -16,6 +16,9 @@ extern int16_t bar_line;       // the line under the selection bar
 extern bool pager_done;        // Esc ended the pager
 extern bool report_loading;    // the report is being built
 extern bool help_available;    // the key row found the help file: F1 is offered
+// Enter chose a line in the selection: the memory it names is to be shown,
+// then the page again with its heads redrawn (draw_heads).
+extern bool line_viewer_requested;
 
 // The pager's part of the cycle reset: bar on line 1, the page drawn at the
 // next draw_page, loading, not done.

@@ -1,6 +1,6 @@
 #include "ui/prompts.h"
 #include "dosaccess/services.h"
-#include "frame/run_config.h"
+#include "base/run_config.h"
 #include "ui/console.h"
 #include "ui/line_edit.h"
 

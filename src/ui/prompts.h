@@ -2,7 +2,7 @@
 // a file: the list file name and a label printed above the first page.
 #pragma once
 
-#include "report/text.h"
+#include "base/text.h"
 
 extern Text<12> list_file_name;  // name and ".LST"
 extern Text<20> pc_info;

@@ -1,6 +1,7 @@
 #include "viewer/block_move.h"
 #include "dosaccess/machine/machine.h"
 #include "report/format.h"
+#include "dosaccess/services.h"
 
 namespace {
 
@@ -19,21 +20,13 @@ void put_base(uint8_t* base, uint32_t address) {
 }  // namespace
 
 bool move_buffer_take() {
-    Registers r = {};
-    r.ax = 0x4800;
-    r.bx = BLOCK_PARAGRAPHS;
-    call_interrupt(0x21, r);
-    if (carry(r)) return false;
-    buffer_seg = r.ax;
-    return true;
+    buffer_seg = dos_allocate(BLOCK_PARAGRAPHS);
+    return buffer_seg != 0;
 }
 
 void move_buffer_release() {
     if (buffer_seg == 0) return;
-    Registers r = {};
-    r.ax = 0x4900;
-    r.es = buffer_seg;
-    call_interrupt(0x21, r);
+    dos_free(buffer_seg);
     buffer_seg = 0;
 }
 
@@ -46,13 +39,7 @@ uint8_t block_move(uint32_t source) {
     put_base(table.target_base, linear(buffer_seg, 0));
     table.target_access = MOVE_ACCESS;
     poke_block(buffer_seg, TABLE_OFFSET, &table, sizeof table);
-    Registers r = {};
-    r.ax = 0x8700;
-    r.cx = MOVE_BYTES / 2;
-    r.es = buffer_seg;
-    r.si = TABLE_OFFSET;
-    call_interrupt(0x15, r);
-    return hi(r.ax);
+    return bios_block_move(buffer_seg, TABLE_OFFSET, MOVE_BYTES / 2);
 }
 
 void move_buffer_read(uint16_t index, uint8_t* bytes, uint16_t n) { peek_block(buffer_seg, index, bytes, n); }

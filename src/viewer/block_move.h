@@ -3,7 +3,7 @@
 #pragma once
 
 #include <stdint.h>
-#include "report/text.h"
+#include "base/text.h"
 
 // The descriptor table INT 15h AH=87h takes at ES:SI: six descriptors of
 // 8 bytes; the BIOS fills descriptors 1, 4 and 5 itself.

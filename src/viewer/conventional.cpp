@@ -5,7 +5,7 @@
 #include "dosaccess/machine/machine.h"
 #include "dosaccess/probes.h"
 #include "dosaccess/services.h"
-#include "frame/run_config.h"
+#include "base/run_config.h"
 #include "report/format.h"
 #include "report/screen_array.h"
 #include "ui/console.h"

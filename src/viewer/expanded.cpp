@@ -4,7 +4,7 @@
 // pages it held before.
 #include "dosaccess/machine/machine.h"
 #include "dosaccess/services.h"
-#include "frame/run_config.h"
+#include "base/run_config.h"
 #include "report/format.h"
 #include "ui/console.h"
 #include "viewer/viewer_state.h"
@@ -12,16 +12,6 @@
 namespace {
 
 const uint16_t PAGE_PARAGRAPHS = 0x400;
-
-// INT 67h AH=44h: the logical page into physical page 0; true when mapped.
-bool map_into_page0(uint16_t handle, uint16_t logical_page) {
-    Registers r = {};
-    r.ax = 0x4400;
-    r.bx = logical_page;
-    r.dx = handle;
-    call_interrupt(0x67, r);
-    return hi(r.ax) == 0;
-}
 
 Text<22> bound_label(const char* text, uint16_t count) {
     Text<22> label = text;
@@ -53,9 +43,8 @@ void expanded_viewer() {
         // would keep the handle's owner from saving its own map or freeing
         // its pages, and a save refused because the owner's map is there
         // must not be answered by restoring the owner's map.
-        ems_save_map(viewer.ems_handle);
-        bool saved = hi(regs.ax) == 0;
-        viewer.ems_mapped = saved && map_into_page0(viewer.ems_handle, logical_page);
+        bool saved = ems_save_map(viewer.ems_handle);
+        viewer.ems_mapped = saved && ems_map_page0(viewer.ems_handle, logical_page);
         start_output_window();
         viewer.bytes_per_line = viewer.show_hex ? 16 : 64;
         if (viewer.ems_mapped) {

@@ -2,7 +2,7 @@
 // or sub-block line (segment and paragraphs), a driver line under a block
 // (segment, offset and size in bytes), or a line of the stand-alone driver
 // list (segment and offset).
-#include "frame/run_config.h"
+#include "base/run_config.h"
 #include "report/format.h"
 #include "report/screen_array.h"
 #include "ui/pager.h"

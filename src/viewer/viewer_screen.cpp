@@ -3,7 +3,7 @@
 #include "dosaccess/services.h"
 #include "dosaccess/probes.h"
 #include "dosaccess/snapshot.h"
-#include "frame/run_config.h"
+#include "base/run_config.h"
 #include "report/format.h"
 #include "ui/console.h"
 #include "viewer/viewer.h"

@@ -3,7 +3,7 @@
 #pragma once
 
 #include <stdint.h>
-#include "report/text.h"
+#include "base/text.h"
 
 struct ViewerState {
     // The defaults the prompts offer: "none", "0000", "FFFF" or digits taken

@@ -5,8 +5,8 @@
 #include "dosaccess/machine/machine.h"
 #include "frame/command_line.h"
 #include "frame/program.h"
-#include "frame/run_config.h"
-#include "frame/screen_mode.h"
+#include "base/run_config.h"
+#include "ui/screen_mode.h"
 
 static void show_dec(const char* label, uint32_t v) {
     test_print(label);

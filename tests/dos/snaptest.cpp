@@ -92,7 +92,3 @@ void program_main() {
     show_yes_no("windows_running", windows_running());
     test_exit(0);
 }
-
-// The snapshot reads no keys outside debug mode; should it ever, the end
-// of input is an exit like the program's own.
-void end_of_input() { test_exit(EXIT_END_OF_INPUT); }

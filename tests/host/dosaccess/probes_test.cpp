@@ -6,7 +6,7 @@
 #include "sim/sim.h"
 #include "dosaccess/probes.h"
 #include "dosaccess/snapshot.h"
-#include "frame/run_config.h"
+#include "base/run_config.h"
 
 namespace {
 

@@ -9,7 +9,8 @@
 #include "sim/sim.h"
 #include "dosaccess/services.h"
 #include "dosaccess/snapshot.h"
-#include "frame/run_config.h"
+#include "frame/debug_screens.h"
+#include "base/run_config.h"
 #include "ui/console.h"
 
 namespace {
@@ -334,7 +335,7 @@ TEST(Snapshot, DebugScreenOfTheSteps) {
     });
     uint16_t largest = largest_free(m.first_mcb);
     sim::push_chars("k");
-    take_snapshot();
+    read_dos_data();
 
     EXPECT_EQ(during, step("QEMMInstalled", "not ok"));
     EXPECT_EQ(during_attr, 0x0F);
@@ -379,7 +380,7 @@ TEST(Snapshot, WindowsShowsFalseWithShowAll) {
     run_config.debug_mode = true;
     run_config.show_all = true;
     sim::push_chars("k");
-    take_snapshot();
+    read_dos_data();
     EXPECT_EQ(trimmed(sim::screen().row_text(6)), step("WindowsInstalled", "FALSE"));
 }
 
@@ -390,7 +391,7 @@ TEST(Snapshot, DebugWaitEndsWithRedirectedInput) {
     sim::redirect_keys("");
     console_init();
     run_config.debug_mode = true;
-    int code = sim::run(std::function<void()>(take_snapshot));
+    int code = sim::run(std::function<void()>(read_dos_data));
     EXPECT_EQ(code, 4);
 }
 

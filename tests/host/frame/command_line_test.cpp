@@ -7,7 +7,7 @@
 #include "sim/builder.h"
 #include "sim/sim.h"
 #include "frame/command_line.h"
-#include "frame/run_config.h"
+#include "base/run_config.h"
 
 namespace {
 
@@ -198,21 +198,6 @@ TEST(CommandLine, QuestionMarkShowsTheUsageAndEndsWithCode0) {
         // Parameters after the question mark are not looked at.
         EXPECT_FALSE(run_config.no_incompatible) << c.arguments;
     }
-}
-
-TEST(CommandLine, HexValueReadsFourUpperCaseDigits) {
-    run_config = RunConfig();
-    EXPECT_EQ(hex_value("C800", 4), 0xC800);
-    EXPECT_EQ(hex_value("0A1F-", 5), 0x0A1F);
-    EXPECT_FALSE(run_config.hex_error);
-    // A character that is not a digit counts as 0 and is remembered.
-    EXPECT_EQ(hex_value("c8G0", 4), 0x0800);
-    EXPECT_TRUE(run_config.hex_error);
-    EXPECT_EQ(hex_value("1234", 4), 0x1234);
-    EXPECT_TRUE(run_config.hex_error);
-    run_config = RunConfig();
-    EXPECT_EQ(hex_value("12", 2), 0x1200);
-    EXPECT_TRUE(run_config.hex_error);
 }
 
 }  // namespace

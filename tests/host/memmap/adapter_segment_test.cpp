@@ -9,7 +9,7 @@
 #include "sim/builder.h"
 #include "sim/sim.h"
 #include "dosaccess/snapshot.h"
-#include "frame/run_config.h"
+#include "base/run_config.h"
 #include "memmap/adapter_segment.h"
 #include "report/screen_array.h"
 #include "ui/console.h"

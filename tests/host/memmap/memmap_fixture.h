@@ -16,7 +16,7 @@
 #include "sim/builder.h"
 #include "sim/sim.h"
 #include "dosaccess/snapshot.h"
-#include "frame/run_config.h"
+#include "base/run_config.h"
 #include "memmap/memmap.h"
 #include "memmap/walk_state.h"
 #include "report/screen_array.h"

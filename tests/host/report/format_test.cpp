@@ -2,8 +2,9 @@
 
 #include <string>
 
+#include "base/run_config.h"
 #include "report/format.h"
-#include "report/text.h"
+#include "base/text.h"
 
 template <uint16_t N>
 static std::string str(const Text<N>& t) {
@@ -60,4 +61,19 @@ TEST(Text, OneBasedPositions) {
     EXPECT_EQ(t.find1("none"), 0);
     EXPECT_EQ(str(t.range1<79>(13, 100)), "COMMAND");
     EXPECT_EQ(str(t.range1<79>(6, 9)), "0118");
+}
+
+TEST(Format, HexValueReadsFourUpperCaseDigits) {
+    run_config = RunConfig();
+    EXPECT_EQ(hex_value("C800", 4), 0xC800);
+    EXPECT_EQ(hex_value("0A1F-", 5), 0x0A1F);
+    EXPECT_FALSE(run_config.hex_error);
+    // A character that is not a digit counts as 0 and is remembered.
+    EXPECT_EQ(hex_value("c8G0", 4), 0x0800);
+    EXPECT_TRUE(run_config.hex_error);
+    EXPECT_EQ(hex_value("1234", 4), 0x1234);
+    EXPECT_TRUE(run_config.hex_error);
+    run_config = RunConfig();
+    EXPECT_EQ(hex_value("12", 2), 0x1200);
+    EXPECT_TRUE(run_config.hex_error);
 }

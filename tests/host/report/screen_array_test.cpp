@@ -6,10 +6,11 @@
 #include "sim/sim.h"
 #include "dosaccess/machine/machine.h"
 #include "dosaccess/services.h"
-#include "frame/run_config.h"
+#include "base/run_config.h"
 #include "report/screen_array.h"
 #include "ui/console.h"
 #include "ui/out_channel.h"
+#include "ui/report_display.h"
 
 namespace {
 
@@ -28,6 +29,8 @@ protected:
         geometry = ScreenGeometry();
         geometry.status_row = 24;
         console_init();
+        // The screen shows the lines as the program's start connects it.
+        connect_report_display();
         screen_array_allocate();
         screen_array_reset();
     }
@@ -206,11 +209,11 @@ TEST_F(ScreenArray, DebugModeWithFileOutputWritesEveryLineUnchanged) {
     ASSERT_NE(mkdtemp(dir), nullptr);
     sim::set_current_folder(dir);
     run_config.debug_mode = true;
-    sel.output_dest = 2;
+    sel.output_dest = OUTPUT_FILE;
     sel.sel_adapter_segment = true;
     sim::redirect_keys(std::string(160, ' '));
     console_init();
-    ASSERT_TRUE(channel_open(CHANNEL_FILE, "QUARN.LST"));
+    ASSERT_TRUE(channel_open(OUTPUT_FILE, "QUARN.LST"));
     emit("ADAPTER SEGMENT");
     emit("C000      1000 a");
     emit("C000      1000 b");

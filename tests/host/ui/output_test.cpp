@@ -2,7 +2,7 @@
 
 #include "dosaccess/services.h"
 #include "frame/program.h"
-#include "frame/screen_mode.h"
+#include "ui/screen_mode.h"
 
 namespace {
 
@@ -37,10 +37,10 @@ std::string lines_of(int from, int to) {
 class Output : public uitest::UiTest {
 protected:
     // The report of n lines printed to the list file or the printer.
-    int print(int n, uint16_t dest, const std::string& keys = "") {
+    int print(int n, OutputDest dest, const std::string& keys = "") {
         return run(keys, [=] {
             sel.output_dest = dest;
-            if (dest == 2) list_file_name = "QUARN.LST";
+            if (dest == OUTPUT_FILE) list_file_name = "QUARN.LST";
             open_output(list_file_name, dest);
             emit_lines(numbered(n));
             report_lines = screen_ix;
@@ -73,7 +73,7 @@ TEST_F(Output, ListFilePages) {
         sel.sel_ram_details = c.ram_details;
         pc_info = c.info.c_str();
         geometry.page_rows = 22;
-        EXPECT_EQ(print(c.lines, 2), -1);
+        EXPECT_EQ(print(c.lines, OUTPUT_FILE), -1);
         EXPECT_EQ(file("QUARN.LST"), c.file);
         EXPECT_EQ(geometry.page_rows, 19);
         EXPECT_FALSE(channel_is_open());
@@ -84,9 +84,9 @@ TEST_F(Output, ListFilePages) {
 
 TEST_F(Output, EmptyReportLinesAreEmptyLines) {
     run("", [] {
-        sel.output_dest = 2;
+        sel.output_dest = OUTPUT_FILE;
         list_file_name = "EMPTY.LST";
-        open_output(list_file_name, 2);
+        open_output(list_file_name, OUTPUT_FILE);
         emit_lines({"a", "", "b"});
         report_lines = screen_ix;
         print_report();
@@ -96,7 +96,7 @@ TEST_F(Output, EmptyReportLinesAreEmptyLines) {
 
 TEST_F(Output, WriteErrorIsReportedAndNothingIsWritten) {
     sim::set_disk_full(true);
-    EXPECT_EQ(print(10, 2), 4);  // waits at the key prompt
+    EXPECT_EQ(print(10, OUTPUT_FILE), 4);  // waits at the key prompt
     EXPECT_EQ(file("QUARN.LST"), "");
     EXPECT_EQ(text(8, 1, 28), "Error during write operation");
     EXPECT_EQ(cell_attr(1, 8), attr(4, 7));
@@ -108,7 +108,7 @@ TEST_F(Output, WriteErrorIsReportedAndNothingIsWritten) {
 
 TEST_F(Output, WriteErrorOnAFullDiskMidwayIsReportedOnce) {
     sim::set_disk_free(100);
-    EXPECT_EQ(print(60, 2, "x"), -1);
+    EXPECT_EQ(print(60, OUTPUT_FILE, "x"), -1);
     EXPECT_EQ(file("QUARN.LST").size(), 100u);
     EXPECT_EQ(sim::beep_count(), 1u);
     // The key was taken; the screen is cleared for the next cycle.
@@ -118,13 +118,13 @@ TEST_F(Output, WriteErrorOnAFullDiskMidwayIsReportedOnce) {
 
 TEST_F(Output, ListFileThatCannotBeCreatedEndsWithCode6) {
     sim::set_current_folder("");
-    EXPECT_EQ(print(1, 2), EXIT_LIST_FILE);
+    EXPECT_EQ(print(1, OUTPUT_FILE), EXIT_LIST_FILE);
     EXPECT_EQ(text(1, 1, 46), "Error => Check disk, listfile cannot be opened");
     EXPECT_EQ(cell_attr(1, 1), attr(15));
 }
 
 TEST_F(Output, PrinterReadyPrintsThePages) {
-    EXPECT_EQ(print(2, 1), -1);
+    EXPECT_EQ(print(2, OUTPUT_PRINTER), -1);
     EXPECT_EQ(sim::printer_bytes(), date_line(1) + banner() + lines_of(1, 2) + END_OF_DATA);
     EXPECT_EQ(sim::beep_count(), 0u);
 }
@@ -147,12 +147,12 @@ TEST_F(Output, PrinterNotReady) {
         sim::set_printer_status(0x90 | 0x08);  // I/O error
         if (c.ready_after_first_prompt)
             sim::hooks().beep = [](const sim::Beep&) { sim::set_printer_status(0x90); };
-        EXPECT_EQ(run(c.keys, [] { open_output(list_file_name, 1); }), -1);
+        EXPECT_EQ(run(c.keys, [] { open_output(list_file_name, OUTPUT_PRINTER); }), -1);
         EXPECT_EQ(sim::beep_count(), c.prompts);
         EXPECT_EQ(text(24, 1, 38), " Printer not ready - Abort or Retry ? ");
         EXPECT_EQ(cell_attr(2, 24), attr(12));
         EXPECT_EQ(to_screen, !c.printed);
-        EXPECT_EQ(channel_kind(), c.printed ? CHANNEL_PRINTER : CHANNEL_CONSOLE);
+        EXPECT_EQ(channel_kind(), c.printed ? OUTPUT_PRINTER : OUTPUT_SCREEN);
         TearDown();
     }
 }

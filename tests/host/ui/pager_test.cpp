@@ -1,6 +1,6 @@
 #include "ui_fixture.h"
 
-#include "frame/run_config.h"
+#include "base/run_config.h"
 #include "memmap/memmap.h"
 #include "ui/furniture.h"
 

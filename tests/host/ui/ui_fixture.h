@@ -16,7 +16,7 @@
 
 #include "sim/builder.h"
 #include "sim/sim.h"
-#include "frame/run_config.h"
+#include "base/run_config.h"
 #include "report/screen_array.h"
 #include "support/session.h"
 #include "ui/console.h"
@@ -97,7 +97,7 @@ protected:
         text_colour(LIGHT_GREY);
         screen_array_allocate();
         screen_array_reset();
-        channel_open(CHANNEL_CONSOLE, "");
+        channel_open(OUTPUT_SCREEN, "");
         int code = sim::run([&] { body(); });
         screen = sim::input_ran_out() ? sim::screen_when_input_ran_out() : sim::screen();
         return code;

@@ -13,7 +13,7 @@
 #include "sim/builder.h"
 #include "sim/sim.h"
 #include "dosaccess/snapshot.h"
-#include "frame/run_config.h"
+#include "base/run_config.h"
 #include "report/screen_array.h"
 #include "ui/console.h"
 #include "ui/pager.h"

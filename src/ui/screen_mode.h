@@ -1,4 +1,4 @@
-// The text mode and height of the screen, and the title screen.
+// The text mode and height of the screen.
 #pragma once
 
 #include <stdint.h>
@@ -9,8 +9,3 @@
 void set_screen_mode();
 // Sets the text mode back to the one active at start.
 void restore_start_mode();
-void show_title();
-void draw_box(uint8_t left, uint8_t top, uint8_t bottom, uint8_t width);
-// Waits until n seconds of the clock have passed or a key is waiting (the
-// key is not read).
-void wait_seconds(uint16_t n);

@@ -1,5 +1,6 @@
 // The run configuration: switch values, filled once at start, and the
-// per-cycle section selections made by the option menu.
+// per-cycle section selections made by the option menu. Every layer reads
+// them, so they sit below every layer.
 #pragma once
 
 #include <stdint.h>
@@ -29,6 +30,11 @@ struct RunConfig {
 
 extern RunConfig run_config;
 
+// Where the report goes: the screen (the pager), the DOS device PRN, the
+// list file (the menu's three), or DOS standard output (the report without
+// the menu).
+enum OutputDest : uint8_t { OUTPUT_SCREEN = 0, OUTPUT_PRINTER = 1, OUTPUT_FILE = 2, OUTPUT_STDOUT = 3 };
+
 // Section selections and the output destination, all off at the top of
 // every cycle; the option menu sets them.
 struct Selections {
@@ -43,7 +49,7 @@ struct Selections {
     bool sel_country_info;
     bool sel_memory_contents;
     bool all_selected;
-    uint16_t output_dest;        // 0 screen, 1 printer, 2 file
+    OutputDest output_dest;
     bool contents_only;
     bool drivers_alone;
     bool interrupts_alone;

@@ -1,11 +1,11 @@
 // The text mode and height of the screen, chosen once at start, and the
 // rows derived from it.
-#include "frame/screen_mode.h"
+#include "ui/screen_mode.h"
 #include "dosaccess/environment.h"
 #include "dosaccess/machine/machine.h"
 #include "dosaccess/probes.h"
 #include "dosaccess/services.h"
-#include "frame/run_config.h"
+#include "base/run_config.h"
 #include "ui/console.h"
 #include "dosaccess/layout/bios_data_area.h"
 
@@ -28,20 +28,6 @@ uint16_t rows_asked(char sw) {
     return n;
 }
 
-void set_mode(uint8_t mode) {
-    Registers r = {};
-    r.ax = make_word(0x00, mode);
-    call_interrupt(0x10, r);
-}
-
-// The 8 x 8 character font: 43 rows on an EGA, 50 on a VGA.
-void load_8x8_font() {
-    Registers r = {};
-    r.ax = 0x1112;
-    r.bx = 0;
-    call_interrupt(0x10, r);
-}
-
 }  // namespace
 
 void set_screen_mode() {
@@ -56,7 +42,7 @@ void set_screen_mode() {
     // A monochrome adapter has no colour text mode: it keeps mode 7, where
     // the same 80 columns and attributes work.
     uint8_t text_mode = geometry.start_mode == 7 ? 7 : 3;
-    set_mode(text_mode);
+    set_video_mode(text_mode);
     if (n == 43 || n == 50) {
         load_8x8_font();
         run_config.screen_lines = n;
@@ -76,7 +62,7 @@ void set_screen_mode() {
 
 // A start in 43 or 50 rows is left in them again, not in 25.
 void restore_start_mode() {
-    set_mode(geometry.start_mode);
+    set_video_mode(geometry.start_mode);
     if (geometry.start_font_8x8) load_8x8_font();
     console_init();
 }

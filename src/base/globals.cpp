@@ -1,8 +1,6 @@
 // The records filled once at start and read by every part of the program.
-#include "dosaccess/snapshot.h"
-#include "frame/run_config.h"
+#include "base/run_config.h"
 
 RunConfig run_config;
 Selections sel;
 ScreenGeometry geometry;
-DosSnapshot snapshot;

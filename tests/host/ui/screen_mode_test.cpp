@@ -4,8 +4,8 @@
 
 #include "sim/builder.h"
 #include "sim/sim.h"
-#include "frame/run_config.h"
-#include "frame/screen_mode.h"
+#include "base/run_config.h"
+#include "ui/screen_mode.h"
 #include "ui/console.h"
 
 namespace {

@@ -1,0 +1,29 @@
+#include "dosaccess/services.h"
+
+namespace {
+
+Registers ems_call(uint16_t ax, uint16_t dx = 0, uint16_t bx = 0) {
+    Registers r = {};
+    r.ax = ax;
+    r.bx = bx;
+    r.dx = dx;
+    call_interrupt(0x67, r);
+    return r;
+}
+
+}  // namespace
+
+uint8_t ems_status() { return hi(ems_call(0x4000).ax); }
+
+uint16_t ems_page_frame() {
+    Registers r = ems_call(0x4100);
+    return hi(r.ax) != 0 ? 0xFFFF : r.bx;
+}
+
+uint16_t ems_handle_count() { return ems_call(0x4B00).bx; }
+uint16_t ems_handle_pages(uint16_t handle) { return ems_call(0x4C00, handle).bx; }
+bool ems_save_map(uint16_t handle) { return hi(ems_call(0x4700, handle).ax) == 0; }
+void ems_restore_map(uint16_t handle) { ems_call(0x4800, handle); }
+bool ems_map_page0(uint16_t handle, uint16_t logical_page) {
+    return hi(ems_call(0x4400, handle, logical_page).ax) == 0;
+}
