@@ -3,7 +3,6 @@
 #include "dosaccess/layout/mcb.h"
 #include "dosaccess/services.h"
 #include "dosaccess/snapshot.h"
-#include "report/format.h"
 
 namespace {
 
@@ -74,19 +73,4 @@ TableFault check_table(FarPtr at, uint16_t header_size, uint16_t count, uint16_t
 TableFault check_file_table(FarPtr at, uint16_t count, uint16_t entry_size) {
     // FILES= and FCBS= stop at 255 entries.
     return check_table(at, sizeof(FileTableHeader), count, entry_size, 255);
-}
-
-Text79 table_fault_text(const char* what, FarPtr at, TableFault fault) {
-    Text79 t = "Faulty ";
-    t += what;
-    t += " at ";
-    t += hex_address(at.seg, at.off);
-    switch (fault) {
-    case TABLE_NO_MEMORY: t += " (no memory there)"; break;
-    case TABLE_BAD_COUNT: t += " (entry count)"; break;
-    case TABLE_OVER_MCB: t += " (over an MCB)"; break;
-    case TABLE_LINKS_BACK: t += " (links back)"; break;
-    case TABLE_SOUND: break;
-    }
-    return t;
 }

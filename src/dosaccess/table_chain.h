@@ -7,7 +7,6 @@
 
 #include <stdint.h>
 #include "dosaccess/machine/machine.h"
-#include "base/text.h"
 
 enum TableFault : uint8_t {
     TABLE_SOUND,
@@ -48,6 +47,3 @@ TableFault check_table(FarPtr at, uint16_t header_size, uint16_t count, uint16_t
 // table has them).
 TableFault check_file_table(FarPtr at, uint16_t count, uint16_t entry_size);
 
-// "Faulty <what> at ssss:oooo (<reason>)": the report puts "ERROR => "
-// in front of it, the file table viewer "Error = ".
-Text79 table_fault_text(const char* what, FarPtr at, TableFault fault);

@@ -6,6 +6,7 @@
 #include "dosaccess/list_of_lists.h"
 #include "dosaccess/snapshot.h"
 #include "dosaccess/table_chain.h"
+#include "report/table_fault.h"
 #include "base/run_config.h"
 #include "dosaccess/layout/cds.h"
 #include "dosaccess/layout/disk_buffer.h"

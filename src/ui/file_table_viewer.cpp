@@ -5,6 +5,7 @@
 #include "dosaccess/services.h"
 #include "dosaccess/snapshot.h"
 #include "dosaccess/table_chain.h"
+#include "report/table_fault.h"
 #include "base/run_config.h"
 #include "report/format.h"
 #include "report/screen_array.h"
