@@ -116,7 +116,13 @@ void list_drivers_in_area(uint16_t segment, uint16_t paragraphs) {
             out_line += spaces(6);
             out_line += hex_word(h.size);
             out_line += " DEVICE=";
-            out_line.append(h.name, 8);
+            // The name is padded with zero bytes: blanks in the report.
+            bool ended = false;
+            for (uint16_t k = 0; k < 8; ++k) {
+                uint8_t c = (uint8_t)h.name[k];
+                if (c == 0) ended = true;
+                out_line += (ended || c < 0x20) ? ' ' : (char)c;
+            }
             out_line += spaces(5);
             out_line += e.name;
         } else {

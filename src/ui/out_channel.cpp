@@ -39,6 +39,15 @@ bool channel_open(OutputDest kind, const char* file_name) {
 OutputDest channel_kind() { return channel.kind; }
 bool channel_is_open() { return channel.open; }
 
+namespace {
+
+void write_raw(const char* s, uint16_t n) {
+    if (!channel.open || channel.error) return;
+    if (!file_write(channel.handle, s, n)) channel.error = true;
+}
+
+}  // namespace
+
 void channel_write(const char* s, uint16_t n) {
     if (!channel.open) return;
     if (channel.kind == OUTPUT_SCREEN) {
@@ -46,7 +55,24 @@ void channel_write(const char* s, uint16_t n) {
         return;
     }
     if (channel.error) return;
-    if (!file_write(channel.handle, s, n)) channel.error = true;
+    if (channel.kind == OUTPUT_STDOUT) {
+        if (!file_write(channel.handle, s, n)) channel.error = true;
+        return;
+    }
+    // A list file or a printer gets no control character but the CR LF of
+    // a line end and the form feed of a new page: any other a line took
+    // from memory is written as a blank.
+    char part[80];
+    while (n > 0 && !channel.error) {
+        uint16_t k = n < sizeof part ? n : (uint16_t)sizeof part;
+        for (uint16_t i = 0; i < k; ++i) {
+            uint8_t c = (uint8_t)s[i];
+            part[i] = (c < 0x20 || c == 0x7F) ? ' ' : (char)c;
+        }
+        if (!file_write(channel.handle, part, k)) channel.error = true;
+        s += k;
+        n = (uint16_t)(n - k);
+    }
 }
 
 void channel_end_line() {
@@ -54,7 +80,12 @@ void channel_end_line() {
         new_line();
         return;
     }
-    channel_write("\r\n", 2);
+    write_raw("\r\n", 2);
+}
+
+void channel_form_feed() {
+    if (channel.open && channel.kind == OUTPUT_SCREEN) return;
+    write_raw("\f", 1);
 }
 
 void channel_close() {

@@ -20,6 +20,8 @@ inline void channel_write(const char* s) { channel_write(s, cstr_length(s)); }
 template <uint16_t N>
 inline void channel_write(const Text<N>& t) { channel_write(t.ch, t.length()); }
 void channel_end_line();
+// The form feed that starts a new printed page or list file page.
+void channel_form_feed();
 template <uint16_t N>
 inline void channel_write_line(const Text<N>& t) { channel_write(t); channel_end_line(); }
 inline void channel_write_line(const char* s) { channel_write(s); channel_end_line(); }

@@ -21,7 +21,7 @@ namespace {
 const uint16_t LINES_PER_PAGE = 55;
 
 void write_form_feed_line() {
-    channel_write("\f", 1);
+    channel_form_feed();
     channel_end_line();
 }
 

@@ -69,8 +69,8 @@ protected:
     }
 };
 
-const std::string HIMEM = std::string("HIMEM\0\0\0", 8);
-const std::string ANSI = std::string("ANSI\0\0\0\0", 8);
+const std::string HIMEM = "HIMEM   ";  // the zero bytes of the name are shown as blanks
+const std::string ANSI = "ANSI    ";
 const std::string UNDER_DOS = blanks(26);
 const std::string PLAIN_DEVICE = blanks(10) + " DEVICE=" + blanks(13);
 

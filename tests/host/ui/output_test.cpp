@@ -94,6 +94,21 @@ TEST_F(Output, EmptyReportLinesAreEmptyLines) {
     EXPECT_EQ(file("EMPTY.LST"), date_line(1) + banner() + "a\r\n\r\nb\r\n" + END_OF_DATA);
 }
 
+// Bytes a line took from memory reach the file as blanks: only CR, LF and
+// the form feed of a new page are control characters there.
+TEST_F(Output, ListFilesHoldNoControlCharacters) {
+    run("", [] {
+        sel.output_dest = 2;
+        list_file_name = "CTRL.LST";
+        open_output(list_file_name, 2);
+        out_line.assign("HIMEM\0\0\0|\x07\x1B\x7F\r\n\f|\xB0", 17);
+        emit_line();
+        report_lines = screen_ix;
+        print_report();
+    });
+    EXPECT_EQ(file("CTRL.LST"), date_line(1) + banner() + "HIMEM   |      |\xB0\r\n" + END_OF_DATA);
+}
+
 TEST_F(Output, WriteErrorIsReportedAndNothingIsWritten) {
     sim::set_disk_full(true);
     EXPECT_EQ(print(10, OUTPUT_FILE), 4);  // waits at the key prompt
