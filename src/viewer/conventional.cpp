@@ -136,7 +136,7 @@ void dump_direct(uint16_t segment, uint16_t offset, uint16_t paragraphs) {
         }
         if (!viewer.show_hex && !viewer.stop) {
             show_progress(s, o);
-            output_control();
+            poll_output_keys();
         }
     }
     if (viewer.stop) return;
@@ -159,8 +159,7 @@ void conventional_viewer() {
     do {
         // Each dump starts paged; the mode is set before the range prompts
         // draw the key bar, so that the bar offers what End will do.
-        viewer.paged = true;
-        viewer.mode_label = "Continuous output";
+        start_paged_output();
         draw_ram_title();
         ask_conventional_range();
         if (viewer.cancel) break;

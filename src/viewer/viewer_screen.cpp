@@ -67,9 +67,7 @@ void set_viewer_preset(bool from_pager) { viewer.preset = from_pager; }
 bool at_class_machine() { return snapshot.MachineId == AT_CLASS; }
 
 void viewer_reset() {
-    viewer.output_delay = 0;
-    viewer.paged = true;
-    viewer.mode_label = "Continuous output";
+    start_paged_output();
     viewer.stop = false;
     viewer.cancel = false;
     viewer.extended_cancel = false;
@@ -126,7 +124,7 @@ void toggle_output_mode() {
     text_colour((uint8_t)(attribute & 0x8F));
 }
 
-void output_control() {
+void poll_output_keys() {
     if (key_waiting()) {
         uint8_t key = read_key();
         if (key == 0) {
@@ -136,6 +134,16 @@ void output_control() {
             if (key == KEY_ESC) viewer.stop = true;
         }
     }
+}
+
+void start_paged_output() {
+    viewer.paged = true;
+    viewer.mode_label = "Continuous output";
+    viewer.output_delay = 0;
+}
+
+void output_control() {
+    poll_output_keys();
     // A dump that Esc has just stopped ends at once; it does not wait for
     // the page to be turned first.
     if (viewer.stop || !viewer.paged || where_y() != output_last_row()) return;

@@ -61,6 +61,12 @@ void show_error_text(const char* text, uint16_t length);
 template <uint16_t N>
 inline void show_error_line(const Text<N>& text) { show_error_text(text.ch, text.length()); }
 
+// Paged output, its key bar label, and no delay after a line: how every
+// dump starts, also after continuous output ended the one before.
+void start_paged_output();
+// The keys of output_control without the wait at the window's last row:
+// for the progress shown after every byte when only characters are dumped.
+void poll_output_keys();
 // Keys after each output line: digits set the delay, End switches paged and
 // continuous output, Esc stops; in paged mode waits at the window's last row.
 void output_control();

@@ -114,6 +114,17 @@ TEST_F(ViewerConventional, WithoutHexOnlyPrintableBytesAreShownSixtyFourToALine)
     EXPECT_EQ(line(24), PRESS_ANY_KEY);
 }
 
+// Without hexadecimal values a full window waits once a page, as with
+// them, not once a byte: one PgDn shows the rest of 24 lines.
+TEST_F(ViewerConventional, WithoutHexAFullWindowWaitsOnceAPage) {
+    sim::poke_bytes(0x3000, 0, std::string(0x600, 'A'));
+    view(range("3000", "", "60", "n").pgdn());
+    // The new page holds the last two of the 24 lines.
+    EXPECT_EQ(line(2), "3000:0580  " + std::string(64, 'A'));
+    EXPECT_EQ(line(3), "3000:05C0  " + std::string(64, 'A'));
+    EXPECT_EQ(line(24), PRESS_ANY_KEY);
+}
+
 TEST_F(ViewerConventional, WithoutHexABlockOfZerosShowsOnlyTheMovingAddress) {
     view(range("2000", "", "2", "N"));
     ASSERT_TRUE(ran_out);
@@ -222,6 +233,9 @@ TEST_F(ViewerConventional, EachDumpStartsPagedAndItsKeyBarSaysSo) {
     EXPECT_EQ(line(1), std::string(" Keys : \x19 PgDn End=Continuous output  0..9=Output delay  Esc=Exit"));
     EXPECT_EQ(text(23, 1, 9), "3000:0150");
     EXPECT_EQ(line(24), "");
+    // The paged dump has no delay after its lines: only the first dump's
+    // nine pauses went by.
+    EXPECT_LT(sim::clock_us() - start_us, 10 * 1500000ull);
 }
 
 TEST_F(ViewerConventional, DigitKeysDuringOutputSetTheDelayAfterEachLine) {
