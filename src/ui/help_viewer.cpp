@@ -1,4 +1,5 @@
 #include "ui/help_viewer.h"
+#include "frame/screen_mode.h"
 #include "dosaccess/machine/machine.h"
 #include "dosaccess/services.h"
 #include "base/exit_codes.h"
@@ -93,16 +94,18 @@ Text79 read_line(TextFile& f) {
 }
 
 [[noreturn]] void help_file_missing(const Text255& path) {
-    window(1, 1, 80, 25);
+    // The text mode the program found, as Exit leaves it, then the message.
+    whole_screen();
+    restore_start_mode();
     text_background(BLACK);
     text_colour(LIGHT_GREY);
-    clear_screen();
     write_text("Error : file ");
     write_text(path);
     write_text(" not found.");
     new_line();
     // The title screen hid the cursor; the DOS prompt gets it back.
     show_cursor();
+    set_break_checking(true);
     screen_array_release();
     dos_exit(EXIT_HELP_MISSING);
 }

@@ -31,8 +31,11 @@ bool printer_ready() {
     char answer = 'R';
     while (printer_not_ready() && answer == 'R') {
         do {
-            goto_xy(1, 24);
+            // On the status row, whatever the screen's height, cleared of
+            // the prompt that stood there.
+            goto_xy(1, (uint8_t)geometry.status_row);
             text_colour(LIGHT_RED);
+            clear_eol();
             beep();
             write_text(" Printer not ready - Abort or Retry ? ");
             uint8_t key = read_key();
@@ -50,14 +53,16 @@ bool printer_ready() {
 }
 
 [[noreturn]] void cannot_open() {
-    window(1, 1, 80, 25);
+    // The text mode the program found, as Exit leaves it, then the message.
+    whole_screen();
+    restore_start_mode();
+    show_cursor();
     text_background(BLACK);
     text_colour(WHITE);
-    clear_screen();
-    set_cursor_shape(6, 7);
     write_line("Error => Check disk, listfile cannot be opened");
+    text_colour(LIGHT_GREY);
     // DOS's Ctrl-Break setting outlives the program: give it back as the
-    // normal Exit does (the screen stays as it is, so the message shows).
+    // normal Exit does.
     set_break_checking(true);
     screen_array_release();
     dos_exit(EXIT_LIST_FILE);

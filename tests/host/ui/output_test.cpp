@@ -138,6 +138,44 @@ TEST_F(Output, ListFileThatCannotBeCreatedEndsWithCode6) {
     EXPECT_EQ(cell_attr(1, 1), attr(15));
 }
 
+// Started in 25 rows and shown in 50: the error exit sets the start mode
+// back, as Exit does, and then shows its message.
+TEST_F(Output, ListFileErrorExitRestoresTheStartMode) {
+    sim::set_command_tail(sim::basic_machine().quarn_psp, " /50");
+    sim::set_current_folder("");
+    sim::dos().ctrl_break = false;
+    int code = run("", [] {
+        set_screen_mode();
+        hide_cursor();
+        sel.output_dest = 2;
+        list_file_name = "QUARN.LST";
+        open_output(list_file_name, 2);
+    });
+    EXPECT_EQ(code, EXIT_LIST_FILE);
+    sim::Screen s = sim::screen();
+    EXPECT_EQ(s.mode, 3);
+    EXPECT_EQ(s.rows, 25);
+    EXPECT_FALSE(s.cursor_hidden);
+    EXPECT_EQ(s.text(1, 1, 46), "Error => Check disk, listfile cannot be opened");
+    EXPECT_TRUE(sim::dos().ctrl_break);
+}
+
+// On 50 rows the prompt stands on the status row, over a cleared row.
+TEST_F(Output, PrinterPromptOnTheStatusRowOf50Rows) {
+    sim::set_command_tail(sim::basic_machine().quarn_psp, " /50");
+    sim::set_printer_status(0x90 | 0x08);
+    EXPECT_EQ(run("a", [] {
+        set_screen_mode();
+        goto_xy(40, (uint8_t)geometry.status_row);
+        write_text(" PC info => MY PC");
+        open_output(list_file_name, 1);
+    }), -1);
+    sim::Screen s = sim::screen();
+    EXPECT_EQ(s.rows, 50);
+    EXPECT_EQ(s.text(49, 1, 80), " Printer not ready - Abort or Retry ? " + std::string(42, ' '));
+    EXPECT_EQ(s.text(24, 1, 38), std::string(38, ' '));
+}
+
 TEST_F(Output, PrinterReadyPrintsThePages) {
     EXPECT_EQ(print(2, OUTPUT_PRINTER), -1);
     EXPECT_EQ(sim::printer_bytes(), date_line(1) + banner() + lines_of(1, 2) + END_OF_DATA);
