@@ -19,6 +19,10 @@ const char* const attribute_bit_names[16] = {
     "STDIN", "STDOUT", "NUL", "CLOCK", "INT29", "b5", "LOGDEV", "not_used7",
     "b8", "b9", "b10", "REMOVABLE", "NETWORK", "OUTBSY/NON", "IOCTL", "CHAR",
 };
+// Bits 0 to 4 name the standard devices only on a character device; on a
+// block device bit 1 says it takes 32-bit sector numbers and the others
+// have no name.
+const char* const block_low_bit_names[5] = {"b0", "HUGE", "b2", "b3", "b4"};
 
 // The header in hand.
 FarPtr current;
@@ -94,7 +98,8 @@ void append_entry() {
     e.attribute_names.clear();
     for (uint16_t bit = 0; bit <= 14; ++bit) {
         if (bit == 7 || !bit_set(bit)) continue;
-        e.attribute_names += attribute_bit_names[bit];
+        bool block = !bit_set(15);
+        e.attribute_names += block && bit <= 4 ? block_low_bit_names[bit] : attribute_bit_names[bit];
         e.attribute_names += ' ';
     }
     port_step(e);

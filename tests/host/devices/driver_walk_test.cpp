@@ -27,7 +27,7 @@ TEST_F(DriverWalk, StandAloneSectionListsTheWholeChainInChainOrder) {
                   "AUX        0070:0060   8000  0072   0078   ",
                   "PRN        0070:0080   A0C0  0092   0098   LOGDEV OUTBSY/NON ",
                   "CLOCK$     0070:00A0   8008  00B2   00B8   CLOCK ",
-                  "BLOCK  3   0070:00C0   0842  00D2   00D8   STDOUT LOGDEV REMOVABLE ",
+                  "BLOCK  3   0070:00C0   0842  00D2   00D8   HUGE LOGDEV REMOVABLE ",
                   "COM1       0070:00E0   8000  00F2   00F8   9600,8,1,none/1 sec",
                   "LPT1       0070:0100   A0C0  0112   0118   LOGDEV OUTBSY/NON /20 sec",
                   "LPT2       0070:0120   A0C0  0132   0138   LOGDEV OUTBSY/NON ",
