@@ -64,8 +64,12 @@ void read_header() {
     header_name.assign(header.name, 8);
     if (first_header && !header_name.starts_with("NUL")) {
         sel.sel_device_drivers = false;
-        error_line("Faulty start address device driver chain");
-        emit_line();
+        // The full walk of the report says so; the pre-scan's line would
+        // stand in the report beside it.
+        if (!driver_prescan) {
+            error_line("Faulty start address device driver chain");
+            emit_line();
+        }
     } else if (header_name.starts_with("EMM") || header_name.starts_with("QEMM")) {
         ems_present = true;
     }

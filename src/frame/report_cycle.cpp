@@ -103,8 +103,7 @@ void report_cycle() {
     for (;;) {
         cycle_reset();
         // The pre-scan checks the chain's start and sets ems_present for
-        // the walks below; it records no drivers. (Its one possible line
-        // updates the count on the status row, a whole-screen position.)
+        // the walks below; it records no drivers and writes no lines.
         whole_screen();
         driver_prescan_walk();
         text_background(BLACK);

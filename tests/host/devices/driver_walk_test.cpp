@@ -76,7 +76,9 @@ TEST_F(DriverWalk, FaultyChainStartIsReportedAndTurnsDriversOff) {
         EXPECT_FALSE(sel.sel_device_drivers);
         EXPECT_TRUE(ems_present) << "the walk goes on after the faulty start";
         list_all_drivers();
-        std::vector<std::string> lines = {FAULTY_START};
+        // Only the full walk writes the line: a report has it once.
+        std::vector<std::string> lines;
+        if (!pre) lines.push_back(FAULTY_START);
         std::vector<std::string> rows = with_head({
             "CON        4000:0000   8013  0012   0018   STDIN STDOUT INT29 ",
             "EMMXXXX0   4000:0020   8000  0012   0018   ",
