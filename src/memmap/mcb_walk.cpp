@@ -13,6 +13,7 @@
 #include "dosaccess/layout/stacks.h"
 #include "memmap/memmap.h"
 #include "memmap/walk_state.h"
+#include "report/format.h"
 #include "report/screen_array.h"
 
 namespace {
@@ -23,8 +24,16 @@ const uint16_t EMS_FRAME_PARAGRAPHS = 0x1001;   // the 64 KB frame and one parag
 // points, inside the chain's own area: the chain is damaged there.
 bool successor_missing = false;
 
-void report_fault() {
+// seg: where the chain has no valid MCB. A report without the memory map
+// (the walk still runs for the vectors, drivers or residents of each
+// block) says which walk failed and where, since no block lines lead to it.
+void report_fault(uint16_t seg) {
     out_line = "ERROR => Fault in Memory Control Block chain";
+    if (!sel.sel_ram_details) {
+        out_line += " at ";
+        out_line += hex_word(seg);
+        out_line += ", later blocks not searched";
+    }
     emit_line();
 }
 
@@ -56,7 +65,7 @@ void walk_chain(uint16_t start) {
         report_block();
         // A chain that breaks off after this block is reported as the
         // fault it is, not as a chain that ended.
-        if (successor_missing) report_fault();
+        if (successor_missing) report_fault(block.next_segment);
         if (chain_end || dropped_flag) return;
     }
 }
@@ -72,7 +81,7 @@ void check_header(uint16_t s) {
         block.valid = true;
         if (s < conventional_top) past_conventional_end = true;
     } else {
-        report_fault();
+        report_fault(s);
         block.valid = false;
     }
     block.owner = h.owner;

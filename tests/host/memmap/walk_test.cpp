@@ -189,7 +189,8 @@ TEST_F(Walk, ChainsThatLoopOrWrapEndWithTheFaultLine) {
         {"to itself", true, true, {FREE, "5000 0000 FFFF No data available", FAULT}},
         {"wrapped back", false, true,
          {FREE, "5000 0000 0010 No data available", FREE, "5011 0000 FFEE No data available", FAULT}},
-        {"wrapped back, nothing selected", false, false, {FAULT}},
+        // Without the memory map the line says where the walk failed.
+        {"wrapped back, nothing selected", false, false, {FAULT + " at 5000, later blocks not searched"}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
