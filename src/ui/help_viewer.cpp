@@ -1,5 +1,5 @@
 #include "ui/help_viewer.h"
-#include "frame/screen_mode.h"
+#include "ui/screen_mode.h"
 #include "dosaccess/machine/machine.h"
 #include "dosaccess/services.h"
 #include "base/exit_codes.h"

@@ -98,9 +98,9 @@ TEST_F(Output, EmptyReportLinesAreEmptyLines) {
 // the form feed of a new page are control characters there.
 TEST_F(Output, ListFilesHoldNoControlCharacters) {
     run("", [] {
-        sel.output_dest = 2;
+        sel.output_dest = OUTPUT_FILE;
         list_file_name = "CTRL.LST";
-        open_output(list_file_name, 2);
+        open_output(list_file_name, OUTPUT_FILE);
         out_line.assign("HIMEM\0\0\0|\x07\x1B\x7F\r\n\f|\xB0", 17);
         emit_line();
         report_lines = screen_ix;
@@ -147,9 +147,9 @@ TEST_F(Output, ListFileErrorExitRestoresTheStartMode) {
     int code = run("", [] {
         set_screen_mode();
         hide_cursor();
-        sel.output_dest = 2;
+        sel.output_dest = OUTPUT_FILE;
         list_file_name = "QUARN.LST";
-        open_output(list_file_name, 2);
+        open_output(list_file_name, OUTPUT_FILE);
     });
     EXPECT_EQ(code, EXIT_LIST_FILE);
     sim::Screen s = sim::screen();
@@ -168,7 +168,7 @@ TEST_F(Output, PrinterPromptOnTheStatusRowOf50Rows) {
         set_screen_mode();
         goto_xy(40, (uint8_t)geometry.status_row);
         write_text(" PC info => MY PC");
-        open_output(list_file_name, 1);
+        open_output(list_file_name, OUTPUT_PRINTER);
     }), -1);
     sim::Screen s = sim::screen();
     EXPECT_EQ(s.rows, 50);
