@@ -38,7 +38,7 @@ const Plain PLAIN_VECTORS[] = {
     {0x19, ROM, 0xE6F2}, {0x1D, ROM, 0xF0A4}, {0x1E, ROM, 0xEFC7}, {0x1F, 0x0000, 0x0000},
 };
 
-uint16_t bda16(uint16_t off) { return mem16(0x40, off); }
+uint16_t bda16(uint16_t off) { return mem16(BDA_SEGMENT, off); }
 
 }  // namespace
 
@@ -86,18 +86,18 @@ void reset_bios() {
     set_mem16(ROM, 0xFFF3, ROM);
 
     // BIOS data area.
-    set_mem16(0x40, 0x00, 0x3F8);
-    set_mem16(0x40, 0x02, 0x2F8);
-    set_mem16(0x40, 0x08, 0x378);
-    set_mem16(0x40, 0x10, equipment_word(hw));
-    set_mem16(0x40, 0x13, hw.conventional_kb);
-    set_mem16(0x40, 0x1A, 0x1E);
-    set_mem16(0x40, 0x1C, 0x1E);
-    set_mem16(0x40, 0x80, 0x1E);
-    set_mem16(0x40, 0x82, 0x3E);
-    for (int i = 0; i < 3; ++i) set_mem8(0x40, (uint16_t)(0x78 + i), 20);
-    for (int i = 0; i < 4; ++i) set_mem8(0x40, (uint16_t)(0x7C + i), 1);
-    set_mem16(0x40, 0x72, 0x1234);
+    set_mem16(BDA_SEGMENT, BDA(com), 0x3F8);
+    set_mem16(BDA_SEGMENT, (uint16_t)(BDA(com) + 2), 0x2F8);
+    set_mem16(BDA_SEGMENT, BDA(lpt), 0x378);
+    set_mem16(BDA_SEGMENT, BDA(equipment), equipment_word(hw));
+    set_mem16(BDA_SEGMENT, BDA(memory_kb), hw.conventional_kb);
+    set_mem16(BDA_SEGMENT, BDA(key_head), BDA(key_buffer));
+    set_mem16(BDA_SEGMENT, BDA(key_tail), BDA(key_buffer));
+    set_mem16(BDA_SEGMENT, BDA(key_start), BDA(key_buffer));
+    set_mem16(BDA_SEGMENT, BDA(key_end), (uint16_t)(BDA(key_buffer) + sizeof(BiosDataArea::key_buffer)));
+    for (int i = 0; i < 3; ++i) set_mem8(BDA_SEGMENT, (uint16_t)(BDA(lpt_timeout) + i), 20);
+    for (int i = 0; i < 4; ++i) set_mem8(BDA_SEGMENT, (uint16_t)(BDA(com_timeout) + i), 1);
+    set_mem16(BDA_SEGMENT, BDA(reset_flag), 0x1234);
     video_bda_for_mode(is_mono(hw.adapter) ? 7 : 3, true);
     refresh_bda_ticks();
 
@@ -116,8 +116,8 @@ void reset_bios() {
 // ---------------------------------------------------------------------------
 // INT 11h, 12h
 
-void int11(Registers& r) { r.ax = bda16(0x10); }
-void int12(Registers& r) { r.ax = bda16(0x13); }
+void int11(Registers& r) { r.ax = bda16(BDA(equipment)); }
+void int12(Registers& r) { r.ax = bda16(BDA(memory_kb)); }
 
 // ---------------------------------------------------------------------------
 // INT 15h
@@ -210,7 +210,7 @@ void int15(Registers& r) {
 
 void int17(Registers& r) {
     uint16_t n = r.dx;
-    if (n > 2 || bda16((uint16_t)(0x08 + n * 2)) == 0) return;
+    if (n > 2 || bda16((uint16_t)(BDA(lpt) + n * 2)) == 0) return;
     State& s = st();
     switch (hi(r.ax)) {
     case 0x00:
@@ -239,7 +239,7 @@ uint8_t bcd(unsigned v) { return (uint8_t)(((v / 10) << 4) | (v % 10)); }
 void i1a_ticks(Registers& r) {
     read_clock_us();
     refresh_bda_ticks();
-    uint32_t t = (uint32_t)mem16(0x40, 0x6C) | ((uint32_t)mem16(0x40, 0x6E) << 16);
+    uint32_t t = (uint32_t)mem16(BDA_SEGMENT, BDA(ticks)) | ((uint32_t)mem16(BDA_SEGMENT, (uint16_t)(BDA(ticks) + 2)) << 16);
     r.cx = (uint16_t)(t >> 16);
     r.dx = (uint16_t)t;
     set_lo(r.ax, st().midnight ? 1 : 0);

@@ -81,79 +81,40 @@ Loaded lay_program(uint16_t& x, const ResidentSpec& desc, const std::vector<std:
     return l;
 }
 
-}  // namespace
+// The resident character and block devices of the BIOS part of DOS.
+struct BiosDevice {
+    const char* name;
+    uint16_t attributes;
+};
+const BiosDevice BIOS_DEVICES[] = {{"CON", 0x8013},  {"AUX", 0x8000},  {"PRN", 0xA0C0},  {"CLOCK$", 0x8008},
+                                   {"", 0x0842},     {"COM1", 0x8000}, {"LPT1", 0xA0C0}, {"LPT2", 0xA0C0},
+                                   {"LPT3", 0xA0C0}, {"COM2", 0x8000}, {"COM3", 0x8000}, {"COM4", 0x8000}};
+const int BIOS_DEVICE_COUNT = sizeof BIOS_DEVICES / sizeof BIOS_DEVICES[0];
+const int CON_DEVICE = 0, CLOCK_DEVICE = 3, DISK_DEVICE = 4;
+const uint16_t SECTOR_BYTES = 512;
 
-Machine build_basic_machine(const MachineOptions& o) {
-    Hardware hw;
-    hw.model = o.machine_id;
-    hw.adapter = o.adapter;
-    hw.conventional_kb = o.conventional_kb;
-    hw.extended_kb = o.extended_kb;
-    hw.rom_date = o.rom_date;
-    reset(hw);
-
-    const DosLayout L = layout_for(o.dos_major, o.dos_minor);
-    const bool d3 = L != DosLayout::dos2;
-    const bool d4 = L == DosLayout::dos4 || L == DosLayout::dos5;
-    const bool d5 = L == DosLayout::dos5;
-    const bool high = d5 && o.dos_high && o.extended_kb >= 64;
-    const VersionLayout v = version_layout(L, high);
-    const uint16_t N = v.dos_segment;
-    const uint16_t B = 512;
-    const LolOffsets lo_ = lol_offsets(L);
-
+// What the sections of build_basic_machine share while they lay the machine
+// out, low to high.
+struct Build {
+    const MachineOptions& o;
+    DosLayout L;
+    bool d3, d4, d5;        // DOS 3+, 4+, 5+
+    bool high;              // DOS and its buffers in the HMA
+    VersionLayout v;
+    uint16_t N;             // DOS's segment
     Machine m{};
-    m.layout = L;
-    m.dos_segment = N;
-    m.top = (uint16_t)(o.conventional_kb * 64);
-    m.list_of_lists = far_ptr(N, 0x26);
-    m.nul = far_ptr(N, (uint16_t)(0x26 + lo_.nul));
-    m.first_sft = far_ptr(N, 0xCC);
-    m.fcb_table = END_OF_CHAIN;
-    m.cds = END_OF_CHAIN;
-
-    // The BIOS part of DOS at 0070h: the resident character and block devices.
-    struct Dev {
-        const char* name;
-        uint16_t attributes;
-    };
-    const Dev devs[] = {{"CON", 0x8013},   {"AUX", 0x8000},  {"PRN", 0xA0C0},  {"CLOCK$", 0x8008},
-                        {"", 0x0842},      {"COM1", 0x8000}, {"LPT1", 0xA0C0}, {"LPT2", 0xA0C0},
-                        {"LPT3", 0xA0C0},  {"COM2", 0x8000}, {"COM3", 0x8000}, {"COM4", 0x8000}};
-    const int ndev = sizeof devs / sizeof devs[0];
-    FarPtr dev[ndev];
-    for (int i = 0; i < ndev; ++i) dev[i] = far_ptr(0x70, (uint16_t)(0x40 + i * 0x20));
-    for (int i = 0; i < ndev; ++i) {
-        FarPtr next = i + 1 < ndev ? dev[i + 1] : END_OF_CHAIN;
-        uint16_t strat = (uint16_t)(dev[i].off + 0x12), intr = (uint16_t)(dev[i].off + 0x18);
-        if (devs[i].attributes & 0x8000)
-            write_device(dev[i], next, devs[i].attributes, strat, intr, devs[i].name);
-        else
-            write_block_device(dev[i], next, devs[i].attributes, strat, intr, o.block_devices);
-    }
-
-    // DOS's own services live in its segment.
-    for (uint8_t n = 0x20; n <= 0x2F; ++n)
-        if (n < 0x22 || n > 0x24) move_service(n, far_ptr(N, (uint16_t)(0x300 + (n - 0x20) * 4)));
-
-    // The disk buffer right below the drive parameter blocks, then the DPBs.
-    const uint16_t low_buffer = (uint16_t)(v.kernel_paras * 16);
-    const uint16_t dpb_off = (uint16_t)(low_buffer + 16 + B);
-    m.first_dpb = far_ptr(N, dpb_off);
-    write_dpbs(m.first_dpb, L, o.block_devices, dev[4], B);
-    const uint16_t A = (uint16_t)(N + dpb_off / 16);
-    const uint16_t F = (uint16_t)(A + paras((uint32_t)o.block_devices * dpb_size(L)) + 0x20);
-    m.first_mcb = F;
-
-    // The DOS system block (owner 8).
+    FarPtr dev[BIOS_DEVICE_COUNT];
     std::vector<Driver> drivers;
-    if (o.xms) drivers.push_back({Driver::xms, "HIMEM", 0x0050});
-    if (o.ems) drivers.push_back({Driver::ems, "EMM386", 0x0100});
-    if (o.qemm) drivers.push_back({Driver::qemm, "QEMM386", 0x0080});
-    uint16_t x = (uint16_t)(F + 1);
-    // Places an area of n paragraphs: a sub-block of type t on DOS 4+, plain
-    // paragraphs on DOS 2 and 3. Returns the segment of its data.
-    auto area = [&](char t, uint16_t n, const char* name) -> uint16_t {
+    std::vector<FarPtr> buffers;
+    uint16_t nbuf = 0;
+    uint16_t x = 0;         // the next paragraph to lay out
+    size_t share_index = SIZE_MAX, windows_index = SIZE_MAX, extender_index = SIZE_MAX;
+
+    explicit Build(const MachineOptions& options) : o(options) {}
+
+    // Places an area of n paragraphs at x: a sub-block of type t on DOS 4+,
+    // plain paragraphs on DOS 2 and 3. Returns the segment of its data.
+    uint16_t area(char t, uint16_t n, const char* name) {
         if (d4) {
             write_sub_block(x, t, n, name);
             uint16_t data = (uint16_t)(x + 1);
@@ -163,73 +124,145 @@ Machine build_basic_machine(const MachineOptions& o) {
         uint16_t data = x;
         x = (uint16_t)(x + n);
         return data;
-    };
-    for (Driver& d : drivers) d.seg = area('D', d.paras, d.file);
+    }
+};
+
+void reset_hardware(const MachineOptions& o) {
+    Hardware hw;
+    hw.model = o.machine_id;
+    hw.adapter = o.adapter;
+    hw.conventional_kb = o.conventional_kb;
+    hw.extended_kb = o.extended_kb;
+    hw.rom_date = o.rom_date;
+    reset(hw);
+}
+
+// The version's layout and where its fixed structures go.
+void plan(Build& b) {
+    const MachineOptions& o = b.o;
+    b.L = layout_for(o.dos_major, o.dos_minor);
+    b.d3 = b.L != DosLayout::dos2;
+    b.d4 = b.L == DosLayout::dos4 || b.L == DosLayout::dos5;
+    b.d5 = b.L == DosLayout::dos5;
+    b.high = b.d5 && o.dos_high && o.extended_kb >= 64;
+    b.v = version_layout(b.L, b.high);
+    b.N = b.v.dos_segment;
+    Machine& m = b.m;
+    m.layout = b.L;
+    m.dos_segment = b.N;
+    m.top = (uint16_t)(o.conventional_kb * 64);
+    m.list_of_lists = far_ptr(b.N, 0x26);
+    m.nul = far_ptr(b.N, (uint16_t)(0x26 + lol_offsets(b.L).nul));
+    m.first_sft = far_ptr(b.N, 0xCC);
+    m.fcb_table = END_OF_CHAIN;
+    m.cds = END_OF_CHAIN;
+}
+
+// The BIOS part of DOS at 0070h: the resident character and block devices.
+void lay_bios_devices(Build& b) {
+    for (int i = 0; i < BIOS_DEVICE_COUNT; ++i) b.dev[i] = far_ptr(0x70, (uint16_t)(0x40 + i * 0x20));
+    for (int i = 0; i < BIOS_DEVICE_COUNT; ++i) {
+        FarPtr next = i + 1 < BIOS_DEVICE_COUNT ? b.dev[i + 1] : END_OF_CHAIN;
+        uint16_t strat = (uint16_t)(b.dev[i].off + 0x12), intr = (uint16_t)(b.dev[i].off + 0x18);
+        const BiosDevice& d = BIOS_DEVICES[i];
+        if (d.attributes & ATTR_CHARACTER)
+            write_device(b.dev[i], next, d.attributes, strat, intr, d.name);
+        else
+            write_block_device(b.dev[i], next, d.attributes, strat, intr, b.o.block_devices);
+    }
+    // DOS's own services live in its segment.
+    for (uint8_t n = 0x20; n <= 0x2F; ++n)
+        if (n < 0x22 || n > 0x24) move_service(n, far_ptr(b.N, (uint16_t)(0x300 + (n - 0x20) * 4)));
+}
+
+// The disk buffer right below the drive parameter blocks, then the DPBs up
+// to the first MCB.
+void lay_drive_tables(Build& b) {
+    const uint16_t low_buffer = (uint16_t)(b.v.kernel_paras * 16);
+    const uint16_t dpb_off = (uint16_t)(low_buffer + sizeof(DiskBufferDos3) + SECTOR_BYTES);
+    b.m.first_dpb = far_ptr(b.N, dpb_off);
+    write_dpbs(b.m.first_dpb, b.L, b.o.block_devices, b.dev[DISK_DEVICE], SECTOR_BYTES);
+    const uint16_t A = (uint16_t)(b.N + dpb_off / 16);
+    b.m.first_mcb = (uint16_t)(A + paras((uint32_t)b.o.block_devices * dpb_size(b.L)) + 0x20);
+    b.x = (uint16_t)(b.m.first_mcb + 1);
+}
+
+// The DOS system block (owner 8): drivers, file tables, FCBs, buffers,
+// directory structures and stacks, as sub-blocks on DOS 4+.
+void lay_system_block(Build& b) {
+    const MachineOptions& o = b.o;
+    const DosLayout L = b.L;
+    Machine& m = b.m;
+    if (o.xms) b.drivers.push_back({Driver::xms, "HIMEM", 0x0050});
+    if (o.ems) b.drivers.push_back({Driver::ems, "EMM386", 0x0100});
+    if (o.qemm) b.drivers.push_back({Driver::qemm, "QEMM386", 0x0080});
+    for (Driver& d : b.drivers) d.seg = b.area('D', d.paras, d.file);
 
     FarPtr second_sft = END_OF_CHAIN;
     if (o.files > 5) {
         uint16_t n = (uint16_t)(o.files - 5);
-        uint16_t seg = area('F', paras(6u + n * entry_size(L)), "");
+        uint16_t seg = b.area('F', paras(sizeof(FileTableHeader) + n * entry_size(L)), "");
         second_sft = far_ptr(seg, 0);
         write_table_block(second_sft, END_OF_CHAIN, n, L);
     }
     write_table_block(m.first_sft, second_sft, 5, L);
 
-    if (d3) {
-        uint16_t seg = area('X', paras(6u + o.fcbs * entry_size(L)), "");
+    if (b.d3) {
+        uint16_t seg = b.area('X', paras(sizeof(FileTableHeader) + o.fcbs * entry_size(L)), "");
         m.fcb_table = far_ptr(seg, 0);
         write_table_block(m.fcb_table, END_OF_CHAIN, o.fcbs, L);
     }
 
-    std::vector<FarPtr> buffers;
-    const uint16_t buffer_bytes = (uint16_t)(buffer_header_size(L) + B);
-    uint16_t nbuf = std::max<uint16_t>(o.buffers, 1);
-    if (!d4) {
-        buffers.push_back(far_ptr(N, low_buffer));
-        for (uint16_t i = 1; i < nbuf; ++i) buffers.push_back(far_ptr(area('B', paras(buffer_bytes), ""), 0));
-        m.buffers = buffers[0];
+    const uint16_t buffer_bytes = (uint16_t)(buffer_header_size(L) + SECTOR_BYTES);
+    b.nbuf = std::max<uint16_t>(o.buffers, 1);
+    if (!b.d4) {
+        b.buffers.push_back(far_ptr(b.N, (uint16_t)(b.v.kernel_paras * 16)));
+        for (uint16_t i = 1; i < b.nbuf; ++i) b.buffers.push_back(far_ptr(b.area('B', paras(buffer_bytes), ""), 0));
+        m.buffers = b.buffers[0];
     } else {
         uint16_t seg = 0xFFFF, base = 0x0010;
-        if (!high) {
-            seg = area('B', paras((uint32_t)nbuf * buffer_bytes), "");
+        if (!b.high) {
+            seg = b.area('B', paras((uint32_t)b.nbuf * buffer_bytes), "");
             base = 0;
         }
-        for (uint16_t i = 0; i < nbuf; ++i) buffers.push_back(far_ptr(seg, (uint16_t)(base + i * buffer_bytes)));
-        m.buffers = far_ptr(N, d5 ? 0x0210 : 0x0200);
+        for (uint16_t i = 0; i < b.nbuf; ++i) b.buffers.push_back(far_ptr(seg, (uint16_t)(base + i * buffer_bytes)));
+        m.buffers = far_ptr(b.N, b.d5 ? 0x0210 : 0x0200);
     }
 
-    if (d3) {
-        uint16_t cds_size = d4 ? 88 : 81;
-        uint16_t seg = area('L', paras((uint32_t)o.lastdrive * cds_size), "");
+    if (b.d3) {
+        uint16_t cds_size = b.d4 ? CDS_SIZE_DOS4 : CDS_SIZE_DOS3;
+        uint16_t seg = b.area('L', paras((uint32_t)o.lastdrive * cds_size), "");
         m.cds = far_ptr(seg, 0);
         write_cds(m.cds, L, o.lastdrive, o.block_devices, m.first_dpb);
     }
-    if (d4 && o.stacks) {
-        uint16_t seg = area('S', paras(32u + o.stacks * STACK_CONTROL_SIZE + (uint32_t)o.stacks * o.stack_size), "");
+    if (b.d4 && o.stacks) {
+        uint16_t seg = b.area('S', paras(32u + o.stacks * STACK_CONTROL_SIZE + (uint32_t)o.stacks * o.stack_size), "");
         write_stacks(seg, o.stacks, o.stack_size, far_ptr(seg, 0x20));
     }
-    m.system_block = F;
-    write_mcb(F, 'M', 8, (uint16_t)(x - F - 1), d5 ? "SD" : "");
+    m.system_block = m.first_mcb;
+    write_mcb(m.first_mcb, 'M', OWNER_CONFIG, (uint16_t)(b.x - m.first_mcb - 1), b.d5 ? "SD" : "");
 
     // Buffers need the A20 gate when they sit in the HMA.
-    set_a20(high || o.xms);
+    set_a20(b.high || o.xms);
     if (L == DosLayout::dos4)
-        write_buffer_info_dos4(m.buffers, far_ptr(N, 0x0220), buffers, o.buffer_hash_chains, o.dos_minor >= 1);
+        write_buffer_info_dos4(m.buffers, far_ptr(b.N, 0x0220), b.buffers, o.buffer_hash_chains, o.dos_minor >= 1);
     else
-        write_buffers(L, buffers);
-    if (d5) write_buffer_info_dos5(m.buffers, buffers[0], 0, high);
+        write_buffers(L, b.buffers);
+    if (b.d5) write_buffer_info_dos5(m.buffers, b.buffers[0], 0, b.high);
+}
 
-    // The command interpreter: program block (its own parent), environment.
-    const uint16_t top = m.top;
-    m.command_psp = (uint16_t)(x + 1);
-    write_mcb(x, 'M', m.command_psp, v.command_paras, d4 ? "COMMAND" : "");
-    uint16_t env_mcb = (uint16_t)(x + 1 + v.command_paras);
+// The command interpreter: program block (its own parent), environment.
+void lay_command_interpreter(Build& b) {
+    Machine& m = b.m;
+    m.command_psp = (uint16_t)(b.x + 1);
+    write_mcb(b.x, 'M', m.command_psp, b.v.command_paras, b.d4 ? "COMMAND" : "");
+    uint16_t env_mcb = (uint16_t)(b.x + 1 + b.v.command_paras);
     m.command_env = (uint16_t)(env_mcb + 1);
-    write_mcb(env_mcb, 'M', m.command_psp, v.command_env_paras);
+    write_mcb(env_mcb, 'M', m.command_psp, b.v.command_env_paras);
     write_environment(m.command_env, COMMAND_VARIABLES, "");
     PspSpec cs;
     cs.environment = m.command_env;
-    cs.memory_top = top;
+    cs.memory_top = m.top;
     cs.terminate = far_ptr(m.command_psp, 0x0132);
     cs.ctrl_break = far_ptr(m.command_psp, 0x013E);
     cs.critical_error = far_ptr(m.command_psp, 0x0149);
@@ -237,78 +270,98 @@ Machine build_basic_machine(const MachineOptions& o) {
     set_vector(0x22, cs.terminate);
     set_vector(0x23, cs.ctrl_break);
     set_vector(0x24, cs.critical_error);
-    x = (uint16_t)(m.command_env + v.command_env_paras);
+    b.x = (uint16_t)(m.command_env + b.v.command_env_paras);
+}
 
-    // Residents loaded by the command interpreter, then QUARN.
+// Residents loaded by the command interpreter (SHARE, Windows and a DOS
+// extender after the listed ones), then QUARN.
+void lay_programs(Build& b) {
+    const MachineOptions& o = b.o;
+    Machine& m = b.m;
     std::vector<ResidentSpec> residents = o.residents;
-    size_t share_index = SIZE_MAX, windows_index = SIZE_MAX, extender_index = SIZE_MAX;
-    if (o.share && d3) {
-        share_index = residents.size();
+    if (o.share && b.d3) {
+        b.share_index = residents.size();
         residents.push_back({"SHARE", 0x0110, "C:\\DOS\\SHARE.EXE", true, ""});
     }
     if (o.windows) {
-        windows_index = residents.size();
+        b.windows_index = residents.size();
         residents.push_back({"WIN", 0x0200, "C:\\WINDOWS\\WIN.COM", true, ""});
     }
     if (o.dos_extender) {
-        extender_index = residents.size();
+        b.extender_index = residents.size();
         residents.push_back({"DOSX", 0x0100, "C:\\DOSX.EXE", true, ""});
     }
     for (const ResidentSpec& r : residents) {
         std::string path = r.path.empty() ? "C:\\" + upper(r.name) + ".COM" : r.path;
-        Loaded l = lay_program(x, r, COMMAND_VARIABLES, d3 ? path : "", m.command_psp, top, d4);
+        Loaded l = lay_program(b.x, r, COMMAND_VARIABLES, b.d3 ? path : "", m.command_psp, m.top, b.d4);
         m.resident_psps.push_back(l.psp);
     }
     std::vector<std::string> quarn_vars = COMMAND_VARIABLES;
     if (o.quarn_variable) quarn_vars.push_back("QUARN=" + o.quarn_value);
     ResidentSpec q{"QUARN", o.program_paras, "", true, o.arguments.empty() ? "" : " " + o.arguments};
-    Loaded ql = lay_program(x, q, quarn_vars, d3 ? "C:\\QUARN.EXE" : "", m.command_psp, top, d4);
+    Loaded ql = lay_program(b.x, q, quarn_vars, b.d3 ? "C:\\QUARN.EXE" : "", m.command_psp, m.top, b.d4);
     m.quarn_psp = ql.psp;
     m.quarn_env = ql.env;
+}
 
-    // Free memory to the top, and upper memory.
+// Free memory to the top, and upper memory.
+void lay_free_memory(Build& b) {
+    const MachineOptions& o = b.o;
+    Machine& m = b.m;
+    const uint16_t x = b.x;
     m.free_mcb = x;
     if (o.upper_memory != UpperMemory::none) {
-        uint16_t link = (uint16_t)(top - 1);
+        uint16_t link = (uint16_t)(m.top - 1);
         write_mcb(x, o.upper_memory == UpperMemory::linked ? 'M' : 'Z', 0, (uint16_t)(link - x - 1));
-        write_mcb(link, 'M', 8, (uint16_t)(o.umb_start - link - 1), "SC");
+        write_mcb(link, 'M', OWNER_CONFIG, (uint16_t)(o.umb_start - link - 1), "SC");
         uint16_t size = o.umb_paras;
         if (o.ems && o.ems_frame > o.umb_start && o.ems_frame <= o.umb_start + o.umb_paras)
             size = (uint16_t)(o.ems_frame - o.umb_start - 1);
         write_mcb(o.umb_start, 'Z', 0, size);
         m.umb_first = o.umb_start;
     } else {
-        write_mcb(x, 'Z', 0, (uint16_t)(top - x - 1));
+        write_mcb(x, 'Z', 0, (uint16_t)(m.top - x - 1));
     }
+}
 
-    // Standard devices in the first file table block: every PSP holds
-    // stdin, stdout and stderr on CON, stdaux on AUX, stdprn on PRN.
+// Standard devices in the first file table block: every PSP holds stdin,
+// stdout and stderr on CON, stdaux on AUX, stdprn on PRN.
+void lay_standard_files(Build& b) {
+    Machine& m = b.m;
     uint16_t programs = (uint16_t)(2 + m.resident_psps.size());
-    write_file_entry(m.first_sft, 0, L, FileEntry{programs, "AUX", m.command_psp, 2, 0});
-    write_file_entry(m.first_sft, 1, L, FileEntry{(uint16_t)(programs * 3), "CON", m.command_psp, 2, 0});
-    write_file_entry(m.first_sft, 2, L, FileEntry{programs, "PRN", m.command_psp, 1, 0});
+    write_file_entry(m.first_sft, 0, b.L, FileEntry{programs, "AUX", m.command_psp, 2, 0});
+    write_file_entry(m.first_sft, 1, b.L, FileEntry{(uint16_t)(programs * 3), "CON", m.command_psp, 2, 0});
+    write_file_entry(m.first_sft, 2, b.L, FileEntry{programs, "PRN", m.command_psp, 1, 0});
+}
 
+void lay_list_of_lists(Build& b) {
+    const MachineOptions& o = b.o;
+    const Machine& m = b.m;
     ListOfLists l;
-    l.first_mcb = F;
+    l.first_mcb = m.first_mcb;
     l.first_dpb = m.first_dpb;
     l.first_sft = m.first_sft;
-    l.clock = dev[3];
-    l.con = dev[0];
+    l.clock = b.dev[CLOCK_DEVICE];
+    l.con = b.dev[CON_DEVICE];
     l.block_devices = o.block_devices;
-    l.max_sector = B;
+    l.max_sector = SECTOR_BYTES;
     l.buffers = m.buffers;
     l.cds = m.cds;
     l.lastdrive = o.lastdrive;
     l.fcb_table = m.fcb_table;
-    l.nul_next = dev[0];
-    l.buffers_x = nbuf;
+    l.nul_next = b.dev[CON_DEVICE];
+    l.buffers_x = b.nbuf;
     l.buffers_y = 0;
     l.extended_kb = (uint16_t)std::min<uint32_t>(o.extended_kb, 0xFFFF);
-    write_list_of_lists(m.list_of_lists, L, l);
+    write_list_of_lists(m.list_of_lists, b.L, l);
+}
 
-    // Multiplex answers in load order: DOS's own, drivers, residents.
-    if (d5) install_hma_query(far_ptr(N, 0x0380), high ? o.hma_free : 0);
-    for (const Driver& d : drivers) {
+// Multiplex answers in load order: DOS's own, drivers, residents.
+void install_answers(Build& b) {
+    const MachineOptions& o = b.o;
+    Machine& m = b.m;
+    if (b.d5) install_hma_query(far_ptr(b.N, 0x0380), b.high ? o.hma_free : 0);
+    for (const Driver& d : b.drivers) {
         FarPtr header = far_ptr(d.seg, 0);
         switch (d.kind) {
         case Driver::xms:
@@ -334,28 +387,49 @@ Machine build_basic_machine(const MachineOptions& o) {
             break;
         }
     }
-    if (share_index != SIZE_MAX) install_share(far_ptr(m.resident_psps[share_index], 0x0100));
-    if (windows_index != SIZE_MAX) install_windows(far_ptr(m.resident_psps[windows_index], 0x0100));
-    if (extender_index != SIZE_MAX) install_dos_extender(far_ptr(m.resident_psps[extender_index], 0x0100));
+    if (b.share_index != SIZE_MAX) install_share(far_ptr(m.resident_psps[b.share_index], 0x0100));
+    if (b.windows_index != SIZE_MAX) install_windows(far_ptr(m.resident_psps[b.windows_index], 0x0100));
+    if (b.extender_index != SIZE_MAX) install_dos_extender(far_ptr(m.resident_psps[b.extender_index], 0x0100));
+}
 
-    // The DOS state the services answer from.
+// The DOS state the services answer from.
+void set_dos_state(const Build& b) {
+    const MachineOptions& o = b.o;
+    const Machine& m = b.m;
     Dos& d = dos();
     d.major = o.dos_major;
     d.minor = o.dos_minor;
     d.true_major = o.dos_major;
     d.true_minor = o.dos_minor;
-    d.true_flags = high ? 0x10 : 0x00;
+    d.true_flags = b.high ? 0x10 : 0x00;
     d.list_of_lists = m.list_of_lists;
     d.current_psp = m.quarn_psp;
     d.switch_char = o.switch_char;
     d.current_drive = 2;
-    d.lastdrive = d3 ? o.lastdrive : o.block_devices;
-    d.dta = far_ptr(m.quarn_psp, 0x80);
+    d.lastdrive = b.d3 ? o.lastdrive : o.block_devices;
+    d.dta = far_ptr(m.quarn_psp, offsetof(Psp, tail_length));
     if (!o.folder.empty()) set_current_folder(o.folder);
     set_key_mode(o.key_mode);
+}
 
-    g_machine = m;
-    return m;
+}  // namespace
+
+Machine build_basic_machine(const MachineOptions& o) {
+    reset_hardware(o);
+    Build b(o);
+    plan(b);
+    lay_bios_devices(b);
+    lay_drive_tables(b);
+    lay_system_block(b);
+    lay_command_interpreter(b);
+    lay_programs(b);
+    lay_free_memory(b);
+    lay_standard_files(b);
+    lay_list_of_lists(b);
+    install_answers(b);
+    set_dos_state(b);
+    g_machine = b.m;
+    return b.m;
 }
 
 const Machine& basic_machine() { return g_machine; }
@@ -365,7 +439,7 @@ const Machine& basic_machine() { return g_machine; }
 
 uint16_t allocate_block(uint16_t owner, uint16_t paras_wanted, std::string_view name, uint16_t chain_first) {
     FarPtr lol = dos().list_of_lists;
-    uint16_t seg = chain_first ? chain_first : peek_word(lol.seg, (uint16_t)(lol.off - 2));
+    uint16_t seg = chain_first ? chain_first : peek_word(lol.seg, (uint16_t)(lol.off - LOL_FIRST_MCB_BEFORE));
     for (int i = 0; i < 0x4000; ++i) {
         McbHeader b = read_mcb(seg);
         if (b.signature != 'M' && b.signature != 'Z') return 0;
@@ -384,7 +458,7 @@ uint16_t allocate_block(uint16_t owner, uint16_t paras_wanted, std::string_view 
     return 0;
 }
 
-void free_block(uint16_t seg) { put_word(far_ptr((uint16_t)(seg - 1), 1), 0); }
+void free_block(uint16_t seg) { put_word(far_ptr((uint16_t)(seg - 1), offsetof(McbHeader, owner)), OWNER_FREE); }
 
 uint16_t load_resident(const ResidentSpec& desc, uint16_t chain_first) {
     bool d3 = dos().major >= 3, d4 = dos().major >= 4;
@@ -413,7 +487,7 @@ uint16_t load_resident(const ResidentSpec& desc, uint16_t chain_first) {
 uint16_t add_upper_memory(UpperMemory kind, uint16_t start, uint16_t paras_free) {
     if (kind == UpperMemory::none) return 0;
     FarPtr lol = dos().list_of_lists;
-    uint16_t seg = peek_word(lol.seg, (uint16_t)(lol.off - 2));
+    uint16_t seg = peek_word(lol.seg, (uint16_t)(lol.off - LOL_FIRST_MCB_BEFORE));
     uint16_t top = (uint16_t)(hardware().conventional_kb * 64);
     for (int i = 0; i < 0x4000; ++i) {
         McbHeader b = read_mcb(seg);

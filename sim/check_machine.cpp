@@ -39,7 +39,7 @@ std::vector<Block> walk(Checker& c, uint16_t first, const char* what, bool stop_
     std::set<uint16_t> seen;
     uint16_t seg = first;
     for (int i = 0; i < 0x4000; ++i) {
-        Block b{seg, b8(seg, 0), w16(seg, 1), w16(seg, 3)};
+        Block b{seg, b8(seg, offsetof(McbHeader, signature)), w16(seg, offsetof(McbHeader, owner)), w16(seg, offsetof(McbHeader, size))};
         if (b.sig != 'M' && b.sig != 'Z') {
             c.fault(std::string(what) + ": no MCB at " + hex4(seg));
             return out;
@@ -78,7 +78,7 @@ int far_chain(Checker& c, FarPtr first, const char* what, int limit = 256) {
 }
 
 void check_chain(Checker& c, uint16_t first_mcb, std::set<uint16_t>& psps) {
-    uint16_t top = w16(0x40, 0x13) * 64;
+    uint16_t top = w16(BDA_SEGMENT, BDA(memory_kb)) * 64;
     std::vector<Block> blocks = walk(c, first_mcb, "MCB chain");
     if (blocks.empty()) return;
     // Upper memory linked behind conventional memory, or a chain ending there.
@@ -110,16 +110,16 @@ void check_chain(Checker& c, uint16_t first_mcb, std::set<uint16_t>& psps) {
     }
     for (uint16_t p : psps) {
         if (b8(p, 0) != 0xCD || b8(p, 1) != 0x20) c.fault("PSP " + hex4(p) + ": no INT 20h at offset 0");
-        uint16_t parent = w16(p, 0x16);
+        uint16_t parent = w16(p, offsetof(PspHeader, parent_psp));
         if (!psps.count(parent)) c.fault("PSP " + hex4(p) + ": parent " + hex4(parent) + " is not a PSP");
-        uint16_t env = w16(p, 0x2C);
+        uint16_t env = w16(p, offsetof(PspHeader, environment_segment));
         if (env == 0) continue;
         uint16_t env_mcb = (uint16_t)(env - 1);
         if (!segs.count(env_mcb) || w16(env_mcb, 1) != p) {
             c.fault("PSP " + hex4(p) + ": environment " + hex4(env) + " is not a block of its own");
             continue;
         }
-        uint32_t limit = (uint32_t)w16(env_mcb, 3) * 16;
+        uint32_t limit = (uint32_t)w16(env_mcb, offsetof(McbHeader, size)) * 16;
         bool end_found = false;
         for (uint32_t i = 0; i + 1 < limit; ++i)
             if (b8(env, (uint16_t)i) == 0 && b8(env, (uint16_t)(i + 1)) == 0) {
@@ -132,7 +132,7 @@ void check_chain(Checker& c, uint16_t first_mcb, std::set<uint16_t>& psps) {
 
 void check_sub_blocks(Checker& c, uint16_t first_mcb) {
     if (dos().major < 4 || w16(first_mcb, 1) != 8) return;
-    uint16_t end = (uint16_t)(first_mcb + 1 + w16(first_mcb, 3));
+    uint16_t end = (uint16_t)(first_mcb + 1 + w16(first_mcb, offsetof(McbHeader, size)));
     uint16_t x = (uint16_t)(first_mcb + 1);
     const std::string types = "DEITFXCBLS";
     for (int i = 0; i < 64 && x < end; ++i) {
@@ -141,7 +141,7 @@ void check_sub_blocks(Checker& c, uint16_t first_mcb) {
             c.fault("DOS system block: no sub-block at " + hex4(x));
             return;
         }
-        x = (uint16_t)(x + 1 + w16(x, 3));
+        x = (uint16_t)(x + 1 + w16(x, offsetof(McbHeader, size)));
     }
     if (x != end) c.fault("DOS system block: sub-blocks end at " + hex4(x) + ", the block at " + hex4(end));
 }
@@ -225,7 +225,7 @@ std::vector<std::string> check_machine() {
         c.fault("no list of lists");
         return c.faults;
     }
-    uint16_t first_mcb = w16(lol.seg, (uint16_t)(lol.off - 2));
+    uint16_t first_mcb = w16(lol.seg, (uint16_t)(lol.off - LOL_FIRST_MCB_BEFORE));
     std::set<uint16_t> psps;
     check_chain(c, first_mcb, psps);
     check_sub_blocks(c, first_mcb);
@@ -236,13 +236,13 @@ std::vector<std::string> check_machine() {
         c.fault("current PSP " + hex4(cur) + " is not a program block");
     } else {
         FarPtr t = transfer_buffer();
-        uint32_t start = linear(t), block_end = linear((uint16_t)(cur + w16((uint16_t)(cur - 1), 3)), 0);
+        uint32_t start = linear(t), block_end = linear((uint16_t)(cur + w16((uint16_t)(cur - 1), offsetof(McbHeader, size))), 0);
         if (start < linear(cur, 0) || start + TRANSFER_SIZE > block_end)
             c.fault("transfer buffer " + addr(t) + " lies outside the current program's block");
     }
     Registers r{};
     call_interrupt(0x12, r);
-    if (r.ax != w16(0x40, 0x13)) c.fault("INT 12h and BDA 0040:0013 disagree");
+    if (r.ax != w16(BDA_SEGMENT, BDA(memory_kb))) c.fault("INT 12h and BDA 0040:0013 disagree");
     if (ems_enabled()) {
         FarPtr v = get_vector(0x67);
         std::string name;

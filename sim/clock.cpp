@@ -94,9 +94,9 @@ uint64_t read_clock_us() {
 
 void refresh_bda_ticks() {
     uint32_t ticks = (uint32_t)(st().time_us * 0x1800B0 / DAY_US);
-    set_mem16(0x40, 0x6C, (uint16_t)ticks);
-    set_mem16(0x40, 0x6E, (uint16_t)(ticks >> 16));
-    set_mem8(0x40, 0x70, st().midnight ? 1 : 0);
+    set_mem16(BDA_SEGMENT, BDA(ticks), (uint16_t)ticks);
+    set_mem16(BDA_SEGMENT, (uint16_t)(BDA(ticks) + 2), (uint16_t)(ticks >> 16));
+    set_mem8(BDA_SEGMENT, BDA(midnight), st().midnight ? 1 : 0);
 }
 
 void current_date(uint16_t& y, uint8_t& m, uint8_t& d) {

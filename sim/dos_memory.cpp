@@ -2,6 +2,8 @@
 // the MCB chain in memory, the owner being the current PSP. As DOS does, it
 // merges runs of free blocks while it searches and splits the block it
 // takes; the allocation strategy of AX=5801h picks first, best or last fit.
+#include "dosaccess/layout/list_of_lists.h"
+#include "dosaccess/layout/mcb.h"
 #include "sim/sim_internal.h"
 
 namespace sim {
@@ -17,20 +19,21 @@ struct Mcb {
 };
 
 Mcb read(uint16_t seg) {
-    return Mcb{seg, mem8(seg, 0), mem16(seg, 1), mem16(seg, 3)};
+    return Mcb{seg, mem8(seg, offsetof(McbHeader, signature)), mem16(seg, offsetof(McbHeader, owner)),
+               mem16(seg, offsetof(McbHeader, size))};
 }
 
 bool valid(const Mcb& m) { return m.sig == 'M' || m.sig == 'Z'; }
 
 void write(const Mcb& m) {
-    set_mem8(m.seg, 0, m.sig);
-    set_mem16(m.seg, 1, m.owner);
-    set_mem16(m.seg, 3, m.size);
+    set_mem8(m.seg, offsetof(McbHeader, signature), m.sig);
+    set_mem16(m.seg, offsetof(McbHeader, owner), m.owner);
+    set_mem16(m.seg, offsetof(McbHeader, size), m.size);
 }
 
 uint16_t first_mcb() {
     FarPtr lol = st().dos.list_of_lists;
-    return mem16(lol.seg, (uint16_t)(lol.off - 2));
+    return mem16(lol.seg, (uint16_t)(lol.off - LOL_FIRST_MCB_BEFORE));
 }
 
 uint16_t next_of(const Mcb& m) { return (uint16_t)(m.seg + m.size + 1); }
@@ -51,7 +54,7 @@ void split(Mcb& m, uint16_t size) {
     if (m.size <= size) return;
     Mcb rest{(uint16_t)(m.seg + size + 1), m.sig, 0, (uint16_t)(m.size - size - 1)};
     write(rest);
-    for (int i = 0; i < 8; ++i) set_mem8(rest.seg, (uint16_t)(8 + i), 0);
+    for (int i = 0; i < 8; ++i) set_mem8(rest.seg, (uint16_t)(offsetof(McbHeader, name) + i), 0);
     m.sig = 'M';
     m.size = size;
     write(m);

@@ -82,7 +82,7 @@ void redirect_keys(std::string_view bytes) {
 
 size_t redirected_bytes_read() { return st().key_pos; }
 
-void set_shift_flags(uint8_t flags) { set_mem8(0x40, 0x17, flags); }
+void set_shift_flags(uint8_t flags) { set_mem8(BDA_SEGMENT, BDA(shift_flags), flags); }
 
 bool key_available_poll() {
     State& s = st();
@@ -128,7 +128,7 @@ void k_status(Registers& r) {
     }
 }
 
-void k_shift(Registers& r) { set_lo(r.ax, mem8(0x40, 0x17)); }
+void k_shift(Registers& r) { set_lo(r.ax, mem8(BDA_SEGMENT, BDA(shift_flags))); }
 
 void k_store(Registers& r) {
     push_key(r.cx);

@@ -12,7 +12,11 @@
 #include <unordered_map>
 #include <vector>
 
+#include "dosaccess/layout/bios_data_area.h"
 #include "sim/sim.h"
+
+// The offset of a field of the BIOS data area (segment BDA_SEGMENT).
+#define BDA(field) ((uint16_t)offsetof(BiosDataArea, field))
 
 namespace sim {
 

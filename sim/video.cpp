@@ -31,10 +31,10 @@ bool ega_vga() { return is_ega(adapter()) || adapter() == Adapter::vga; }
 // Adapters whose BIOS keeps the rows and character height in the BDA.
 bool keeps_rows() { return ega_vga() || adapter() == Adapter::mcga; }
 
-uint8_t bda8(uint16_t off) { return mem8(0x40, off); }
-uint16_t bda16(uint16_t off) { return mem16(0x40, off); }
-void set_bda8(uint16_t off, uint8_t v) { set_mem8(0x40, off, v); }
-void set_bda16(uint16_t off, uint16_t v) { set_mem16(0x40, off, v); }
+uint8_t bda8(uint16_t off) { return mem8(BDA_SEGMENT, off); }
+uint16_t bda16(uint16_t off) { return mem16(BDA_SEGMENT, off); }
+void set_bda8(uint16_t off, uint8_t v) { set_mem8(BDA_SEGMENT, off, v); }
+void set_bda16(uint16_t off, uint16_t v) { set_mem16(BDA_SEGMENT, off, v); }
 
 uint16_t default_char_height() {
     switch (adapter()) {
@@ -60,11 +60,11 @@ uint8_t ega_info_byte() {
 // Scan lines of the display: fixes the rows a font gives.
 uint16_t scan_lines() { return adapter() == Adapter::vga || adapter() == Adapter::mcga ? 400 : 350; }
 
-uint16_t columns() { return bda16(0x4A) ? bda16(0x4A) : 80; }
-uint16_t rows() { return keeps_rows() && bda8(0x84) ? (uint16_t)(bda8(0x84) + 1) : 25; }
+uint16_t columns() { return bda16(BDA(columns)) ? bda16(BDA(columns)) : 80; }
+uint16_t rows() { return keeps_rows() && bda8(BDA(rows_minus_1)) ? (uint16_t)(bda8(BDA(rows_minus_1)) + 1) : 25; }
 
 uint32_t cell_address(uint8_t page, uint16_t row, uint16_t col) {
-    uint16_t page_size = bda16(0x4C) ? bda16(0x4C) : 0x1000;
+    uint16_t page_size = bda16(BDA(page_size)) ? bda16(BDA(page_size)) : 0x1000;
     return linear(video_segment(), 0) + (uint32_t)page * page_size + ((uint32_t)row * columns() + col) * 2;
 }
 
@@ -75,17 +75,17 @@ void put_cell(uint8_t page, uint16_t row, uint16_t col, uint8_t ch, int attr) {
 }
 
 void get_cursor(uint8_t page, uint16_t& row, uint16_t& col) {
-    uint16_t w = bda16((uint16_t)(0x50 + (page & 7) * 2));
+    uint16_t w = bda16((uint16_t)(BDA(cursor) + (page & 7) * 2));
     row = hi(w);
     col = lo(w);
 }
 void set_cursor(uint8_t page, uint16_t row, uint16_t col) {
-    set_bda16((uint16_t)(0x50 + (page & 7) * 2), make_word((uint8_t)row, (uint8_t)col));
+    set_bda16((uint16_t)(BDA(cursor) + (page & 7) * 2), make_word((uint8_t)row, (uint8_t)col));
 }
 
 void scroll(bool up, uint8_t lines, uint8_t attr, uint16_t top, uint16_t left, uint16_t bottom,
             uint16_t right) {
-    uint8_t page = bda8(0x62);
+    uint8_t page = bda8(BDA(active_page));
     uint16_t last_row = (uint16_t)(rows() - 1), last_col = (uint16_t)(columns() - 1);
     if (bottom > last_row) bottom = last_row;
     if (right > last_col) right = last_col;
@@ -118,7 +118,7 @@ void v_set_mode(Registers& r) {
     video_bda_for_mode(mode, clear);
 }
 
-void v_cursor_shape(Registers& r) { set_bda16(0x60, r.cx); }
+void v_cursor_shape(Registers& r) { set_bda16(BDA(cursor_shape), r.cx); }
 
 void v_set_cursor(Registers& r) { set_cursor(hi(r.bx), hi(r.dx), lo(r.dx)); }
 
@@ -126,14 +126,14 @@ void v_get_cursor(Registers& r) {
     uint16_t row, col;
     get_cursor(hi(r.bx), row, col);
     r.dx = make_word((uint8_t)row, (uint8_t)col);
-    r.cx = bda16(0x60);
+    r.cx = bda16(BDA(cursor_shape));
     r.ax = 0;
 }
 
 void v_set_page(Registers& r) {
     uint8_t page = lo(r.ax) & 7;
-    set_bda8(0x62, page);
-    set_bda16(0x4E, (uint16_t)(page * (bda16(0x4C) ? bda16(0x4C) : 0x1000)));
+    set_bda8(BDA(active_page), page);
+    set_bda16(BDA(page_offset), (uint16_t)(page * (bda16(BDA(page_size)) ? bda16(BDA(page_size)) : 0x1000)));
 }
 
 void v_scroll_up(Registers& r) { scroll(true, lo(r.ax), hi(r.bx), hi(r.cx), lo(r.cx), hi(r.dx), lo(r.dx)); }
@@ -160,7 +160,7 @@ void v_write_char_attr(Registers& r) { write_chars(r, true); }
 void v_write_char(Registers& r) { write_chars(r, false); }
 
 void v_teletype(Registers& r) {
-    uint8_t page = bda8(0x62);
+    uint8_t page = bda8(BDA(active_page));
     uint16_t row, col;
     get_cursor(page, row, col);
     uint8_t c = lo(r.ax);
@@ -185,17 +185,17 @@ void v_teletype(Registers& r) {
 }
 
 void v_get_mode(Registers& r) {
-    r.ax = make_word((uint8_t)columns(), bda8(0x49));
-    set_hi(r.bx, bda8(0x62));
+    r.ax = make_word((uint8_t)columns(), bda8(BDA(video_mode)));
+    set_hi(r.bx, bda8(BDA(active_page)));
 }
 
 void set_font_height(uint16_t height) {
     if (!keeps_rows()) return;
     uint16_t n = (uint16_t)(scan_lines() / height);
-    set_bda8(0x84, (uint8_t)(n - 1));
-    set_bda16(0x85, height);
-    set_bda16(0x4C, (uint16_t)((n * columns() * 2 + 0xFF) & 0xFF00));
-    set_bda16(0x60, make_word((uint8_t)(height - 2), (uint8_t)(height - 1)));
+    set_bda8(BDA(rows_minus_1), (uint8_t)(n - 1));
+    set_bda16(BDA(char_height), height);
+    set_bda16(BDA(page_size), (uint16_t)((n * columns() * 2 + 0xFF) & 0xFF00));
+    set_bda16(BDA(cursor_shape), make_word((uint8_t)(height - 2), (uint8_t)(height - 1)));
 }
 
 FarPtr font_address(uint8_t which) {
@@ -219,8 +219,8 @@ void v_font(Registers& r) {  // AH=11h
         FarPtr f = font_address(hi(r.bx));
         r.es = f.seg;
         r.bp = f.off;
-        r.cx = bda16(0x85);
-        set_lo(r.dx, bda8(0x84));
+        r.cx = bda16(BDA(char_height));
+        set_lo(r.dx, bda8(BDA(rows_minus_1)));
         return;
     }
     if (!ega_vga()) return;  // the MCGA's font loads keep 25 rows here
@@ -263,29 +263,29 @@ const ServiceEntry INT10[] = {
 
 void int10(Registers& r) { dispatch(INT10, sizeof INT10 / sizeof INT10[0], hi(r.ax), r); }
 
-uint16_t video_segment() { return bda8(0x49) == 7 ? 0xB000 : 0xB800; }
+uint16_t video_segment() { return bda8(BDA(video_mode)) == 7 ? 0xB000 : 0xB800; }
 
 void video_bda_for_mode(uint8_t mode, bool clear) {
     uint16_t cols = mode <= 1 ? 40 : 80;
-    set_bda8(0x49, mode);
-    set_bda16(0x4A, cols);
-    set_bda16(0x4C, cols == 40 ? 0x0800 : 0x1000);
-    set_bda16(0x4E, 0);
-    for (int p = 0; p < 8; ++p) set_bda16((uint16_t)(0x50 + p * 2), 0);
-    set_bda16(0x60, mode == 7 ? 0x0B0C : 0x0607);
-    set_bda8(0x62, 0);
-    set_bda16(0x63, mode == 7 ? 0x3B4 : 0x3D4);
-    set_bda8(0x65, mode == 7 ? 0x29 : (mode <= 1 ? 0x28 : 0x29));
-    set_bda8(0x66, 0x30);
+    set_bda8(BDA(video_mode), mode);
+    set_bda16(BDA(columns), cols);
+    set_bda16(BDA(page_size), cols == 40 ? 0x0800 : 0x1000);
+    set_bda16(BDA(page_offset), 0);
+    for (int p = 0; p < 8; ++p) set_bda16((uint16_t)(BDA(cursor) + p * 2), 0);
+    set_bda16(BDA(cursor_shape), mode == 7 ? 0x0B0C : 0x0607);
+    set_bda8(BDA(active_page), 0);
+    set_bda16(BDA(crtc_base), mode == 7 ? 0x3B4 : 0x3D4);
+    set_bda8(BDA(mode_control), mode == 7 ? 0x29 : (mode <= 1 ? 0x28 : 0x29));
+    set_bda8(BDA(palette), 0x30);
     if (keeps_rows()) {
-        set_bda8(0x84, 24);
-        set_bda16(0x85, default_char_height());
+        set_bda8(BDA(rows_minus_1), 24);
+        set_bda16(BDA(char_height), default_char_height());
     }
     if (ega_vga()) {
-        set_bda8(0x87, ega_info_byte());
-        set_bda8(0x88, is_mono(adapter()) ? 0x0B : 0x09);
+        set_bda8(BDA(ega_info), ega_info_byte());
+        set_bda8(BDA(ega_switches), is_mono(adapter()) ? 0x0B : 0x09);
     }
-    if (adapter() == Adapter::vga) set_bda8(0x89, 0x11);
+    if (adapter() == Adapter::vga) set_bda8(BDA(vga_flags), 0x11);
     if (clear) {
         uint16_t seg = mode == 7 ? 0xB000 : 0xB800;
         uint32_t bytes = mode == 7 && (adapter() == Adapter::mda) ? 0x1000 : 0x8000;
@@ -302,15 +302,15 @@ void video_bda_for_mode(uint8_t mode, bool clear) {
 
 Screen screen() {
     Screen s;
-    s.mode = bda8(0x49);
+    s.mode = bda8(BDA(video_mode));
     s.columns = columns();
     s.rows = rows();
-    uint8_t page = bda8(0x62);
+    uint8_t page = bda8(BDA(active_page));
     uint16_t row, col;
     get_cursor(page, row, col);
     s.cursor_row = (uint8_t)(row + 1);
     s.cursor_col = (uint8_t)(col + 1);
-    uint16_t shape = bda16(0x60);
+    uint16_t shape = bda16(BDA(cursor_shape));
     s.cursor_start = hi(shape);
     s.cursor_end = lo(shape);
     s.cursor_hidden = (s.cursor_start & 0x60) == 0x20;

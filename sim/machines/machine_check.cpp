@@ -66,7 +66,7 @@ struct Walker {
             }
             if (!seen.insert(seg).second) return;
             uint8_t sig = peek_byte(seg, 0);
-            uint16_t owner = peek_word(seg, 1), size = peek_word(seg, 3);
+            uint16_t owner = peek_word(seg, offsetof(McbHeader, owner)), size = peek_word(seg, offsetof(McbHeader, size));
             bool container = is_container(seg);
             areas.push_back({seg, owner, size, container, sim_checked && !inside_end});
             if (owner != 0 && owner == seg + 1) psps.insert(owner);
@@ -105,10 +105,10 @@ struct Walker {
                                  " is not the PSP of a program block");
         }
         for (uint16_t p : unchecked_psps) {
-            uint16_t parent = peek_word(p, 0x16);
+            uint16_t parent = peek_word(p, offsetof(PspHeader, parent_psp));
             if (!psps.count(parent))
                 faults.push_back("PSP " + hex4(p) + ": parent " + hex4(parent) + " is not a PSP");
-            uint16_t env = peek_word(p, 0x2C);
+            uint16_t env = peek_word(p, offsetof(PspHeader, environment_segment));
             if (env != 0 && peek_word((uint16_t)(env - 1), 1) != p)
                 faults.push_back("PSP " + hex4(p) + ": environment " + hex4(env) + " is not its block");
         }
@@ -125,7 +125,7 @@ struct Walker {
                     faults.push_back("system block " + hex4(a.mcb) + ": no sub-block at " + hex4(x));
                     break;
                 }
-                x += 1u + peek_word((uint16_t)x, 3);
+                x += 1u + peek_word((uint16_t)x, offsetof(McbHeader, size));
             }
             if (x != end)
                 faults.push_back("system block " + hex4(a.mcb) + ": sub-blocks end at " + hex4(x) +
