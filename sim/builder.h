@@ -229,6 +229,11 @@ void install_dos_extender(FarPtr at);
 // HMA query of DOS 5+: AX=4A01h answers BX = free bytes, ES:DI the first
 // free byte (FFFF:xxxx).
 void install_hma_query(FarPtr at, uint16_t free_bytes, uint16_t first_free_offset = 0xFFFF - 0x0FFF);
+// MSCDEX: INT 2Fh AX=1500h answers BX = count, CX = first (0 = A:);
+// AX=150Bh with CX = a drive answers BX=ADADh and AX non-zero for its CD-ROM
+// drives. The drives' directory structures should carry the network and
+// physical flags, as MSCDEX sets them.
+void install_mscdex(FarPtr at, uint8_t first_drive, uint8_t count);
 // XMS: AX=4300h answers AL=80h, AX=4310h gives ES:BX = entry; the far entry
 // answers functions 00h (version 3.00, HMA present), 03h-07h (A20) and 08h
 // (free KB: extended memory minus the HMA). Also hooks INT 15h AH=88h to
@@ -304,7 +309,11 @@ struct MachineOptions {
     uint16_t buffers = 15;
     uint16_t buffer_hash_chains = 4;  // DOS 4.0x: the circles the buffers hang in (at most 8)
     uint8_t lastdrive = 5;          // E:
-    uint8_t block_devices = 3;      // A: B: C:
+    uint8_t block_devices = 3;      // A: B: C: (A: and B: diskettes when there are more)
+    uint8_t cpu_family = 3;         // Hardware::cpu_family
+    uint32_t cpuid_signature = 0;   // Hardware::cpuid_signature (0: no CPUID)
+    uint16_t vesa_version = 0;      // Hardware::vesa_version (0: no VESA BIOS)
+    std::string vesa_oem;
     uint16_t stacks = 9, stack_size = 128;
     char switch_char = '/';
     std::string arguments;          // QUARN's command tail without the leading blank

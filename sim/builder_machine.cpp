@@ -134,7 +134,22 @@ void reset_hardware(const MachineOptions& o) {
     hw.conventional_kb = o.conventional_kb;
     hw.extended_kb = o.extended_kb;
     hw.rom_date = o.rom_date;
+    hw.cpu_family = o.cpu_family;
+    hw.cpuid_signature = o.cpuid_signature;
+    hw.vesa_version = o.vesa_version;
+    hw.vesa_oem = o.vesa_oem;
     reset(hw);
+    // The block devices as DOS's drive services see them: with more than
+    // two, A: and B: are diskette drives and the rest hard disk partitions
+    // (32 MB, a quarter free), else all are diskettes.
+    for (uint8_t i = 0; i < o.block_devices; ++i) {
+        Dos::Drive d;
+        d.removable = o.block_devices <= 2 || i < 2;
+        d.sectors_per_cluster = 4;
+        d.clusters = d.removable ? 0 : 0x3FF0;
+        d.free_clusters = d.removable ? 0 : 0x0FF8;
+        dos().drives.push_back(d);
+    }
 }
 
 // The version's layout and where its fixed structures go.

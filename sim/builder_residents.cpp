@@ -67,6 +67,22 @@ void install_hma_query(FarPtr at, uint16_t free_bytes, uint16_t first_free_offse
     });
 }
 
+void install_mscdex(FarPtr at, uint8_t first_drive, uint8_t count) {
+    install_resident(0x2F, at, [first_drive, count](Registers& r) {
+        if (r.ax == 0x1500) {
+            r.bx = count;
+            r.cx = first_drive;
+            return true;
+        }
+        if (r.ax == 0x150B) {
+            r.ax = (r.cx >= first_drive && r.cx < first_drive + count) ? 0x5AD4 : 0;
+            r.bx = 0xADAD;
+            return true;
+        }
+        return false;
+    });
+}
+
 namespace {
 
 void xms_entry(Registers& r) {

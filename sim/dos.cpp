@@ -152,6 +152,7 @@ void d_get_vector(Registers& r) {
 }
 
 void d_disk_free(Registers& r) {
+    if (d_disk_free_table(r)) return;
     uint8_t drive = lo(r.dx) ? (uint8_t)(lo(r.dx) - 1) : st().dos.current_drive;
     if (drive != st().dos.current_drive || st().folder.empty()) {
         r.ax = 0xFFFF;
@@ -231,10 +232,11 @@ const ServiceEntry INT21[] = {
     {0x25, d_set_vector},    {0x2A, d_get_date},         {0x2B, d_set_date},
     {0x2C, d_get_time},      {0x2D, d_set_time},         {0x2F, d_get_dta},
     {0x30, d_version},       {0x33, d_break_and_version},{0x35, d_get_vector},
-    {0x36, d_disk_free},     {0x37, d_switch_char},      {0x4C, d_exit},
+    {0x36, d_disk_free},     {0x37, d_switch_char},      {0x38, d_country},
+    {0x4C, d_exit},
     {0x4D, d_return_code},   {0x50, d_set_psp},          {0x51, d_get_psp},
     {0x52, d_list_of_lists}, {0x58, d_strategy},         {0x59, d_extended_error},
-    {0x62, d_get_psp3},
+    {0x62, d_get_psp3},      {0x66, d_code_page},
 };
 
 }  // namespace

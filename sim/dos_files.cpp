@@ -419,6 +419,7 @@ uint16_t device_info(uint16_t h, const OpenFile& f) {
 void f_ioctl(Registers& r) {
     uint8_t al = lo(r.ax);
     if (al == 0x08 || al == 0x09) {  // drive calls
+        if (ioctl_drive_table(r)) return;
         if (al == 0x08) r.ax = 1;    // fixed disk
         else r.dx = 0;
         clear_carry(r);

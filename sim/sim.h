@@ -71,6 +71,19 @@ struct Hardware {
     // true, carry set and AH=86h when false. Default: not on a PC or XT
     // (model FFh, FEh, FBh).
     bool has_system_config_table = true;
+    // The processor cpu_family() reports (0 8086/8088, 2 80286, 3 80386,
+    // 4 80486). With a CPUID signature (family in bits 8-11, model 4-7,
+    // stepping 0-3) cpuid() answers leaf 0 with the vendor text and leaf 1
+    // with the signature and the feature bits; 0: no CPUID instruction.
+    uint8_t cpu_family = 3;
+    uint32_t cpuid_signature = 0;
+    std::string cpu_vendor = "GenuineIntel";
+    uint32_t cpuid_features = 0x00000001;  // EDX of leaf 1: an FPU on the chip
+    // A VESA BIOS extension (INT 10h AX=4F00h) of this version in BCD
+    // (0102h = 1.2), 0 when there is none; its maker text and memory in 64 KB.
+    uint16_t vesa_version = 0;
+    std::string vesa_oem = "";
+    uint16_t vesa_memory_64k = 4;
 };
 
 // Starts the PC afresh: memory cleared, extended memory cleared, A20 off,
@@ -193,7 +206,30 @@ struct Dos {
     FarPtr dta = {0x80, 0};                 // AH=1Ah/2Fh
     uint16_t file_handles = 20;             // open files at once (5 standard)
     uint8_t alloc_strategy = 0;             // AX=5800h/5801h (0 = first fit)
+    // AH=38h AL=00h: BX = country, the record (the DOS 2 short form below
+    // 3.0); AX=6601h (3.30+): BX = active, DX = system code page.
+    uint16_t country = 1;
+    uint16_t code_page = 437, system_code_page = 437;
+    uint16_t date_format = 0;               // 0 m-d-y, 1 d-m-y, 2 y-m-d
+    std::string currency = "$";             // at most 4 characters
+    char thousands = ',', decimal = '.', date_separator = '-', time_separator = ':', list_separator = ',';
+    uint8_t currency_format = 0, currency_digits = 2, time_format = 0;
+    FarPtr case_map = {0xF700, 0xF000};     // a RETF in the ROM
+    // The drives (index 0 = A:). Empty: only the current drive answers
+    // AH=36h, from the host folder's free space.
+    struct Drive {
+        bool removable = false;
+        bool remote = false;                // IOCTL 4408h: error 1; 4409h: DX bit 12
+        uint16_t sectors_per_cluster = 4, bytes_per_sector = 512;
+        uint16_t clusters = 0, free_clusters = 0;
+        uint16_t error = 0;                 // non-zero: 4408h fails with it, AH=36h gives FFFFh
+    };
+    std::vector<Drive> drives;
 };
+
+// The drives whose free space AH=36h read since the reset (index 0 = A:),
+// in call order: a test sees that no removable drive was touched.
+const std::vector<uint8_t>& drives_read();
 Dos& dos();
 
 // ---------------------------------------------------------------------------

@@ -116,6 +116,7 @@ struct State {
     std::string folder;
     std::map<std::string, std::string> mounts;  // root directory -> host folder
     uint64_t disk_free = UINT64_MAX;
+    std::vector<uint8_t> drives_read;
     std::vector<OpenFile> files;
     std::map<uint16_t, Search> searches;
     uint16_t next_search = 1;
@@ -204,6 +205,12 @@ bool dos_memory_service(uint8_t ah, Registers& r);
 uint8_t console_read_byte();
 bool console_input_ready();
 bool dos_file_service(uint8_t ah, Registers& r);
+// dos_info.cpp: country, code pages, and the drive table's answers (false:
+// the machine has no drive table, the caller answers as before).
+void d_country(Registers& r);
+void d_code_page(Registers& r);
+bool d_disk_free_table(Registers& r);
+bool ioctl_drive_table(Registers& r);
 void close_all_files();
 
 // The interrupt numbers whose ROM stubs carry a handler, and their stubs.

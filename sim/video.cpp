@@ -1,5 +1,8 @@
 // Video: the adapter kinds, INT 10h, the BIOS data area's video fields, and
 // the screen as the front end and tests read it.
+#include <cstring>
+
+#include "dosaccess/layout/vbe_info.h"
 #include "sim/sim_internal.h"
 
 namespace sim {
@@ -251,12 +254,34 @@ void v_display_combination(Registers& r) {  // AH=1Ah
     set_lo(r.ax, 0x1A);
 }
 
+// The VESA BIOS extension, when the hardware has one: AX=4F00h fills the
+// controller information block at ES:DI and answers AX=004Fh. The maker's
+// text and the (empty) mode list sit in the block's own free part, as
+// VBE 2 BIOSes place them.
+void v_vesa(Registers& r) {  // AH=4Fh
+    const Hardware& hw = st().hw;
+    if (hw.vesa_version == 0 || lo(r.ax) != 0x00) return;
+    const uint16_t text = (uint16_t)(r.di + 0x100), modes = (uint16_t)(r.di + 0x180);
+    VbeInfo v{};
+    std::memcpy(v.signature, "VESA", 4);
+    v.version = hw.vesa_version;
+    v.oem_text = far_ptr(r.es, text);
+    v.mode_list = far_ptr(r.es, modes);
+    v.memory_64k = hw.vesa_memory_64k;
+    for (size_t i = 0; i < sizeof v; ++i) set_mem8(r.es, (uint16_t)(r.di + i), ((const uint8_t*)&v)[i]);
+    for (size_t i = 0; i <= hw.vesa_oem.size() && i < 0x7F; ++i)
+        set_mem8(r.es, (uint16_t)(text + i), i < hw.vesa_oem.size() ? (uint8_t)hw.vesa_oem[i] : 0);
+    set_mem16(r.es, modes, 0xFFFF);
+    r.ax = 0x004F;
+}
+
 const ServiceEntry INT10[] = {
     {0x00, v_set_mode},      {0x01, v_cursor_shape},    {0x02, v_set_cursor},
     {0x03, v_get_cursor},    {0x05, v_set_page},        {0x06, v_scroll_up},
     {0x07, v_scroll_down},   {0x08, v_read_cell},       {0x09, v_write_char_attr},
     {0x0A, v_write_char},    {0x0E, v_teletype},        {0x0F, v_get_mode},
     {0x11, v_font},          {0x12, v_alternate},       {0x1A, v_display_combination},
+    {0x4F, v_vesa},
 };
 
 }  // namespace

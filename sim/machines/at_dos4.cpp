@@ -11,6 +11,7 @@ void build_at_dos4() {
     o.dos_major = 4;
     o.dos_minor = 1;
     o.machine_id = 0xFC;
+    o.cpu_family = 2;
     o.adapter = sim::Adapter::ega_color;
     o.conventional_kb = 640;
     o.extended_kb = 1024;

@@ -11,6 +11,7 @@ void build_at_dos5() {
     o.dos_major = 5;
     o.dos_minor = 0;
     o.machine_id = 0xFC;
+    o.cpu_family = 2;
     o.adapter = sim::Adapter::vga;
     o.conventional_kb = 640;
     o.extended_kb = 1024;

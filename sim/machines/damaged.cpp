@@ -21,7 +21,10 @@ void build_damaged() {
     o.dos_high = true;
     o.hma_free = 0x0E00;
     o.residents = {{"DOSKEY", 0x0110, "C:\\DOS\\DOSKEY.COM", true, ""}};
+    o.block_devices = 4;
     sim::Machine m = sim::build_basic_machine(o);
+    // C: does not answer (drive not ready); D: does.
+    sim::dos().drives[2].error = 0x0015;
 
     // The resident at the top: its block ends the chain ('Z').
     const uint16_t top_paras = 0x0300;

@@ -1,6 +1,7 @@
 #include "sim/machines/machine_kit.h"
 
 #include <cctype>
+#include <cstring>
 
 namespace machines {
 
@@ -151,6 +152,25 @@ void set_uart(uint16_t base, uint16_t divisor, uint8_t line_control) {
 void set_timeouts(uint8_t lpt, uint8_t com) {
     for (uint16_t i = 0; i < 3; ++i) poke_byte(0x40, (uint16_t)(0x78 + i), lpt);
     for (uint16_t i = 0; i < 4; ++i) poke_byte(0x40, (uint16_t)(0x7C + i), com);
+}
+
+void set_drive(uint8_t index, uint16_t flags, const std::string& path) {
+    const sim::Machine& m = sim::basic_machine();
+    bool big = sim::dos().major >= 4;
+    uint16_t size = big ? CDS_SIZE_DOS4 : CDS_SIZE_DOS3;
+    FarPtr at = far_ptr(m.cds.seg, (uint16_t)(m.cds.off + index * size));
+    CdsDos3 c;
+    peek_block(at.seg, at.off, &c, sizeof c);
+    std::memset(c.path, 0, sizeof c.path);
+    std::memcpy(c.path, path.data(), path.size() < sizeof c.path - 1 ? path.size() : sizeof c.path - 1);
+    c.flags = flags;
+    c.dpb = far_ptr(0, 0);
+    c.root_offset = (flags & CDS_NETWORK) ? 2 : (uint16_t)path.size();
+    poke_block(at.seg, at.off, &c, sizeof c);
+    std::vector<sim::Dos::Drive>& drives = sim::dos().drives;
+    if (drives.size() <= index) drives.resize((size_t)index + 1);
+    drives[index].remote = (flags & CDS_NETWORK) != 0;
+    drives[index].removable = false;
 }
 
 void no_memory(uint16_t from_seg, uint16_t to_seg) {

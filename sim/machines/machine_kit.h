@@ -83,4 +83,9 @@ void set_timeouts(uint8_t lpt, uint8_t com);
 // no memory and no ROM there.
 void no_memory(uint16_t from_seg, uint16_t to_seg);
 
+// The current directory structure of drive index (0 = A:) with these flags
+// (CDS_NETWORK, CDS_SUBST...) and path, as a redirector or SUBST leaves it;
+// DOS's drive table gets the drive too (remote for a network drive).
+void set_drive(uint8_t index, uint16_t flags, const std::string& path);
+
 }  // namespace machines

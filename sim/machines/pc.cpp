@@ -11,6 +11,7 @@ void build_pc() {
     o.dos_major = 2;
     o.dos_minor = 11;
     o.machine_id = 0xFF;
+    o.cpu_family = 0;
     o.adapter = sim::Adapter::mda;
     o.conventional_kb = 512;
     o.extended_kb = 0;

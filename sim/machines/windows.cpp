@@ -1,7 +1,9 @@
 // A DOS box inside MS-Windows 3.1 in enhanced mode (INT 2Fh AX=1600h
 // answers 3.10) on a 486 with 16 MB: DOS 6.22 high, HIMEM and EMM386 with
 // the page frame at E000h, upper memory linked at CC00h with MOUSE and
-// DOSKEY loaded high, SMARTDRV and WIN below the program.
+// DOSKEY loaded high, SMARTDRV and WIN below the program. MSCDEX (high)
+// serves the CD-ROM drive D:, E: is a network drive and F: a SUBST of
+// C:\WINDOWS\SYSTEM; the video BIOS has a VESA extension 1.2.
 #include "sim/machines/builds.h"
 #include "sim/machines/machine_kit.h"
 
@@ -27,6 +29,11 @@ void build_windows() {
     o.files = 60;
     o.buffers = 30;
     o.residents = {{"SMARTDRV", 0x0290, "C:\\DOS\\SMARTDRV.EXE", true, " 2048 1024"}};
+    o.cpu_family = 4;
+    o.cpuid_signature = 0x0480;     // a 486 DX4, family 4 model 8 stepping 0
+    o.vesa_version = 0x0102;
+    o.vesa_oem = "ORVIDEO SVGA BIOS";
+    o.lastdrive = 8;                // H:
     sim::Machine m = sim::build_basic_machine(o);
     uint16_t smartdrv = m.resident_psps[0];
 
@@ -36,6 +43,12 @@ void build_windows() {
     hook(0x33, mouse, 0x0110);
     sim::install_mux_id(far_ptr(doskey, 0x0110), 0x48);
     hook(0x21, doskey, 0x0118);
+    // D: a CD-ROM drive of MSCDEX (loaded high), E: a network drive, F: SUBST.
+    uint16_t mscdex = sim::load_resident({"MSCDEX", 0x0100, "C:\\DOS\\MSCDEX.EXE", true, " /D:CD001"}, m.umb_first);
+    sim::install_mscdex(far_ptr(mscdex, 0x0110), 3, 1);
+    set_drive(3, CDS_NETWORK | CDS_PHYSICAL, "D:\\");
+    set_drive(4, CDS_NETWORK, "\\\\SERVER\\DATA");
+    set_drive(5, CDS_SUBST | CDS_PHYSICAL, "C:\\WINDOWS\\SYSTEM");
 
     open_file(0, {1, "386SPART.PAR", m.resident_psps[1], 2, 8388608});
     set_uart(0x3F8, 12, 0x03);

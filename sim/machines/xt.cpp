@@ -12,6 +12,7 @@ void build_xt() {
     o.dos_major = 3;
     o.dos_minor = 30;
     o.machine_id = 0xFE;
+    o.cpu_family = 0;
     o.adapter = sim::Adapter::cga;
     o.conventional_kb = 640;
     o.extended_kb = 0;

@@ -9,6 +9,7 @@
 #include "memmap/adapter_segment.h"
 #include "memmap/memmap.h"
 #include "report/screen_array.h"
+#include "sysinfo/sysinfo.h"
 #include "ui/console.h"
 #include "ui/furniture.h"
 #include "ui/menu.h"
@@ -55,6 +56,10 @@ void build_report() {
     walk_upper_memory();
     if (sel.sel_adapter_segment) report_adapter_segment();
     if (sel.sel_interrupts) list_other_interrupts();
+    if (sel.sel_system_info) report_system_info();
+    if (sel.sel_screen_info) report_screen_info();
+    if (sel.sel_country_info) report_country_info();
+    if (sel.sel_drive_info) report_drive_info();
 }
 
 void driver_prescan_walk() {

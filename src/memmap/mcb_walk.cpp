@@ -12,6 +12,7 @@
 #include "dosaccess/layout/file_table.h"
 #include "dosaccess/layout/stacks.h"
 #include "memmap/memmap.h"
+#include "memmap/memory_tally.h"
 #include "memmap/walk_state.h"
 #include "report/format.h"
 #include "report/screen_array.h"
@@ -59,9 +60,11 @@ void reset_block() {
 
 void walk_chain(uint16_t start) {
     block.mcb_segment = start;
+    tally_walk_start();
     for (;;) {
         read_block();
         if (!block.valid) return;
+        tally_block();
         report_block();
         // A chain that breaks off after this block is reported as the
         // fault it is, not as a chain that ended.

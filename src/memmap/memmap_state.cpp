@@ -1,5 +1,6 @@
 // The memory map's state and its share of the cycle reset.
 #include "memmap/memmap.h"
+#include "memmap/memory_tally.h"
 #include "dosaccess/services.h"
 #include "memmap/walk_state.h"
 
@@ -24,6 +25,7 @@ uint32_t own_paragraphs;
 uint32_t unallocated_paragraphs;
 
 void memmap_cycle_reset() {
+    memory_tally_reset();
     owner_cache_count = 0;
     own_paragraphs = 0;
     unallocated_paragraphs = 0;

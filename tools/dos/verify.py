@@ -39,6 +39,10 @@ CODE_SECTION = re.compile(r"^\.text(\d+)$")
 # hangs on CMOV).
 NOT_386 = re.compile(r"^(cmov|bswap|cmpxchg|xadd|cpuid|rdtsc|rdmsr|wrmsr|invlpg|invd|wbinvd|"
                      r"sysenter|sysexit|fcmov|fcomi|fucomi|emms|ud2|movbe|popcnt|lzcnt|tzcnt)")
+# The one function allowed an instruction of a later CPU, because it runs it
+# only after finding that the processor has it: CPUID, after the ID flag of
+# EFLAGS proved changeable (src/dosaccess/machine/realmode/cpu.cpp).
+GUARDED = {"cpuid": {"_Z5cpuidjR11CpuidResult"}}
 
 
 class Image:
@@ -152,6 +156,8 @@ def _check_instructions(img, elf_path):
         if len(parts) < 2 or not CODE_SECTION.match(section or ""):
             continue
         insn = parts[-1].strip()
+        if function in GUARDED.get(insn.split()[0] if insn else "", ()):
+            continue
         if NOT_386.match(insn) or "%xmm" in insn or "%mm" in insn:
             img.error(f"{function} ({section}) at {parts[0].strip().rstrip(':')}: "
                       f"'{insn}' is not a 386 instruction")

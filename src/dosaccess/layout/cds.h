@@ -30,4 +30,7 @@ static_assert(sizeof(CdsDos4) == 88, "DOS 4+ CDS");
 
 const uint16_t CDS_SIZE_DOS3 = sizeof(CdsDos3);
 const uint16_t CDS_SIZE_DOS4 = sizeof(CdsDos4);
+const uint16_t CDS_NETWORK = 0x8000;    // a redirector's drive (also CD-ROM)
 const uint16_t CDS_PHYSICAL = 0x4000;
+const uint16_t CDS_JOIN = 0x2000;       // joined into a directory of another drive
+const uint16_t CDS_SUBST = 0x1000;      // another drive's directory (path holds it)

@@ -74,3 +74,14 @@ void interrupts_on();
 // poke_block, pass its segment and offset in the registers.
 const uint16_t TRANSFER_SIZE = 512;
 FarPtr transfer_buffer();
+
+// The processor. The family is found from the flags it lets a program
+// change: 0 8086/8088 (and V20), 1 80186, 2 80286, 3 80386, 4 80486 or
+// later without CPUID; with CPUID the family is what the instruction
+// reports (5 Pentium and later). cpuid() is false when the processor has no
+// CPUID instruction.
+struct CpuidResult {
+    uint32_t eax, ebx, ecx, edx;
+};
+uint8_t cpu_family();
+bool cpuid(uint32_t leaf, CpuidResult& out);

@@ -1,0 +1,43 @@
+// The memory summary the MCB walks gather as they go, for the system
+// information section: free figures and the largest runs of conventional
+// and upper memory, and what each program holds of both.
+#pragma once
+
+#include <stdint.h>
+#include "report/text.h"
+
+struct ProgramMemory {
+    uint16_t psp;                 // the owner; 0008h stands for DOS and its drivers
+    Text<30> name;
+    uint32_t conventional_paras;
+    uint32_t upper_paras;
+};
+
+const uint16_t TALLY_PROGRAMS = 32;
+
+struct MemoryTally {
+    // Conventional memory up to the BIOS's top. Free counts the blocks not
+    // allocated and those of this program, which it gives back when it
+    // ends, with the MCBs between such blocks lying next to each other
+    // (they merge when freed); the largest run of them is the largest
+    // program DOS can load after this one.
+    uint32_t conventional_free_paras;
+    uint32_t conventional_largest_paras;
+    // The upper chain's blocks, without the areas it steps over ("SC"
+    // blocks of DOS) and without the containers that hold chains of their own.
+    bool upper_walked;
+    uint32_t upper_total_paras;
+    uint32_t upper_free_paras;
+    uint32_t upper_largest_paras;
+    uint16_t program_count;
+    bool programs_dropped;        // more owners than the table holds
+    ProgramMemory programs[TALLY_PROGRAMS];
+};
+
+extern MemoryTally memory_tally;
+
+void memory_tally_reset();
+// A walk starts: a run of free blocks never spans two walks.
+void tally_walk_start();
+// The walk's block in hand, after its owner was classified.
+void tally_block();

@@ -1,0 +1,167 @@
+// DRIVE INFORMATION: every drive DOS's current directory structures list,
+// with its kind, removable or fixed, and for fixed local drives the space.
+//
+// Only fixed local drives are read (INT 21h AH=36h): a diskette drive, a
+// network or CD-ROM drive and a SUBST or JOIN alias are named from what DOS
+// keeps in memory and the IOCTL call that asks the driver without touching
+// the media, so no drive spins and no "Abort, Retry, Fail" can come. A
+// drive that answers with an error shows it on its line and the list goes
+// on. DOS 2 keeps no directory structures: its drives are counted by DOS,
+// the BIOS's diskette drives are named without access, the others read.
+#include "sysinfo/sysinfo.h"
+#include "dosaccess/info_services.h"
+#include "dosaccess/layout/bios_data_area.h"
+#include "dosaccess/layout/cds.h"
+#include "dosaccess/layout/list_of_lists.h"
+#include "dosaccess/services.h"
+#include "dosaccess/snapshot.h"
+#include "report/format.h"
+#include "report/screen_array.h"
+#include "sysinfo/info_lines.h"
+
+namespace {
+
+const uint8_t MAX_DRIVES = 26;
+
+void heading() {
+    emit_info_title("DRIVE INFORMATION");
+    out_line = "DRIVE  TYPE      MEDIA      SECTOR  CLUSTER   CLUSTERS    TOTAL KB     FREE KB";
+    emit_line();
+    out_line = "-----  --------  ---------  ------  -------  ---------  ----------  ----------";
+    emit_line();
+}
+
+void start_line(uint8_t index, const char* type) {
+    out_line.clear();
+    out_line += (char)('A' + index);
+    out_line += ':';
+    out_line.pad_to(7);
+    out_line += type;
+    out_line.pad_to(17);
+}
+
+void error_text(const char* call, uint16_t code) {
+    out_line += "ERROR ";
+    out_line += hex_word(code);
+    out_line += "h from ";
+    out_line += call;
+}
+
+// The space of a fixed local drive, read from its disk.
+void space_columns(uint8_t index) {
+    out_line += "fixed";
+    out_line.pad_to(28);
+    DiskSpace d;
+    if (!disk_space((uint8_t)(index + 1), d)) {
+        out_line += "ERROR: no answer to INT 21h AH=36h";
+        return;
+    }
+    uint32_t cluster = (uint32_t)d.sectors_per_cluster * d.bytes_per_sector;
+    out_line += dec_right(d.bytes_per_sector, 6);
+    out_line += dec_right(cluster, 9);
+    out_line += dec_right(d.clusters, 11);
+    out_line += dec_right((uint32_t)((uint64_t)cluster * d.clusters / 1024u), 12);
+    out_line += dec_right((uint32_t)((uint64_t)cluster * d.free_clusters / 1024u), 12);
+}
+
+// A local drive that is not an alias: removable or fixed from its driver.
+void local_drive(uint8_t index) {
+    start_line(index, "local");
+    bool removable = false;
+    uint16_t error = 0;
+    if (snapshot.dos_major < 3) {
+        space_columns(index);
+    } else if (!drive_removable((uint8_t)(index + 1), removable, error)) {
+        error_text("IOCTL 4408h", error);
+    } else if (removable) {
+        out_line += "removable";
+    } else {
+        space_columns(index);
+    }
+    emit_line();
+}
+
+// The path a SUBST or JOIN drive stands for, printable characters only.
+void path_column(const CdsDos3& c) {
+    Text<60> path;
+    for (uint16_t i = 0; i < sizeof c.path && c.path[i] != 0; ++i) {
+        char ch = c.path[i];
+        if (ch < ' ' || ch > '~') break;
+        path += ch;
+    }
+    out_line += path;
+}
+
+void cds_drives() {
+    bool dos30 = snapshot.dos_major == 3 && snapshot.dos_minor == 0;
+    FarPtr lol = snapshot.DosInfoTable;
+    uint8_t count = peek_byte(lol.seg, (uint16_t)(lol.off + (dos30 ? offsetof(LolDos30, lastdrive)
+                                                                 : offsetof(LolDos31, lastdrive))));
+    if (count > MAX_DRIVES) count = MAX_DRIVES;
+    FarPtr cds = snapshot.cds_array;
+    if (is_null(cds) || (cds.seg == 0xFFFF && cds.off == 0xFFFF)) {
+        out_line = "ERROR => No current directory structures";
+        emit_line();
+        return;
+    }
+    uint16_t size = snapshot.dos_major >= 4 ? CDS_SIZE_DOS4 : CDS_SIZE_DOS3;
+    bool cdroms = cdrom_drive_count() > 0;
+    uint16_t listed = 0;
+    for (uint8_t i = 0; i < count; ++i) {
+        CdsDos3 c;
+        peek_block(cds.seg, (uint16_t)(cds.off + i * size), &c, sizeof c);
+        if ((c.flags & (CDS_NETWORK | CDS_PHYSICAL | CDS_JOIN | CDS_SUBST)) == 0) continue;
+        ++listed;
+        if (c.flags & CDS_NETWORK) {
+            bool cd = cdroms && cdrom_drive(i);
+            start_line(i, cd ? "CD-ROM" : "network");
+            out_line += cd ? "removable" : "remote";
+            emit_line();
+        } else if (c.flags & CDS_JOIN) {
+            start_line(i, "JOIN");
+            out_line += "joined to ";
+            path_column(c);
+            emit_line();
+        } else if (c.flags & CDS_SUBST) {
+            start_line(i, "SUBST");
+            out_line += "stands for ";
+            path_column(c);
+            emit_line();
+        } else {
+            local_drive(i);
+        }
+    }
+    if (listed == 0) {
+        out_line = "No drive in use";
+        emit_line();
+    }
+}
+
+// DOS 2: the drives DOS counts; the BIOS's diskette drives come first.
+void dos2_drives() {
+    uint8_t count = logical_drive_count();
+    if (count > MAX_DRIVES) count = MAX_DRIVES;
+    uint16_t equipment = peek_word(BDA_SEGMENT, offsetof(BiosDataArea, equipment));
+    uint8_t diskettes = (equipment & 1) ? (uint8_t)(((equipment >> 6) & 3) + 1) : 0;
+    // One diskette drive also answers as B:.
+    if (diskettes == 1) diskettes = 2;
+    for (uint8_t i = 0; i < count; ++i) {
+        if (i < diskettes) {
+            start_line(i, "local");
+            out_line += "removable";
+            emit_line();
+        } else {
+            local_drive(i);
+        }
+    }
+}
+
+}  // namespace
+
+void report_drive_info() {
+    heading();
+    if (snapshot.dos_major < 3)
+        dos2_drives();
+    else
+        cds_drives();
+}

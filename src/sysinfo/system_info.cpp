@@ -1,0 +1,205 @@
+// SYSTEM INFORMATION: the processor, the machine and its BIOS, DOS and
+// where it runs, the display, the memory summary of every kind of memory,
+// and what each program holds of conventional and upper memory.
+#include "sysinfo/sysinfo.h"
+#include "devices/driver_state.h"
+#include "dosaccess/info_services.h"
+#include "dosaccess/probes.h"
+#include "dosaccess/services.h"
+#include "dosaccess/snapshot.h"
+#include "memmap/memory_tally.h"
+#include "report/format.h"
+#include "report/screen_array.h"
+#include "sysinfo/info_lines.h"
+#include "sysinfo/processor.h"
+
+namespace {
+
+const uint32_t HMA_BYTES = 65520;
+const uint32_t EMS_PAGE_BYTES = 16384;
+const uint16_t NAME_WIDTH = 30;
+
+const char* oem_name(uint8_t oem) {
+    switch (oem) {
+    case 0x00: return " (IBM)";
+    case 0x01: return " (Compaq)";
+    case 0xEE: return " (DR DOS)";
+    case 0xFD: return " (FreeDOS)";
+    case 0xFF: return " (Microsoft)";
+    default: return "";
+    }
+}
+
+Text<8> version_text(uint16_t major, uint16_t minor) {
+    Text<8> t = dec_text(major);
+    t += '.';
+    t += dec_2(minor);
+    return t;
+}
+
+void machine_lines() {
+    Text79 t = hex_byte(snapshot.MachineId);
+    t += "h  ";
+    t += snapshot.machine_name;
+    emit_info_field("Processor", processor_text());
+    emit_info_field("Machine id", t);
+    emit_info_field("BIOS date", snapshot.RomDate);
+}
+
+void dos_lines() {
+    uint8_t oem = dos_oem();
+    Text79 t = version_text(snapshot.dos_major, snapshot.dos_minor);
+    t += "  OEM ";
+    t += hex_byte(oem);
+    t += 'h';
+    t += oem_name(oem);
+    emit_info_field("DOS version", t);
+    TrueVersion v;
+    const char* where = "low memory";
+    if (true_version(v)) {
+        t = version_text(v.major, v.minor);
+        t += "  revision ";
+        t += dec_text(v.revision);
+        emit_info_field("DOS true version", t);
+        if (v.flags & 0x08)
+            where = "ROM";
+        else if (v.flags & 0x10)
+            where = "HMA";
+    }
+    emit_info_field("DOS runs in", where);
+    emit_info_field("Video adapter", adapter_text(display_adapter()));
+}
+
+// A row of the memory table; the use columns stay empty where nothing
+// tells the use (extended memory without an XMS driver).
+void memory_row(const char* label, uint32_t total, bool has_use, uint32_t free, bool has_largest,
+                uint32_t largest) {
+    out_line = label;
+    out_line.pad_to(13);
+    out_line += ' ';
+    out_line += bytes_and_kb(total);
+    if (has_use) {
+        out_line += ' ';
+        out_line += bytes_and_kb(total >= free ? total - free : 0);
+        out_line += ' ';
+        out_line += bytes_and_kb(free);
+    }
+    if (has_largest) {
+        out_line += ' ';
+        out_line += bytes_and_kb(largest);
+    }
+    emit_line();
+}
+
+void memory_table(bool have_xms, const XmsInfo& xms, bool have_ems, const EmsInfo& ems) {
+    const MemoryTally& m = memory_tally;
+    emit_blank();
+    const char* const heads[] = {"TOTAL", "USED", "FREE", "LARGEST"};
+    out_line = "MEMORY";
+    out_line.pad_to(13);
+    for (const char* h : heads) {
+        out_line += spaces((int16_t)(16 - cstr_length(h)));
+        out_line += h;
+    }
+    emit_line();
+    out_line = "------------ ";
+    for (int i = 0; i < 4; ++i) out_line += " ---------------";
+    emit_line();
+    memory_row("Conventional", (uint32_t)conventional_kb() * 1024u, true, m.conventional_free_paras * 16u, true,
+               m.conventional_largest_paras * 16u);
+    if (m.upper_walked)
+        memory_row("Upper", m.upper_total_paras * 16u, true, m.upper_free_paras * 16u, true, m.upper_largest_paras * 16u);
+    // DOS 5 and later say how much of the HMA is free; before, the HMA is
+    // the XMS driver's to hand out, shown without figures of use.
+    if (have_xms && xms.hma_exists) {
+        bool known = snapshot.dos_major >= 5;
+        uint32_t free = known && hma_free() ? regs.bx : 0;
+        if (free > HMA_BYTES) free = HMA_BYTES;
+        memory_row("HMA", HMA_BYTES, known, free, false, 0);
+    }
+    if (have_xms) {
+        uint32_t total = (uint32_t)cmos_extended_kb() * 1024u;
+        uint32_t free = (uint32_t)xms.free_kb * 1024u;
+        if (total < free) total = free;
+        memory_row("Extended XMS", total, true, free, true, (uint32_t)xms.largest_kb * 1024u);
+    } else if (snapshot.MachineId == AT_CLASS) {
+        uint32_t total = (uint32_t)cmos_extended_kb() * 1024u;
+        memory_row("Extended", total, false, 0, false, 0);
+    }
+    if (have_ems)
+        memory_row("Expanded EMS", ems.total_pages * EMS_PAGE_BYTES, true, ems.free_pages * EMS_PAGE_BYTES, false,
+                   0);
+}
+
+void manager_lines(bool have_xms, const XmsInfo& xms, bool have_ems, const EmsInfo& ems) {
+    emit_blank();
+    Text79 t;
+    if (have_xms) {
+        t = bcd_version(xms.version);
+        t += "  driver ";
+        t += bcd_version(xms.revision);
+        t += xms.hma_exists ? ", HMA present" : ", no HMA";
+        emit_info_field("XMS version", t);
+    } else {
+        emit_info_field("XMS version", "no XMS driver");
+    }
+    if (have_ems) {
+        t = bcd_version((uint16_t)(((ems.version >> 4) << 8) | (ems.version & 0x0F)));
+        t.truncate((uint16_t)(t.length() - 1));  // one digit after the point: "4.0"
+        t += "  page frame ";
+        uint16_t frame = ems_page_frame();
+        t += frame == 0xFFFF ? Text<4>("none") : hex_word(frame);
+        t += ", ";
+        t += dec_text(ems.total_pages);
+        t += " pages, ";
+        t += dec_text(ems.free_pages);
+        t += " free";
+        emit_info_field("EMS version", t);
+    } else {
+        emit_info_field("EMS version", "no expanded memory manager");
+    }
+}
+
+void program_lines() {
+    const MemoryTally& m = memory_tally;
+    emit_blank();
+    out_line = "PROGRAM";
+    out_line.pad_to(NAME_WIDTH + 2 + 15 - 12);
+    out_line += "CONVENTIONAL";
+    out_line += spaces(2 + 15 - 5);
+    out_line += "UPPER";
+    emit_line();
+    out_line.clear();
+    for (uint16_t i = 0; i < NAME_WIDTH; ++i) out_line += '-';
+    out_line += "  ---------------  ---------------";
+    emit_line();
+    for (uint16_t i = 0; i < m.program_count; ++i) {
+        const ProgramMemory& p = m.programs[i];
+        out_line = p.name;
+        out_line.pad_to(NAME_WIDTH);
+        out_line += "  ";
+        out_line += bytes_and_kb(p.conventional_paras * 16u);
+        out_line += "  ";
+        out_line += bytes_and_kb(p.upper_paras * 16u);
+        emit_line();
+    }
+    if (m.programs_dropped) {
+        out_line = "(more programs than the list holds)";
+        emit_line();
+    }
+}
+
+}  // namespace
+
+void report_system_info() {
+    emit_info_title("SYSTEM INFORMATION");
+    machine_lines();
+    dos_lines();
+    XmsInfo xms = {};
+    EmsInfo ems = {};
+    bool have_xms = xms_info(xms);
+    bool have_ems = ems_present && ems_info(ems);
+    memory_table(have_xms, xms, have_ems, ems);
+    manager_lines(have_xms, xms, have_ems, ems);
+    program_lines();
+}

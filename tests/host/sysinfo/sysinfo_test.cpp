@@ -1,0 +1,314 @@
+// The information sections (system, screen, country, drives) on the demo
+// machines of every DOS version, as /R writes them; the pager's colours and
+// the drive section's promise never to read a removable drive.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <string>
+#include <vector>
+
+#include "support/report_lines.h"
+#include "support/session.h"
+#include "devices/driver_state.h"
+#include "dosaccess/snapshot.h"
+#include "frame/run_config.h"
+#include "memmap/memmap.h"
+#include "report/screen_array.h"
+#include "sim/machines/machines.h"
+#include "sysinfo/sysinfo.h"
+#include "ui/console.h"
+
+namespace {
+
+std::vector<std::string> report_lines(const char* machine, const std::string& letters) {
+    SessionResult r = run_session({.machine = [machine] { machines::find_machine(machine)->build(); },
+                                   .command_line = "/R" + letters});
+    EXPECT_TRUE(r.completed);
+    EXPECT_EQ(r.exit_code, 0);
+    std::vector<std::string> lines;
+    size_t at = 0;
+    while (at < r.standard_output.size()) {
+        size_t end = r.standard_output.find("\r\n", at);
+        if (end == std::string::npos) end = r.standard_output.size();
+        lines.push_back(r.standard_output.substr(at, end - at));
+        at = end + 2;
+    }
+    return lines;
+}
+
+// The lines from the one that equals first, n of them.
+std::vector<std::string> section(const std::vector<std::string>& lines, const std::string& first, size_t n) {
+    auto it = std::find(lines.begin(), lines.end(), first);
+    if (it == lines.end()) return {"<no line " + first + ">"};
+    size_t from = (size_t)(it - lines.begin());
+    return std::vector<std::string>(lines.begin() + (long)from,
+                                    lines.begin() + (long)std::min(lines.size(), from + n));
+}
+
+TEST(SystemInformation, AllFourSectionsOnTheDos622Machine) {
+    const std::vector<std::string> want = {
+        "",
+        "SYSTEM INFORMATION",
+        "Processor               : 80386",
+        "Machine id              : FCh  PC-AT",
+        "BIOS date               : 01/01/92",
+        "DOS version             : 6.22  OEM FFh (Microsoft)",
+        "DOS true version        : 6.22  revision 0",
+        "DOS runs in             : HMA",
+        "Video adapter           : VGA",
+        "",
+        "MEMORY                  TOTAL            USED            FREE         LARGEST",
+        "------------  --------------- --------------- --------------- ---------------",
+        "Conventional    655360   640K    48112    46K   607248   593K   607168   592K",
+        "Upper            81712    79K    24368    23K    57344    56K    54352    53K",
+        "HMA              65520    63K    62624    61K     2896     2K",
+        "Extended XMS   7340032  7168K    65536    64K  7274496  7104K  7274496  7104K",
+        "Expanded EMS   2097152  2048K   131072   128K  1966080  1920K",
+        "",
+        "XMS version             : 3.00  driver 3.00, HMA present",
+        "EMS version             : 4.0  page frame D000, 128 pages, 120 free",
+        "",
+        "PROGRAM                            CONVENTIONAL            UPPER",
+        "------------------------------  ---------------  ---------------",
+        "DOS, drivers, buffers              14784    14K      4752     4K",
+        "Command interpreter COMMAND         3072     3K         0     0K",
+        "SMARTDRV                           10576    10K         0     0K",
+        "PRINT                               6736     6K         0     0K",
+        "CLIPSAVE                            3072     3K         0     0K",
+        "QUARN                             131152   128K         0     0K",
+        "MOUSE                                  0     0K      8704     8K",
+        "DOSKEY                                 0     0K      4176     4K",
+        "KEYB                                   0     0K      6736     6K",
+        "",
+        "SCREEN INFORMATION",
+        "Video adapter           : VGA",
+        "Video mode              : 03h  text, colour",
+        "Screen size             : 25 rows, 80 columns",
+        "Character height        : 16 scan lines",
+        "Video memory            : 256 KB",
+        "Active page             : 0",
+        "Cursor shape            : scan lines 6 to 7",
+        "VESA BIOS               : not present",
+        "",
+        "COUNTRY INFORMATION",
+        "Country code            : 1",
+        "Date format             : USA mm-dd-yyyy",
+        "Time format             : 12-hour clock, separator \":\"",
+        "Currency                : \"$\" before the amount, no blank, 2 decimals",
+        "Thousands separator     : \",\"",
+        "Decimal separator       : \".\"",
+        "List separator          : \",\"",
+        "Case map routine        : F000:F700",
+        "Active code page        : 437",
+        "System code page        : 437",
+        "",
+        "DRIVE INFORMATION",
+        "DRIVE  TYPE      MEDIA      SECTOR  CLUSTER   CLUSTERS    TOTAL KB     FREE KB",
+        "-----  --------  ---------  ------  -------  ---------  ----------  ----------",
+        "A:     local     removable",
+        "B:     local     removable",
+        "C:     local     fixed         512     2048      16368       32736        8176",
+    };
+    EXPECT_EQ(support::joined(report_lines("at386", "SNCV")), support::joined(want));
+}
+
+TEST(SystemInformation, AllFourSectionsOnDos211) {
+    // DOS 2: no program names, the short country record, no code pages, no
+    // directory structures (the BIOS's two diskette drives, never read).
+    const std::vector<std::string> want = {
+        "",
+        "SYSTEM INFORMATION",
+        "Processor               : 8088/8086",
+        "Machine id              : FFh  PC",
+        "BIOS date               : 01/01/92",
+        "DOS version             : 2.11  OEM FFh (Microsoft)",
+        "DOS runs in             : low memory",
+        "Video adapter           : MDA (monochrome)",
+        "",
+        "MEMORY                  TOTAL            USED            FREE         LARGEST",
+        "------------  --------------- --------------- --------------- ---------------",
+        "Conventional    524288   512K    18736    18K   505552   493K   505552   493K",
+        "",
+        "XMS version             : no XMS driver",
+        "EMS version             : no expanded memory manager",
+        "",
+        "PROGRAM                            CONVENTIONAL            UPPER",
+        "------------------------------  ---------------  ---------------",
+        "DOS, drivers, buffers                656     0K         0     0K",
+        "Command interpreter                 1696     1K         0     0K",
+        "Program at PSP 030D                 5424     5K         0     0K",
+        "Program at PSP 0462                  816     0K         0     0K",
+        "Program at PSP 0497               131120   128K         0     0K",
+        "",
+        "SCREEN INFORMATION",
+        "Video adapter           : MDA (monochrome)",
+        "Video mode              : 07h  text, monochrome",
+        "Screen size             : 25 rows, 80 columns",
+        "Character height        : 14 scan lines",
+        "Video memory            : 4 KB",
+        "Active page             : 0",
+        "Cursor shape            : scan lines 11 to 12",
+        "VESA BIOS               : not present",
+        "",
+        "COUNTRY INFORMATION",
+        "Country code            : not given by DOS 2",
+        "Date format             : USA mm-dd-yyyy",
+        "Currency                : \"$\"",
+        "Thousands separator     : \",\"",
+        "Decimal separator       : \".\"",
+        "Code page               : not kept before DOS 3.30",
+        "",
+        "DRIVE INFORMATION",
+        "DRIVE  TYPE      MEDIA      SECTOR  CLUSTER   CLUSTERS    TOTAL KB     FREE KB",
+        "-----  --------  ---------  ------  -------  ---------  ----------  ----------",
+        "A:     local     removable",
+        "B:     local     removable",
+    };
+    EXPECT_EQ(support::joined(report_lines("pc", "SNCV")), support::joined(want));
+}
+
+TEST(SystemInformation, ProcessorDosAndMemoryOnEveryDosVersion) {
+    struct Case {
+        const char* machine;
+        std::vector<std::string> lines;   // from "Processor" on
+        std::string memory;               // the memory table's rows, joined
+    } cases[] = {
+        {"xt",
+         {"Processor               : 8088/8086", "Machine id              : FEh  PC-XT",
+          "BIOS date               : 01/01/92", "DOS version             : 3.30  OEM FFh (Microsoft)",
+          "DOS runs in             : low memory", "Video adapter           : CGA"},
+         "Conventional    655360   640K    55104    53K   600256   586K   600176   586K\n"},
+        {"at-dos4",
+         {"Processor               : 80286", "Machine id              : FCh  PC-AT",
+          "BIOS date               : 01/01/92", "DOS version             : 4.01  OEM FFh (Microsoft)",
+          "DOS runs in             : low memory", "Video adapter           : EGA"},
+         // Extended memory without an XMS driver: its size only.
+         "Conventional    655360   640K    77104    75K   578256   564K   578256   564K\n"
+         "Extended       1048576  1024K\n"},
+        {"at-dos5",
+         {"Processor               : 80286", "Machine id              : FCh  PC-AT",
+          "BIOS date               : 01/01/92", "DOS version             : 5.00  OEM FFh (Microsoft)",
+          "DOS true version        : 5.00  revision 0", "DOS runs in             : HMA",
+          "Video adapter           : VGA"},
+         "Conventional    655360   640K    33520    32K   621840   607K   621760   607K\n"
+         "HMA              65520    63K    61664    60K     3856     3K\n"
+         "Extended XMS   1048576  1024K    65536    64K   983040   960K   983040   960K\n"},
+        {"windows",
+         {"Processor               : 80486, GenuineIntel, family 4 model 8 stepping 0"}, ""},
+        {"qemm", {"Processor               : 80486"}, ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.machine);
+        std::vector<std::string> lines = report_lines(c.machine, "S");
+        EXPECT_EQ(support::joined(section(lines, c.lines[0], c.lines.size())), support::joined(c.lines));
+        if (c.memory.empty()) continue;
+        std::vector<std::string> rows = section(lines, "MEMORY                  TOTAL            USED            FREE         LARGEST", 20);
+        std::string got;
+        for (size_t i = 2; i < rows.size() && !rows[i].empty(); ++i) got += rows[i] + "\n";
+        EXPECT_EQ(got, c.memory);
+    }
+}
+
+TEST(SystemInformation, ScreenCountryAndDrivesOnEveryDosVersion) {
+    struct Case {
+        const char* machine;
+        const char* letters;
+        std::vector<std::string> lines;
+    } cases[] = {
+        {"xt", "N", {"Video adapter           : CGA", "Video mode              : 03h  text, colour",
+                     "Screen size             : 25 rows, 80 columns", "Character height        : 8 scan lines",
+                     "Video memory            : 16 KB"}},
+        {"at-dos4", "N", {"Video adapter           : EGA", "Video mode              : 03h  text, colour",
+                          "Screen size             : 25 rows, 80 columns",
+                          "Character height        : 14 scan lines", "Video memory            : 256 KB"}},
+        {"windows", "N", {"VESA BIOS               : version 1.2, 256 KB, ORVIDEO SVGA BIOS"}},
+        // DOS 3.30 has code pages; 3.0 to 3.2 and 2.x do not.
+        {"xt", "C", {"Case map routine        : F000:F700", "Active code page        : 437",
+                     "System code page        : 437"}},
+        {"at-dos4", "C", {"Country code            : 1", "Date format             : USA mm-dd-yyyy"}},
+        {"at-dos5", "V", {"A:     local     removable", "B:     local     removable",
+                          "C:     local     fixed         512     2048      16368       32736        8176"}},
+        // The redirector's drives and the alias are named from memory.
+        {"windows", "V", {"C:     local     fixed         512     2048      16368       32736        8176",
+                          "D:     CD-ROM    removable", "E:     network   remote",
+                          "F:     SUBST     stands for C:\\WINDOWS\\SYSTEM"}},
+        // A drive that does not answer shows the error; the next one follows.
+        {"damaged", "V", {"C:     local     ERROR 0015h from IOCTL 4408h",
+                          "D:     local     fixed         512     2048      16368       32736        8176"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.machine) + " /R" + c.letters);
+        std::vector<std::string> lines = report_lines(c.machine, c.letters);
+        EXPECT_EQ(support::joined(section(lines, c.lines[0], c.lines.size())), support::joined(c.lines));
+    }
+}
+
+TEST(SystemInformation, EveryLineFitsAndEveryMachineHasAllFour) {
+    for (const machines::MachineEntry& m : machines::all_machines()) {
+        SCOPED_TRACE(m.name);
+        std::vector<std::string> lines = report_lines(m.name, "SNCV");
+        for (const char* title : {"SYSTEM INFORMATION", "SCREEN INFORMATION", "COUNTRY INFORMATION",
+                                  "DRIVE INFORMATION"})
+            EXPECT_NE(std::find(lines.begin(), lines.end(), title), lines.end()) << title;
+        for (const std::string& l : lines) EXPECT_LE(l.size(), 79u) << l;
+    }
+}
+
+TEST(SystemInformation, CountryInformationIsOffUnderX) {
+    std::vector<std::string> lines = report_lines("at386", "C /X");
+    EXPECT_EQ(std::find(lines.begin(), lines.end(), "COUNTRY INFORMATION"), lines.end());
+}
+
+TEST(SystemInformation, TheTitlesAreYellowInThePager) {
+    // System information alone on the screen: the pager starts at row 2.
+    SessionResult r = run_session({.machine = [] { machines::find_machine("at386")->build(); },
+                                   .keys = keys().ch('s').ch('v').ch('o')});
+    ASSERT_TRUE(r.completed);
+    int row = r.screen.find_row("SYSTEM INFORMATION");
+    ASSERT_GT(row, 0);
+    EXPECT_EQ(r.attr(1, row), 0x0E);
+    int memory = r.screen.find_row("Conventional ");
+    ASSERT_GT(memory, 0);
+    EXPECT_EQ(r.attr(1, memory), 0x07);
+}
+
+TEST(SystemInformation, InTheListFileUnderThePageHeader) {
+    SessionResult r = run_session({.machine = [] { machines::find_machine("xt")->build(); },
+                                   .keys = keys().ch('c').ch('f').enter().enter().ch('x')});
+    ASSERT_TRUE(r.completed);
+    EXPECT_EQ(r.exit_code, 3);
+    ASSERT_EQ(r.files.count("QUARN.LST"), 1u);
+    const std::string& f = r.files.at("QUARN.LST");
+    // Date line, banner, empty line (no column head without RAM details),
+    // then the section.
+    size_t banner = f.find("O R V A N T I S");
+    ASSERT_NE(banner, std::string::npos);
+    EXPECT_EQ(f.substr(f.find("\r\n", banner) + 2, 25), "\r\n\r\nCOUNTRY INFORMATION\r\n");
+    EXPECT_NE(f.find("\r\nSystem code page        : 437\r\n\r\n" + std::string(33, ' ') + "<END-OF-DATA>"),
+              std::string::npos);
+}
+
+// In the program's own process: which drives the section asked DOS to read.
+TEST(DriveInformation, ReadsNoRemovableOrRemoteDrive) {
+    for (const char* name : {"windows", "pc", "at386"}) {
+        SCOPED_TRACE(name);
+        machines::find_machine(name)->build();
+        run_config = RunConfig();
+        run_config.screen_lines = 25;
+        sel = Selections();
+        console_init();
+        snapshot = DosSnapshot();
+        snapshot.dos_major = sim::dos().major;
+        snapshot.dos_minor = sim::dos().minor;
+        take_snapshot();
+        support::allocate_floor_screen_array();
+        screen_array_reset();
+        report_drive_info();
+        std::vector<uint8_t> want;
+        if (std::string(name) != "pc") want = {2};  // C: alone
+        EXPECT_EQ(sim::drives_read(), want);
+        screen_array_release();
+    }
+}
+
+}  // namespace
