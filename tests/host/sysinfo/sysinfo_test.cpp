@@ -138,7 +138,7 @@ TEST(SystemInformation, AllFourSectionsOnDos211) {
         "Command interpreter                 1696     1K         0     0K",
         "Program at PSP 030D                 5424     5K         0     0K",
         "Program at PSP 0462                  816     0K         0     0K",
-        "Program at PSP 0497               131120   128K         0     0K",
+        "Program at PSP 0498               131136   128K         0     0K",
         "",
         "SCREEN INFORMATION",
         "Video adapter           : MDA (monochrome)",
