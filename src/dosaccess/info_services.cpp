@@ -11,12 +11,14 @@ void clear_carry(Registers& r) { r.flags = (uint16_t)(r.flags & ~FLAG_CARRY); }
 }  // namespace
 
 uint8_t dos_oem() {
+    Registers regs = {};
     regs.ax = 0x3000;
     call_interrupt(0x21, regs);
     return hi(regs.bx);
 }
 
 bool true_version(TrueVersion& v) {
+    Registers regs = {};
     if (snapshot.dos_major < 5) return false;
     regs.ax = 0x3306;
     regs.bx = 0;
@@ -30,6 +32,7 @@ bool true_version(TrueVersion& v) {
 }
 
 bool country_record(CountryInfo& info, uint16_t& country) {
+    Registers regs = {};
     FarPtr buf = transfer_buffer();
     uint8_t zeros[sizeof(CountryInfo)] = {};
     poke_block(buf.seg, buf.off, zeros, sizeof zeros);
@@ -57,6 +60,7 @@ bool country_record(CountryInfo& info, uint16_t& country) {
 }
 
 bool code_pages(uint16_t& active, uint16_t& system) {
+    Registers regs = {};
     regs.ax = 0x6601;
     clear_carry(regs);
     call_interrupt(0x21, regs);
@@ -67,6 +71,7 @@ bool code_pages(uint16_t& active, uint16_t& system) {
 }
 
 bool drive_removable(uint8_t drive, bool& removable, uint16_t& error) {
+    Registers regs = {};
     regs.ax = 0x4408;
     regs.bx = drive;
     clear_carry(regs);
@@ -80,6 +85,7 @@ bool drive_removable(uint8_t drive, bool& removable, uint16_t& error) {
 }
 
 bool disk_space(uint8_t drive, DiskSpace& space) {
+    Registers regs = {};
     regs.ax = 0x3600;
     regs.dx = drive;
     call_interrupt(0x21, regs);
@@ -92,21 +98,19 @@ bool disk_space(uint8_t drive, DiskSpace& space) {
 }
 
 uint8_t cdrom_drive_count() {
-    regs.ax = 0x1500;
-    regs.bx = 0;
-    call_interrupt(0x2F, regs);
+    Registers regs = {};
+    regs = multiplex_call(0x1500);
     return regs.bx > 26 ? 0 : (uint8_t)regs.bx;
 }
 
 bool cdrom_drive(uint8_t drive) {
-    regs.ax = 0x150B;
-    regs.bx = 0;
-    regs.cx = drive;
-    call_interrupt(0x2F, regs);
+    Registers regs = {};
+    regs = multiplex_call(0x150B, 0, drive);
     return regs.bx == 0xADAD && regs.ax != 0;
 }
 
 bool vesa_info(VbeInfo& info) {
+    Registers regs = {};
     FarPtr buf = transfer_buffer();
     regs.ax = 0x4F00;
     regs.es = buf.seg;
@@ -119,21 +123,20 @@ bool vesa_info(VbeInfo& info) {
 }
 
 bool xms_info(XmsInfo& info) {
+    Registers regs = {};
     if (snapshot.dos_major < 3) return false;
-    regs.ax = 0x4300;
-    call_interrupt(0x2F, regs);
+    regs = multiplex_call(0x4300);
     if (lo(regs.ax) != 0x80) return false;
-    regs.ax = 0x4310;
-    call_interrupt(0x2F, regs);
+    regs = multiplex_call(0x4310);
     FarPtr entry = far_ptr(regs.es, regs.bx);
     if (is_null(entry)) return false;
-    regs.ax = 0x0000;
+    regs = Registers{};
     call_far_entry(regs, entry);
     info.version = regs.ax;
     info.revision = regs.bx;
     info.hma_exists = regs.dx == 1;
+    regs = Registers{};
     regs.ax = 0x0800;
-    regs.bx = 0;
     call_far_entry(regs, entry);
     info.largest_kb = regs.ax;
     info.free_kb = regs.dx;
@@ -141,15 +144,22 @@ bool xms_info(XmsInfo& info) {
 }
 
 bool ems_info(EmsInfo& info) {
+    Registers regs = {};
     if (ems_status() != 0) return false;
     regs.ax = 0x4600;
     call_interrupt(0x67, regs);
     if (hi(regs.ax) != 0) return false;
     info.version = lo(regs.ax);
+    regs = Registers{};
     regs.ax = 0x4200;
     call_interrupt(0x67, regs);
     if (hi(regs.ax) != 0) return false;
     info.free_pages = regs.bx;
     info.total_pages = regs.dx;
     return true;
+}
+
+uint16_t hma_free_bytes() {
+    if (snapshot.dos_major < 5) return 0;
+    return multiplex_call(0x4A01).bx;
 }

@@ -44,6 +44,10 @@ bool cdrom_drive(uint8_t drive);
 // The maker's text is read at its far pointer (it may lie in the buffer).
 bool vesa_info(VbeInfo& info);
 
+// INT 2Fh AX=4A01h (DOS 5 and later): the bytes free in the HMA, 0 when
+// none or before DOS 5.
+uint16_t hma_free_bytes();
+
 struct XmsInfo {
     uint16_t version, revision;   // BCD
     bool hma_exists;

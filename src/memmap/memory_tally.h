@@ -4,7 +4,7 @@
 #pragma once
 
 #include <stdint.h>
-#include "report/text.h"
+#include "base/text.h"
 
 struct ProgramMemory {
     uint16_t psp;                 // the owner; 0008h stands for DOS and its drivers

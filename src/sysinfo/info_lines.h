@@ -3,7 +3,7 @@
 #pragma once
 
 #include <stdint.h>
-#include "report/text.h"
+#include "base/text.h"
 
 // An empty line, then the title (the pager shows it in yellow).
 void emit_info_title(const char* title);

@@ -1,7 +1,7 @@
 // The processor's name as the system information shows it.
 #pragma once
 
-#include "report/text.h"
+#include "base/text.h"
 
 // "8088/8086", "80186", "80286", "80386", "80486" or "Pentium class" (CPUID
 // family 5 and later), with CPUID's vendor and signature where it exists:

@@ -22,11 +22,8 @@ bool rows_in_bda(uint8_t a) { return ega_class(a) || a == ADAPTER_VGA || a == AD
 // BL=10h: BL 0..3 for 64..256 KB); the others have a fixed amount.
 uint16_t video_memory_kb(uint8_t a) {
     if (ega_class(a)) {
-        Registers r = {};
-        r.ax = 0x1200;
-        r.bx = 0xFF10;
-        call_interrupt(0x10, r);
-        if (lo(r.bx) <= 3) return (uint16_t)(64 * (lo(r.bx) + 1));
+        uint16_t bx = ega_information();
+        if (lo(bx) <= 3) return (uint16_t)(64 * (lo(bx) + 1));
         return 64;
     }
     switch (a) {

@@ -113,7 +113,7 @@ void memory_table(bool have_xms, const XmsInfo& xms, bool have_ems, const EmsInf
     // the XMS driver's to hand out, shown without figures of use.
     if (have_xms && xms.hma_exists) {
         bool known = snapshot.dos_major >= 5;
-        uint32_t free = known && hma_free() ? regs.bx : 0;
+        uint32_t free = known ? hma_free_bytes() : 0;
         if (free > HMA_BYTES) free = HMA_BYTES;
         memory_row("HMA", HMA_BYTES, known, free, false, 0);
     }

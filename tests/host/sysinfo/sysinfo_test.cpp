@@ -11,7 +11,7 @@
 #include "support/session.h"
 #include "devices/driver_state.h"
 #include "dosaccess/snapshot.h"
-#include "frame/run_config.h"
+#include "base/run_config.h"
 #include "memmap/memmap.h"
 #include "report/screen_array.h"
 #include "sim/machines/machines.h"
