@@ -38,12 +38,19 @@ uint16_t first_mcb() {
 
 uint16_t next_of(const Mcb& m) { return (uint16_t)(m.seg + m.size + 1); }
 
-// Merges the free blocks that follow the free block m into it.
+// Merges the free blocks that follow the free block m into it. A block
+// only merges with one that lies above it and when the sum still fits a
+// size word: a size that wraps round to the block itself or a cycle of free
+// blocks ends the merging instead of going round for ever.
 void merge_following(Mcb& m) {
-    while (m.sig == 'M') {
-        Mcb n = read(next_of(m));
+    for (uint16_t i = 0; i < MAX_BLOCKS && m.sig == 'M'; ++i) {
+        uint32_t next = (uint32_t)m.seg + m.size + 1;
+        if (next > 0xFFFF) break;
+        Mcb n = read((uint16_t)next);
         if (!valid(n) || n.owner != 0) break;
-        m.size = (uint16_t)(m.size + n.size + 1);
+        uint32_t merged = (uint32_t)m.size + n.size + 1;
+        if (merged > 0xFFFF) break;
+        m.size = (uint16_t)merged;
         m.sig = n.sig;
     }
     write(m);
@@ -166,6 +173,7 @@ const ServiceEntry MEMORY[] = {{0x48, m_allocate}, {0x49, m_free}, {0x4A, m_resi
 }  // namespace
 
 bool dos_memory_service(uint8_t ah, Registers& r) {
+    WriterScope allocator(Writer::dos_memory);
     return dispatch(MEMORY, sizeof MEMORY / sizeof MEMORY[0], ah, r);
 }
 

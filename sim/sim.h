@@ -414,6 +414,9 @@ uint16_t video_segment();   // B000h in mode 7, B800h otherwise
 // Exit code the keyboard gives when a test runs out of console keys and no
 // idle hook is installed (no DOS program can end with it).
 const int EXIT_KEYS_EXHAUSTED = 0x1000;
+// Exit code of a run the program ended by halting the processor
+// (halt_machine: DOS's exit call came back).
+const int EXIT_HALTED = 0x1001;
 
 // Thrown by the simulated INT 21h AH=4Ch inside run() to leave the program;
 // run() catches it.
@@ -471,5 +474,30 @@ struct Hooks {
     std::function<void(std::string_view)> standard_output;
 };
 Hooks& hooks();
+
+// ---------------------------------------------------------------------------
+// Watching writes and starting again from a built machine (fuzzing)
+
+// Who a write to memory is made for: a service of the simulated PC on its
+// own account or for the caller (BIOS, DOS files, EMS, the block move), the
+// program itself (machine contract pokes), or DOS's memory allocator
+// rewriting memory control blocks (AH=48h/49h/4Ah).
+enum class Writer : uint8_t { service, program, dos_memory };
+// Called for every byte written to memory (image or extended store) with
+// its physical address, before the byte changes. nullptr: no watch.
+using WriteWatch = void (*)(uint32_t physical, Writer who);
+void set_write_watch(WriteWatch w);
+
+// The handler registered at a guest address (empty when none), so that a
+// test can put its own in front of it.
+Handler handler_at(FarPtr at);
+
+// The whole PC as it stands (memory, extended memory, handlers, DOS state,
+// files closed, keyboard, clock, EMS), to start from again and again
+// without building it anew. restore_checkpoint copies back only the 4 KB
+// pages of memory written since the last restore of the same checkpoint.
+struct Checkpoint;
+const Checkpoint* save_checkpoint();     // lives until the process ends
+void restore_checkpoint(const Checkpoint* c);
 
 }  // namespace sim

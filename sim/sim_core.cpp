@@ -34,25 +34,34 @@ uint8_t read_physical(uint32_t address) {
 
 void write_physical(uint32_t address, uint8_t value) {
     State& s = st();
-    if (address < MB) {
-        s.image[address] = value;
-        return;
-    }
-    if (!extended_has(address)) return;
+    if (address >= MB && !extended_has(address)) return;
+    if (s.write_watch) s.write_watch(address, s.writer);
     if (address < IMAGE_SIZE) {
         s.image[address] = value;
+        s.dirty[address >> PAGE_SHIFT] = 1;
         return;
     }
     uint32_t i = address - IMAGE_SIZE;
-    if (i < s.ext.size()) s.ext[i] = value;
+    if (i < s.ext.size()) {
+        s.ext[i] = value;
+        s.ext_dirty = true;
+    }
+}
+
+void mark_dirty(uint32_t address, uint32_t n) {
+    if (n == 0) return;
+    State& s = st();
+    for (uint32_t p = address >> PAGE_SHIFT; p <= (address + n - 1) >> PAGE_SHIFT && p < s.dirty.size(); ++p)
+        s.dirty[p] = 1;
 }
 
 void fill_physical(uint32_t address, uint32_t n, uint8_t value) {
     State& s = st();
     uint32_t i = 0;
-    if (address < MB) {
+    if (address < MB && !s.write_watch) {
         i = std::min<uint32_t>(n, MB - address);
         std::memset(s.image.data() + address, value, i);
+        mark_dirty(address, i);
     }
     for (; i < n; ++i) write_physical(address + i, value);
 }
@@ -155,6 +164,7 @@ FarPtr get_vector(uint8_t n) {
 }
 
 void set_vector(uint8_t n, FarPtr target) {
+    st().dirty[0] = 1;
     st().image[n * 4u] = (uint8_t)target.off;
     st().image[n * 4u + 1] = (uint8_t)(target.off >> 8);
     st().image[n * 4u + 2] = (uint8_t)target.seg;
@@ -272,6 +282,7 @@ void reset(const Hardware& hw_in) {
         s.hw.has_system_config_table = false;
     // Fresh vectors: resize takes zeroed memory without writing it.
     s.image.resize(IMAGE_SIZE);
+    s.dirty.assign((IMAGE_SIZE >> PAGE_SHIFT) + 1, 1);
     uint64_t ext_bytes = (uint64_t)s.hw.extended_kb * 1024;
     uint64_t beyond = ext_bytes > IMAGE_SIZE - MB ? ext_bytes - (IMAGE_SIZE - MB) : 0;
     s.ext.resize((size_t)beyond);
@@ -311,14 +322,20 @@ FarPtr peek_far(uint16_t seg, uint16_t off) {
     return p;
 }
 
-void poke_byte(uint16_t seg, uint16_t off, uint8_t value) { set_mem8(seg, off, value); }
-void poke_word(uint16_t seg, uint16_t off, uint16_t value) { set_mem16(seg, off, value); }
+void poke_byte(uint16_t seg, uint16_t off, uint8_t value) {
+    WriterScope program(Writer::program);
+    set_mem8(seg, off, value);
+}
+void poke_word(uint16_t seg, uint16_t off, uint16_t value) {
+    WriterScope program(Writer::program);
+    set_mem16(seg, off, value);
+}
 
 // A block inside the first megabyte that does not wrap at 64 KB is one copy;
 // anything else (a wrap, the HMA, the BIOS tick count) goes byte by byte.
 static bool plain_block(uint16_t seg, uint16_t off, uint16_t n) {
     const uint32_t lin = linear(seg, off);
-    return (uint32_t)off + n <= 0x10000u && lin + n <= MB && !(lin <= 0x46C && 0x46C < lin + n);
+    return !st().write_watch && (uint32_t)off + n <= 0x10000u && lin + n <= MB && !(lin <= 0x46C && 0x46C < lin + n);
 }
 
 void peek_block(uint16_t seg, uint16_t off, void* dst, uint16_t n) {
@@ -331,9 +348,11 @@ void peek_block(uint16_t seg, uint16_t off, void* dst, uint16_t n) {
 }
 
 void poke_block(uint16_t seg, uint16_t off, const void* src, uint16_t n) {
+    WriterScope program(Writer::program);
     const uint8_t* p = static_cast<const uint8_t*>(src);
     if (plain_block(seg, off, n)) {
         std::memcpy(st().image.data() + linear(seg, off), p, n);
+        mark_dirty(linear(seg, off), n);
         return;
     }
     for (uint16_t i = 0; i < n; ++i) set_mem8(seg, (uint16_t)(off + i), p[i]);
@@ -357,6 +376,11 @@ void call_interrupt(uint8_t number, Registers& r) {
 void call_far_entry(Registers& r, FarPtr entry) {
     enter_flags(r);
     run_at(entry, r);
+}
+
+void halt_machine() {
+    // The simulated processor stops: the program's run ends there.
+    end_program(EXIT_HALTED);
 }
 
 void interrupts_off() { st().interrupt_flag = false; }

@@ -140,6 +140,25 @@ struct State {
     Screen input_out_screen;
     std::string stdout_text;
     Hooks hooks;
+
+    // watching writes (checkpoint.cpp)
+    WriteWatch write_watch = nullptr;
+    Writer writer = Writer::service;   // who the writes going on now are for
+    std::vector<uint8_t> dirty;        // one flag per 4 KB page of the image
+    bool ext_dirty = false;
+    const void* restored_from = nullptr;   // the checkpoint the image matches, dirty pages aside
+};
+
+const uint32_t PAGE_SHIFT = 12;
+// Notes the pages of n bytes from address as written (restore_checkpoint).
+void mark_dirty(uint32_t address, uint32_t n);
+
+// Writes made in its scope count for who (the program through the machine
+// contract, the DOS allocator); the previous writer comes back after.
+struct WriterScope {
+    Writer saved;
+    explicit WriterScope(Writer who);
+    ~WriterScope();
 };
 
 State& st();

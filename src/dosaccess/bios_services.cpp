@@ -60,14 +60,6 @@ void cursor_position(uint8_t& row, uint8_t& col) {
     col = lo(r.dx);
 }
 
-void write_glyph(uint8_t code, uint8_t attribute) {
-    Registers r = {};
-    r.ax = make_word(0x09, code);
-    r.bx = attribute;
-    r.cx = 1;
-    call_interrupt(0x10, r);
-}
-
 bool display_combination(uint8_t& code) {
     Registers r = {};
     r.ax = 0x1A00;

@@ -50,6 +50,10 @@ DisplayAdapter display_adapter() {
     return ADAPTER_CGA;
 }
 
+bool monochrome_adapter(DisplayAdapter a) {
+    return a == ADAPTER_MDA || a == ADAPTER_HERCULES || a == ADAPTER_EGA_MONO;
+}
+
 uint16_t display_rows() {
     DisplayAdapter a = display_adapter();
     if (a != ADAPTER_EGA && a != ADAPTER_VGA && a != ADAPTER_MCGA) return 25;

@@ -10,6 +10,9 @@ enum DisplayAdapter : uint8_t {
 
 // Classifies the adapter from the BIOS answers (INT 10h 1A00h, 12h, BDA).
 DisplayAdapter display_adapter();
+// The MDA, a Hercules card and an EGA on a monochrome display: text mode 7
+// at B000h is all they show.
+bool monochrome_adapter(DisplayAdapter a);
 uint16_t display_rows();
 bool ega_bios_present();
 bool vga_present();

@@ -119,6 +119,6 @@ void dos_exit(uint8_t code) {
     Registers r = {};
     r.ax = make_word(0x4C, code);
     call_interrupt(0x21, r);
-    for (;;) {
-    }
+    // DOS never comes back from AH=4Ch; if it does, nothing is left to run.
+    halt_machine();
 }

@@ -58,9 +58,6 @@ void show_cursor();
 // INT 10h AH=02h and AH=03h on page 0; rows and columns from 0.
 void set_cursor_position(uint8_t row, uint8_t col);
 void cursor_position(uint8_t& row, uint8_t& col);
-// INT 10h AH=09h: one character with its attribute at the BIOS cursor,
-// acting on no control code.
-void write_glyph(uint8_t code, uint8_t attribute);
 // INT 10h AX=1A00h: the active display code (BL); false when the call is
 // not supported.
 bool display_combination(uint8_t& code);

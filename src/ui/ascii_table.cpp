@@ -7,16 +7,6 @@
 
 namespace {
 
-
-// The grid characters go through the BIOS (INT 10h AH=09h), which stores
-// the glyph with its attribute at the cursor and acts on no code: text
-// output would ring the bell, move back, or start a new row for 7, 8, 10
-// and 13. The BIOS cursor is put where the console's cursor stands first.
-void put_glyph(uint8_t code, uint8_t attribute) {
-    set_cursor_position((uint8_t)(where_y() - 1), (uint8_t)(where_x() - 1));
-    write_glyph(code, attribute);
-}
-
 char hex_digit(uint16_t v) { return hex_word(v).at1(4); }
 
 }  // namespace

@@ -1,5 +1,6 @@
 #include "ui/console.h"
 #include "dosaccess/machine/machine.h"
+#include "dosaccess/probes.h"
 #include "dosaccess/services.h"
 #include "base/exit_codes.h"
 #include "report/format.h"
@@ -65,8 +66,14 @@ bool read_stdin_byte(uint8_t& b) { return file_read(STDIN_HANDLE, &b, 1) == 1; }
 }  // namespace
 
 void console_init() {
+    // The text screen's segment follows the mode the BIOS reports; a mode
+    // that is no text mode (a BIOS data area overwritten) leaves it to the
+    // adapter. The console writes every cell itself, so nothing it draws
+    // can land outside the adapter's memory.
     uint8_t mode = video_mode();
-    con.video_seg = mode == 7 ? 0xB000 : 0xB800;
+    if (mode == 7) con.video_seg = 0xB000;
+    else if (mode <= 3) con.video_seg = 0xB800;
+    else con.video_seg = monochrome_adapter(display_adapter()) ? 0xB000 : 0xB800;
     uint8_t last_row = peek_byte(BDA_SEGMENT, offsetof(BiosDataArea, rows_minus_1));
     con.rows = (last_row >= 24 && last_row < 60) ? (uint16_t)(last_row + 1) : 25;
     whole_screen();
@@ -127,6 +134,10 @@ void clear_eol() { fill_row(con.row, con.col, con.right); }
 void write_char(char c) {
     put_char(c);
     place_cursor();
+}
+
+void put_glyph(uint8_t code, uint8_t attribute) {
+    poke_word(con.video_seg, cell_offset(con.col, con.row), make_word(attribute, code));
 }
 
 void write_chars(const char* s, uint16_t n) {
@@ -204,7 +215,7 @@ void beep() {
     port_out(0x61, (uint8_t)(port_in(0x61) & 0xFC));
 }
 
-void press_any_key(uint8_t row) {
+bool press_any_key(uint8_t row) {
     goto_xy(1, row);
     text_colour(RED);
     text_background(LIGHT_GREY);
@@ -213,6 +224,8 @@ void press_any_key(uint8_t row) {
     text_colour(LIGHT_GREY);
     text_background(BLACK);
     flush_keys();
-    if (read_key() == 0) read_key();
+    uint8_t key = read_key();
+    if (key == 0) read_key();
     clear_screen();
+    return key == KEY_ESC;
 }

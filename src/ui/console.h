@@ -48,6 +48,9 @@ void clear_eol();
 void write_char(char c);
 void write_text(const char* s);
 void write_chars(const char* s, uint16_t n);
+// Stores one glyph with its attribute at the cursor, acting on no code
+// (7, 8, 10 and 13 are shown, not obeyed); the cursor stays.
+void put_glyph(uint8_t code, uint8_t attribute);
 template <uint16_t N>
 inline void write_text(const Text<N>& t) { write_chars(t.ch, t.length()); }
 void write_number(uint32_t value);
@@ -70,4 +73,5 @@ void beep();
 void delay_ms(uint16_t ms);
 // At column 1 of row, red on light grey: " Press any key . . ."; waits for a
 // key, then clears the window.
-void press_any_key(uint8_t row);
+// True when that key was Esc: a paged viewer stops there.
+bool press_any_key(uint8_t row);

@@ -24,6 +24,77 @@ struct EntryView {
 const uint16_t ROWS_PER_SCREEN = 15;
 
 bool hint_pending;   // the RAM details hint is still to be given in this table
+bool left;           // Esc at a page break: the viewer is left at once
+
+// The report lines naming each PSP ("PSP  xxxx" anywhere in the line, the
+// first line that names it), gathered once when the viewer opens instead of
+// a scan of the whole report for every entry listed.
+struct OwnerLine {
+    uint16_t psp;
+    int16_t line;
+};
+const uint16_t MAX_OWNER_LINES = 160;
+OwnerLine owner_lines[MAX_OWNER_LINES];
+uint16_t owner_line_count;
+
+int16_t hex_digit_value(char c) {
+    if (c >= '0' && c <= '9') return (int16_t)(c - '0');
+    if (c >= 'A' && c <= 'F') return (int16_t)(c - 'A' + 10);
+    return -1;
+}
+
+int16_t owner_line_of(uint16_t psp) {
+    for (uint16_t i = 0; i < owner_line_count; ++i)
+        if (owner_lines[i].psp == psp) return owner_lines[i].line;
+    return 0;
+}
+
+// More PSPs than the table holds (a report of hundreds of programs): the
+// ones left out are looked up in the report itself.
+bool owner_lines_full;
+
+int16_t scan_for_owner_line(uint16_t psp) {
+    Text<9> key = "PSP  ";
+    key += hex_word(psp);
+    char key_text[10];
+    for (uint16_t i = 0; i < key.length(); ++i) key_text[i] = key.ch[i];
+    key_text[key.length()] = 0;
+    for (int16_t i = 1; i <= report_lines; ++i)
+        if (read_slot(i).contains(key_text)) return i;
+    return 0;
+}
+
+void note_owner_line(uint16_t psp, int16_t line) {
+    if (owner_line_of(psp) != 0) return;
+    if (owner_line_count >= MAX_OWNER_LINES) {
+        owner_lines_full = true;
+        return;
+    }
+    owner_lines[owner_line_count].psp = psp;
+    owner_lines[owner_line_count].line = line;
+    owner_line_count = (uint16_t)(owner_line_count + 1);
+}
+
+void gather_owner_lines() {
+    owner_line_count = 0;
+    owner_lines_full = false;
+    for (int16_t i = 1; i <= report_lines; ++i) {
+        Text79 line = read_slot(i);
+        for (uint16_t p = 0; p + 9 <= line.length(); ++p) {
+            if (line.ch[p] != 'P' || line.ch[p + 1] != 'S' || line.ch[p + 2] != 'P' ||
+                line.ch[p + 3] != ' ' || line.ch[p + 4] != ' ')
+                continue;
+            uint16_t psp = 0;
+            bool hex = true;
+            for (uint16_t d = 0; d < 4 && hex; ++d) {
+                int16_t v = hex_digit_value(line.ch[p + 5 + d]);
+                hex = v >= 0;
+                psp = (uint16_t)(psp * 16 + (v >= 0 ? v : 0));
+            }
+            if (hex) note_owner_line(psp, i);
+        }
+    }
+}
 
 uint16_t entry_size() { return sft_entry_size(snapshot.dos_major); }
 
@@ -64,7 +135,8 @@ void list_entry(uint16_t kind, const EntryView& e, TableCounts& c) {
     c.rows = (uint16_t)(c.rows + 1);
     if (c.rows > ROWS_PER_SCREEN) {
         c.rows = 1;
-        press_any_key((uint8_t)geometry.status_row);
+        left = press_any_key((uint8_t)geometry.status_row);
+        if (left) return;
         file_table_header(kind);
     }
     c.listed = true;
@@ -89,7 +161,7 @@ void list_entry(uint16_t kind, const EntryView& e, TableCounts& c) {
 
 void list_block(uint16_t kind, uint16_t seg, uint16_t off, uint16_t count, TableCounts& c) {
     uint16_t size = entry_size();
-    for (uint16_t i = 0; i < count; ++i) {
+    for (uint16_t i = 0; i < count && !left; ++i) {
         // Offsets wrap inside the block's segment, as DOS's own do.
         EntryView e = read_entry(seg, (uint16_t)(off + sizeof(FileTableHeader) + i * size));
         if (e.open_count != 0) c.in_use = (uint16_t)(c.in_use + 1);
@@ -122,14 +194,10 @@ Text<40> find_owner_name(uint16_t owner_psp, uint16_t open_count) {
         hint_pending = false;
         return owner;
     }
-    Text<9> key = "PSP  ";
-    key += hex_word(owner_psp);
-    char key_text[10];
-    for (uint16_t i = 0; i < key.length(); ++i) key_text[i] = key.ch[i];
-    key_text[key.length()] = 0;
-    for (int16_t i = 1; i <= report_lines; ++i) {
+    int16_t i = owner_line_of(owner_psp);
+    if (i == 0 && owner_lines_full) i = scan_for_owner_line(owner_psp);
+    if (i != 0) {
         Text79 line = read_slot(i);
-        if (!line.contains(key_text)) continue;
         // The owner line of the RAM details: "PSP  xxxx = name ...", the
         // name from position 13; its first word names the program.
         Text79 name = line.range1(13, 48);
@@ -147,6 +215,8 @@ Text<40> find_owner_name(uint16_t owner_psp, uint16_t open_count) {
 }
 
 void show_file_table(uint16_t kind, uint16_t seg, uint16_t off) {
+    left = false;
+    gather_owner_lines();
     file_table_header(kind);
     hint_pending = true;
     TableCounts c = {0, 0, 0, false};
@@ -158,7 +228,7 @@ void show_file_table(uint16_t kind, uint16_t seg, uint16_t off) {
     chain_reset(guard);
     const char* what = kind == FILE_TABLE_SFT ? "system file table" : "FCB table";
     if (off != 0xFFFF) {
-        for (;;) {
+        while (!left) {
             FileTableHeader h;
             peek_block(seg, off, &h, sizeof h);
             TableFault fault = chain_visit(guard, linear(seg, off)) ? check_file_table(far_ptr(seg, off), h.count, entry_size())
@@ -179,6 +249,7 @@ void show_file_table(uint16_t kind, uint16_t seg, uint16_t off) {
             off = h.next.off;
         }
     }
+    if (left) return;
     if (!c.listed) write_line("No entries in use");
     new_line();
     write_text("Total number of entries : ");
@@ -187,12 +258,12 @@ void show_file_table(uint16_t kind, uint16_t seg, uint16_t off) {
     write_text("Entries in use          : ");
     write_number(c.in_use);
     new_line();
-    press_any_key((uint8_t)geometry.status_row);
+    left = press_any_key((uint8_t)geometry.status_row);
 }
 
 void show_file_tables() {
     if (!run_config.no_incompatible)
         show_file_table(FILE_TABLE_SFT, snapshot.FilesStart.seg, snapshot.FilesStart.off);
-    if (snapshot.dos_major >= 3 && !share_installed())
+    if (snapshot.dos_major >= 3 && !share_installed() && !left)
         show_file_table(FILE_TABLE_FCB, snapshot.FilesStart2.seg, snapshot.FilesStart2.off);
 }

@@ -39,9 +39,15 @@ void set_screen_mode() {
         (m == 2 || m == 3 || m == 7) && console_rows() > 25 && peek_word(BDA_SEGMENT, offsetof(BiosDataArea, char_height)) == 8;
     char sw = get_switch_char();
     uint16_t n = rows_asked(sw);
-    // A monochrome adapter has no colour text mode: it keeps mode 7, where
-    // the same 80 columns and attributes work.
-    uint8_t text_mode = geometry.start_mode == 7 ? 7 : 3;
+    // A monochrome adapter has no colour text mode: it gets mode 7, where
+    // the same 80 columns and attributes work. The adapter decides, not the
+    // mode byte of the BIOS data area, which anything may have overwritten:
+    // a mode set the adapter cannot do would leave that data as it is. A
+    // VGA started in mode 7 stays in it.
+    DisplayAdapter adapter = display_adapter();
+    uint8_t text_mode = 3;
+    if (monochrome_adapter(adapter)) text_mode = 7;
+    else if (geometry.start_mode == 7 && adapter == ADAPTER_VGA) text_mode = 7;
     set_video_mode(text_mode);
     if (n == 43 || n == 50) {
         load_8x8_font();

@@ -68,6 +68,9 @@ uint8_t port_in(uint16_t port);
 void port_out(uint16_t port, uint8_t value);
 void interrupts_off();
 void interrupts_on();
+// Stops the processor for good: the last resort when DOS's own exit call
+// returns. It never returns, whatever the compiler makes of the caller.
+[[noreturn]] void halt_machine();
 
 // A buffer of TRANSFER_SIZE bytes in memory the program owns, for the DOS
 // calls that take a buffer address (file names, reads, writes). Fill it with

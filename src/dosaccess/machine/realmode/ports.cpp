@@ -14,3 +14,10 @@ void port_out(uint16_t port, uint8_t value) {
 void interrupts_off() { asm volatile("cli" : : : "memory"); }
 
 void interrupts_on() { asm volatile("sti" : : : "memory"); }
+
+// The volatile asm is a side effect the compiler must keep, so the loop
+// stays (an empty loop may be removed, and the function would run on into
+// whatever follows it).
+void halt_machine() {
+    for (;;) asm volatile("cli\n\thlt" : : : "memory");
+}
