@@ -164,11 +164,13 @@ void KeyDecoder::finish_escape() {
         return;
     }
     // Parameters: the first number before ';' (modifiers after it ignored).
+    // No key has a number above 99: a longer one stays at 1000 and names none.
     int first = -1;
     for (size_t i = 2; i + 1 < seq.size(); ++i) {
         char c = seq[i];
-        if (c >= '0' && c <= '9') first = (first < 0 ? 0 : first) * 10 + (c - '0');
-        else break;
+        if (c < '0' || c > '9') break;
+        first = (first < 0 ? 0 : first) * 10 + (c - '0');
+        if (first > 1000) first = 1000;
     }
     uint16_t k = 0;
     if (final == '~') k = tilde_key(first);

@@ -21,7 +21,7 @@ void set_write_watch(WriteWatch w) { st().write_watch = w; }
 
 Handler handler_at(FarPtr at) {
     auto it = st().handlers.find(linear(at));
-    return it == st().handlers.end() ? Handler() : it->second;
+    return it == st().handlers.end() ? Handler() : *it->second;
 }
 
 const Checkpoint* save_checkpoint() {

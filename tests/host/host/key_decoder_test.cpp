@@ -104,3 +104,12 @@ TEST(KeyDecoder, Utf8CharactersBecomeCp437) {
     EXPECT_EQ(decode("\xe2\x96\x91z"), (std::vector<uint16_t>{0x00B0, 0x2C7A}));  // light shade
     EXPECT_TRUE(decode("\xe2\x82\xac").empty());                          // euro sign: none
 }
+
+// A sequence with a number no key has (found by fuzzing: the number once
+// overflowed) names no key, and the keys after it still come.
+TEST(KeyDecoder, OverlongNumberInASequenceNamesNoKey) {
+    std::vector<uint16_t> k = decode("\x1b[" + std::string(30, '9') + "~a\x1b[3~");
+    ASSERT_EQ(k.size(), 2u);
+    EXPECT_EQ(k[0], pc_key_for_char('a'));
+    EXPECT_EQ(k[1], PC_KEY_DEL);
+}

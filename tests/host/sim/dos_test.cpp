@@ -114,6 +114,29 @@ TEST(SimAllocator, SplitsTheFirstFitAndMergesFreedNeighbours) {
     EXPECT_EQ(chain_text(), want);
 }
 
+// Free blocks whose sizes wrap round to the block itself, or two free
+// blocks that lead to each other, once made the first AH=48h merge them
+// for ever (found by fuzzing). The call comes back, with the block.
+TEST(SimAllocator, FreeBlocksThatWrapOrLoopEndTheMerging) {
+    struct Case {
+        const char* what;
+        uint16_t first_size;
+        bool second;
+    } cases[] = {
+        {"size pointing at itself", 0xFFFF, false},
+        {"two blocks in a cycle", 0x000F, true},
+    };
+    for (const Case& c : cases) {
+        sim::Machine m = sim::build_basic_machine();
+        uint16_t f = m.free_mcb;
+        sim::write_mcb(f, 'M', 0, c.first_size);
+        if (c.second) sim::write_mcb((uint16_t)(f + 0x10), 'M', 0, (uint16_t)(0xFFFF - 0x10));
+        Registers a = intr(0x21, 0x4800, 0x0100);
+        EXPECT_FALSE(carry(a)) << c.what;
+        EXPECT_EQ(a.ax, f + 1) << c.what;
+    }
+}
+
 TEST(SimAllocator, ResizeShrinksAndGrowsInPlace) {
     sim::Machine m = sim::build_basic_machine();
     Registers a = intr(0x21, 0x4800, 0x0100);

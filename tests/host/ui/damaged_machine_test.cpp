@@ -1,0 +1,110 @@
+// Whole sessions on demo machines damaged as fuzzing found them: what the
+// user sees, and that memory outside the program's own places stays as it
+// was.
+#include <gtest/gtest.h>
+
+#include <unistd.h>
+
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "dosaccess/machine/machine.h"
+#include "sim/builder.h"
+#include "sim/machines/machines.h"
+#include "sim/sim.h"
+#include "support/session.h"
+
+namespace {
+
+// The program's own block (its PSP and the transfer buffer after it).
+uint32_t own_from, own_to;
+
+// In the session's process: a BIOS or DOS service writing outside video
+// memory, the BIOS data area and the program's own block ends the session
+// with exit code 99, which the test reports.
+void forbid_stray_service_writes() {
+    uint16_t psp = sim::dos().current_psp;
+    own_from = (uint32_t)psp * 16;
+    own_to = own_from + ((uint32_t)sim::read_mcb((uint16_t)(psp - 1)).size) * 16;
+    sim::set_write_watch([](uint32_t a, sim::Writer who) {
+        if (who != sim::Writer::service) return;
+        if ((a >= 0xA0000 && a < 0xC0000) || (a >= 0x400 && a < 0x500) || (a >= own_from && a < own_to)) return;
+        std::fprintf(stderr, "stray write at %05X\n", a);
+        _exit(99);
+    });
+}
+
+}  // namespace
+
+// A monochrome PC whose BIOS data area says mode FFh and FFFFh columns: the
+// ASCII table once went through the BIOS, which placed its glyphs by that
+// column count in conventional memory, DOS data and upper memory. Now the
+// program sets the adapter's own mode 7 and stores the glyphs itself.
+TEST(DamagedMachine, AsciiTableOnALyingBiosDataAreaStaysInVideoMemory) {
+    SessionSpec s;
+    s.machine = [] {
+        machines::find_machine("pc")->build();
+        sim::write_linear(0x449, 0xFF);
+        sim::write_linear(0x44A, 0xFF);
+        sim::write_linear(0x44B, 0xFF);
+        forbid_stray_service_writes();
+    };
+    s.keys = keys().ch('r').ch('o').f2();
+    SessionResult r = run_session(s);
+    ASSERT_TRUE(r.completed) << r.failure;
+    EXPECT_EQ(r.exit_code, 4);
+    EXPECT_EQ(r.screen.mode, 7);
+    EXPECT_EQ(r.row_text(1).substr(0, 23), " ORVANTIS - ASCII TABLE");
+    // Code hl at row 6 + h, column 6 + 3 l; 07h and 0Dh shown, not obeyed.
+    EXPECT_EQ(r.cell(6 + 3 * 7, 6).ch, 0x07);
+    EXPECT_EQ(r.cell(6 + 3 * 0x0D, 6).ch, 0x0D);
+    EXPECT_EQ(r.cell(6 + 3 * 1, 7).ch, 0x11);
+    EXPECT_EQ(r.cell(6 + 3 * 1, 7).attr, 0x0E);
+}
+
+// A system file table block whose count is FFFFh and whose link points at
+// itself was listed screen after screen with no way out. Esc at a page
+// break leaves the viewer for the pager; the next Esc the menu.
+TEST(DamagedMachine, EscLeavesAFileTableThatNeverEnds) {
+    auto build = [] {
+        machines::find_machine("at386")->build();
+        FarPtr lol = sim::dos().list_of_lists;
+        uint16_t off = peek_word(lol.seg, (uint16_t)(lol.off + 4));
+        uint16_t seg = peek_word(lol.seg, (uint16_t)(lol.off + 6));
+        sim::write_linear(linear(seg, off) + 0, (uint8_t)off);
+        sim::write_linear(linear(seg, off) + 1, (uint8_t)(off >> 8));
+        sim::write_linear(linear(seg, off) + 2, (uint8_t)seg);
+        sim::write_linear(linear(seg, off) + 3, (uint8_t)(seg >> 8));
+        sim::write_linear(linear(seg, off) + 4, 0xFF);
+        sim::write_linear(linear(seg, off) + 5, 0xFF);
+    };
+    SessionSpec s;
+    s.machine = build;
+    s.keys = keys().ch('r').ch('o').f3().esc().esc().ch('x');
+    SessionResult r = run_session(s);
+    ASSERT_TRUE(r.completed) << r.failure;
+    EXPECT_FALSE(r.input_ran_out);
+    EXPECT_EQ(r.exit_code, 3);
+}
+
+// A DOS whose exit call comes back: the program stops the processor rather
+// than running on into whatever code follows (it once returned into the
+// next function).
+TEST(DamagedMachine, ExitCallThatReturnsHaltsTheProgram) {
+    auto build = [] {
+        machines::find_machine("at386")->build();
+        FarPtr at = sim::get_vector(0x21);
+        sim::Handler dos = sim::handler_at(at);
+        sim::set_handler(at, [dos](Registers& r) {
+            if (hi(r.ax) != 0x4C) dos(r);
+        });
+    };
+    SessionSpec s;
+    s.machine = build;
+    s.keys = keys().ch('x');
+    s.timeout_seconds = 20;
+    SessionResult r = run_session(s);
+    ASSERT_TRUE(r.completed) << r.failure;
+    EXPECT_EQ(r.exit_code, sim::EXIT_HALTED);
+}
