@@ -10,8 +10,15 @@ namespace sim {
 
 struct Checkpoint {
     State rest;                   // everything but the memory
-    std::vector<uint8_t> image;
-    std::vector<uint8_t> ext;
+    Bytes image;
+    Bytes ext;
+    // The memory of the last run from this checkpoint, kept while another
+    // checkpoint runs, with the pages that run wrote: coming back to this
+    // checkpoint copies those pages only.
+    bool has_work = false;
+    Bytes work_image, work_ext;
+    std::vector<uint8_t> work_dirty;
+    bool work_ext_dirty = false;
 };
 
 WriterScope::WriterScope(Writer who) : saved(st().writer) { st().writer = who; }
@@ -32,7 +39,7 @@ const Checkpoint* save_checkpoint() {
     Checkpoint* c = all.back().get();
     c->image = s.image;
     c->ext = s.ext;
-    std::vector<uint8_t> image = std::move(s.image), ext = std::move(s.ext);
+    Bytes image = std::move(s.image), ext = std::move(s.ext);
     c->rest = s;
     s.image = std::move(image);
     s.ext = std::move(ext);
@@ -42,26 +49,34 @@ const Checkpoint* save_checkpoint() {
     return c;
 }
 
-void restore_checkpoint(const Checkpoint* c) {
+void restore_checkpoint(const Checkpoint* target) {
     State& s = st();
     close_all_files();
-    std::vector<uint8_t> image = std::move(s.image), ext = std::move(s.ext);
-    std::vector<uint8_t> dirty = std::move(s.dirty);
-    bool same = s.restored_from == c && image.size() == c->image.size() && ext.size() == c->ext.size();
-    bool ext_dirty = s.ext_dirty;
+    // Checkpoints live until the process ends, so the one the memory came
+    // from is still there to keep it.
+    Checkpoint* from = const_cast<Checkpoint*>(static_cast<const Checkpoint*>(s.restored_from));
+    if (from && s.image.size() == from->image.size() && s.ext.size() == from->ext.size()) {
+        from->work_image = std::move(s.image);
+        from->work_ext = std::move(s.ext);
+        from->work_dirty = std::move(s.dirty);
+        from->work_ext_dirty = s.ext_dirty;
+        from->has_work = true;
+    }
+    Checkpoint* c = const_cast<Checkpoint*>(target);
     s = c->rest;
-    if (same) {
-        for (size_t p = 0; p < dirty.size(); ++p) {
-            if (!dirty[p]) continue;
-            size_t from = p << PAGE_SHIFT;
-            size_t n = std::min<size_t>(size_t(1) << PAGE_SHIFT, image.size() - from);
-            std::memcpy(image.data() + from, c->image.data() + from, n);
-            dirty[p] = 0;
+    if (c->has_work) {
+        for (size_t p = 0; p < c->work_dirty.size(); ++p) {
+            if (!c->work_dirty[p]) continue;
+            size_t at = p << PAGE_SHIFT;
+            size_t n = std::min<size_t>(size_t(1) << PAGE_SHIFT, c->image.size() - at);
+            std::memcpy(c->work_image.data() + at, c->image.data() + at, n);
+            c->work_dirty[p] = 0;
         }
-        if (ext_dirty) std::memcpy(ext.data(), c->ext.data(), ext.size());
-        s.image = std::move(image);
-        s.ext = std::move(ext);
-        s.dirty = std::move(dirty);
+        if (c->work_ext_dirty) std::memcpy(c->work_ext.data(), c->ext.data(), c->ext.size());
+        s.image = std::move(c->work_image);
+        s.ext = std::move(c->work_ext);
+        s.dirty = std::move(c->work_dirty);
+        c->has_work = false;
     } else {
         s.image = c->image;
         s.ext = c->ext;

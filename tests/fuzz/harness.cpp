@@ -458,7 +458,51 @@ std::string encode_case(const CaseSettings& c) {
     return out;
 }
 
+namespace {
+
+uint64_t hash_bytes(uint64_t h, const uint8_t* p, size_t n) {
+    for (size_t i = 0; i < n; ++i) h = (h ^ p[i]) * 1099511628211ull;
+    return h;
+}
+
+// What a run leaves: the exit code, memory, standard output and printer.
+uint64_t outcome(int code) {
+    uint64_t h = 14695981039346656037ull;
+    h = hash_bytes(h, (const uint8_t*)&code, sizeof code);
+    const sim::Bytes& m = sim::memory_image();
+    h = hash_bytes(h, m.data(), m.size());
+    const std::string& out = sim::standard_output();
+    h = hash_bytes(h, (const uint8_t*)out.data(), out.size());
+    const std::string& prn = sim::printer_bytes();
+    return hash_bytes(h, (const uint8_t*)prn.data(), prn.size());
+}
+
+int run_once(const CaseSettings& c, const uint8_t* damage, size_t damage_size);
+
+}  // namespace
+
+// QUARN_FUZZ_CHECK_REPEAT=1: every case runs twice, with a run on another
+// machine between, and must leave the same outcome both times; this checks
+// that the program's state and the machine are put back completely.
 void run_case(const CaseSettings& c, const uint8_t* damage, size_t damage_size) {
+    static bool repeat = std::getenv("QUARN_FUZZ_CHECK_REPEAT") != nullptr;
+    int code = run_once(c, damage, damage_size);
+    if (!repeat) return;
+    uint64_t first = outcome(code);
+    CaseSettings other;
+    other.machine = (c.machine + 1) % machines::all_machines().size();
+    other.keys = "ao";
+    run_once(other, nullptr, 0);
+    uint64_t second = outcome(run_once(c, damage, damage_size));
+    if (first != second) {
+        std::fprintf(stderr, "A SECOND RUN OF THE CASE ENDED OTHERWISE\n");
+        std::abort();
+    }
+}
+
+namespace {
+
+int run_once(const CaseSettings& c, const uint8_t* damage, size_t damage_size) {
     BuiltMachine& m = built(c.machine);
     sim::restore_checkpoint(m.checkpoint);
     restore_program_state();
@@ -492,7 +536,10 @@ void run_case(const CaseSettings& c, const uint8_t* damage, size_t damage_size) 
         std::fprintf(stderr, "UNKNOWN EXIT CODE %d\n", code);
         std::abort();
     }
+    return code;
 }
+
+}  // namespace
 
 void write_seeds(const std::string& out) {
     fs::create_directories(out);
