@@ -483,9 +483,11 @@ Hooks& hooks();
 // program itself (machine contract pokes), or DOS's memory allocator
 // rewriting memory control blocks (AH=48h/49h/4Ah).
 enum class Writer : uint8_t { service, program, dos_memory };
-// Called for every byte written to memory (image or extended store) with
-// its physical address, before the byte changes. nullptr: no watch.
-using WriteWatch = void (*)(uint32_t physical, Writer who);
+// Called for every write to memory (image or extended store) with the
+// physical address of its first byte and the number of bytes (a block the
+// program stores comes as one call), before the bytes change. nullptr: no
+// watch.
+using WriteWatch = void (*)(uint32_t physical, uint32_t n, Writer who);
 void set_write_watch(WriteWatch w);
 
 // The handler registered at a guest address (empty when none), so that a

@@ -35,7 +35,7 @@ uint8_t read_physical(uint32_t address) {
 void write_physical(uint32_t address, uint8_t value) {
     State& s = st();
     if (address >= MB && !extended_has(address)) return;
-    if (s.write_watch) s.write_watch(address, s.writer);
+    if (s.write_watch) s.write_watch(address, 1, s.writer);
     if (address < IMAGE_SIZE) {
         s.image[address] = value;
         s.dirty[address >> PAGE_SHIFT] = 1;
@@ -58,8 +58,9 @@ void mark_dirty(uint32_t address, uint32_t n) {
 void fill_physical(uint32_t address, uint32_t n, uint8_t value) {
     State& s = st();
     uint32_t i = 0;
-    if (address < MB && !s.write_watch) {
+    if (address < MB) {
         i = std::min<uint32_t>(n, MB - address);
+        if (s.write_watch) s.write_watch(address, i, s.writer);
         std::memset(s.image.data() + address, value, i);
         mark_dirty(address, i);
     }
@@ -335,7 +336,7 @@ void poke_word(uint16_t seg, uint16_t off, uint16_t value) {
 // anything else (a wrap, the HMA, the BIOS tick count) goes byte by byte.
 static bool plain_block(uint16_t seg, uint16_t off, uint16_t n) {
     const uint32_t lin = linear(seg, off);
-    return !st().write_watch && (uint32_t)off + n <= 0x10000u && lin + n <= MB && !(lin <= 0x46C && 0x46C < lin + n);
+    return (uint32_t)off + n <= 0x10000u && lin + n <= MB && !(lin <= 0x46C && 0x46C < lin + n);
 }
 
 void peek_block(uint16_t seg, uint16_t off, void* dst, uint16_t n) {
@@ -351,6 +352,7 @@ void poke_block(uint16_t seg, uint16_t off, const void* src, uint16_t n) {
     WriterScope program(Writer::program);
     const uint8_t* p = static_cast<const uint8_t*>(src);
     if (plain_block(seg, off, n)) {
+        if (st().write_watch) st().write_watch(linear(seg, off), n, Writer::program);
         std::memcpy(st().image.data() + linear(seg, off), p, n);
         mark_dirty(linear(seg, off), n);
         return;

@@ -315,6 +315,8 @@ void video_bda_for_mode(uint8_t mode, bool clear) {
         uint16_t seg = mode == 7 ? 0xB000 : 0xB800;
         uint32_t bytes = mode == 7 && (adapter() == Adapter::mda) ? 0x1000 : 0x8000;
         uint8_t* v = st().image.data() + linear(seg, 0);
+        if (st().write_watch) st().write_watch(linear(seg, 0), bytes, st().writer);
+        mark_dirty(linear(seg, 0), bytes);
         for (uint32_t i = 0; i < bytes; i += 2) {
             v[i] = ' ';
             v[i + 1] = 0x07;

@@ -37,10 +37,15 @@ void fill_row(uint8_t row, uint8_t from, uint8_t to) {
     for (uint8_t c = from; c <= to; ++c) poke_word(con.video_seg, cell_offset(c, row), blank);
 }
 
+// Each row of the window moves up as one block of cells: a dump of a large
+// block scrolls tens of thousands of times.
 void scroll_up() {
-    for (uint8_t row = con.top; row < con.bottom; ++row)
-        for (uint8_t c = con.left; c <= con.right; ++c)
-            poke_word(con.video_seg, cell_offset(c, row), peek_word(con.video_seg, cell_offset(c, (uint8_t)(row + 1))));
+    uint8_t cells[COLUMNS * 2];
+    uint16_t bytes = (uint16_t)((con.right - con.left + 1) * 2);
+    for (uint8_t row = con.top; row < con.bottom; ++row) {
+        peek_block(con.video_seg, cell_offset(con.left, (uint8_t)(row + 1)), cells, bytes);
+        poke_block(con.video_seg, cell_offset(con.left, row), cells, bytes);
+    }
     fill_row(con.bottom, con.left, con.right);
 }
 

@@ -223,11 +223,15 @@ bool allowed(uint32_t a, sim::Writer who) {
     return false;
 }
 
-void on_write(uint32_t a, sim::Writer who) {
-    if (!watch.on || allowed(a, who)) return;
-    std::fprintf(stderr, "FORBIDDEN WRITE at %05X by %s\n", a,
-                 who == sim::Writer::program ? "the program" : "a service for the program");
-    std::abort();
+void on_write(uint32_t from, uint32_t n, sim::Writer who) {
+    if (!watch.on) return;
+    if (from >= 0xA0000 && from + n <= 0xC0000) return;   // video memory at once
+    for (uint32_t a = from; a < from + n; ++a) {
+        if (allowed(a, who)) continue;
+        std::fprintf(stderr, "FORBIDDEN WRITE at %05X by %s\n", a,
+                     who == sim::Writer::program ? "the program" : "a service for the program");
+        std::abort();
+    }
 }
 
 // Keeps the blocks DOS hands the program (AH=48h, 4Ah) as places it may write.

@@ -27,9 +27,10 @@ void forbid_stray_service_writes() {
     uint16_t psp = sim::dos().current_psp;
     own_from = (uint32_t)psp * 16;
     own_to = own_from + ((uint32_t)sim::read_mcb((uint16_t)(psp - 1)).size) * 16;
-    sim::set_write_watch([](uint32_t a, sim::Writer who) {
+    sim::set_write_watch([](uint32_t a, uint32_t n, sim::Writer who) {
         if (who != sim::Writer::service) return;
-        if ((a >= 0xA0000 && a < 0xC0000) || (a >= 0x400 && a < 0x500) || (a >= own_from && a < own_to)) return;
+        uint32_t e = a + n;
+        if ((a >= 0xA0000 && e <= 0xC0000) || (a >= 0x400 && e <= 0x500) || (a >= own_from && e <= own_to)) return;
         std::fprintf(stderr, "stray write at %05X\n", a);
         _exit(99);
     });
