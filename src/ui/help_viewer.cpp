@@ -14,7 +14,10 @@ namespace {
 
 const uint16_t PAGE_SLOTS = 3;
 const uint16_t MAX_PAGE_LINES = 50;
-const uint16_t TEXT_BUFFER_BYTES = 5120;
+// The file is read a transfer buffer at a time in any case, so a larger
+// buffer would only hold more of the same reads.
+const uint16_t TEXT_BUFFER_BYTES = TRANSFER_SIZE;
+const uint16_t LINE_BYTES = sizeof(Text79);
 const uint8_t END_OF_TEXT = 0x1A;       // Ctrl-Z: the end of a DOS text file
 const uint16_t NOT_NORMAL = 0x1E;       // hidden, system, volume label, directory
 
@@ -29,8 +32,11 @@ struct TextFile {
 };
 
 char text_buffer[TEXT_BUFFER_BYTES];
-// Pages first .. last of the file, MAX_PAGE_LINES lines a slot.
-Text79 page_slots[PAGE_SLOTS][MAX_PAGE_LINES];
+// Pages first .. last of the file, rows lines a slot, Text79 records one
+// after the other in a memory block taken from DOS while the viewer is
+// open (up to 12000 bytes the rest of the program does not need).
+uint16_t slots_segment;
+
 bool text_open(TextFile& f, const Text255& path) {
     if (!file_open_read(path, f.handle)) return false;
     f.fill = 0;
@@ -118,6 +124,10 @@ struct HelpState {
     uint16_t rows;    // lines a page
 };
 
+uint16_t slot_offset(const HelpState& s, uint16_t slot, uint16_t line) {
+    return (uint16_t)(((uint32_t)slot * s.rows + line) * LINE_BYTES);
+}
+
 // Rereads the file so that the page before the one shown lands in the
 // first slot: one step either way then needs no reading.
 void reload(TextFile& f, HelpState& s) {
@@ -127,7 +137,10 @@ void reload(TextFile& f, HelpState& s) {
     for (uint32_t i = 0; i < skip; ++i) read_line(f);
     uint16_t slot = 0;
     while (slot < PAGE_SLOTS && (uint32_t)s.first + slot <= s.pages) {
-        for (uint16_t i = 0; i < s.rows; ++i) page_slots[slot][i] = read_line(f);
+        for (uint16_t i = 0; i < s.rows; ++i) {
+            const Text79 line = read_line(f);
+            poke_block(slots_segment, slot_offset(s, slot, i), &line, LINE_BYTES);
+        }
         ++slot;
     }
     s.last = (uint16_t)(s.first + slot - 1);
@@ -149,13 +162,15 @@ void draw_help_page(const Text255& path, const HelpState& s) {
     write_text(title);
     text_background(BLACK);
     text_colour(LIGHT_GREY);
-    const Text79* lines = page_slots[s.page - s.first];
+    const uint16_t slot = (uint16_t)(s.page - s.first);
     for (uint16_t i = 0; i < s.rows; ++i) {
         // Fast paging does not wait for whole pages. Keys from a file are
         // not typed ahead of the screen, so every page they reach is drawn.
         if (!keys_redirected() && key_waiting()) break;
+        Text79 line;
+        peek_block(slots_segment, slot_offset(s, slot, i), &line, LINE_BYTES);
         goto_xy(1, (uint8_t)(i + 2));
-        write_text(lines[i]);
+        write_text(line);
     }
 }
 
@@ -227,6 +242,15 @@ void help_viewer(const Text255& path, uint16_t rows) {
     if (!text_open(f, path)) help_file_missing(path);
     HelpState s;
     s.rows = rows < 1 ? 1 : rows > MAX_PAGE_LINES ? MAX_PAGE_LINES : rows;
+    // Without the memory for its pages the viewer does not open: a beep,
+    // and the pager stays as it was.
+    const uint32_t slot_bytes = (uint32_t)PAGE_SLOTS * s.rows * LINE_BYTES;
+    slots_segment = dos_allocate((uint16_t)((slot_bytes + 15) / 16));
+    if (slots_segment == 0) {
+        text_close(f);
+        beep();
+        return;
+    }
     uint32_t pages = count_lines(path) / s.rows + 1;
     s.pages = pages > 0xFFFF ? 0xFFFF : (uint16_t)pages;
     s.page = 1;
@@ -242,6 +266,8 @@ void help_viewer(const Text255& path, uint16_t rows) {
     } while (help_key(s, need_reload));
     clear_screen();
     text_close(f);
+    dos_free(slots_segment);
+    slots_segment = 0;
 }
 
 void show_help() { help_viewer(help_file_path(), (uint16_t)(run_config.screen_lines - 3)); }

@@ -177,6 +177,44 @@ TEST_F(HelpViewer, EscClearsTheScreenAndLetsTheFileGo) {
     EXPECT_EQ(next_handle(), before);
 }
 
+// The pages are held in memory taken from DOS while the viewer is open;
+// without it the viewer beeps and does not open.
+TEST_F(HelpViewer, PagesLiveInADosBlockWhileTheViewerIsOpen) {
+    help_file(numbered_lines(30));
+    static uint16_t before, after;
+    static bool take_all;
+    auto largest = [] {
+        Registers r{};
+        r.ax = 0x4800;
+        r.bx = 0xFFFF;
+        call_interrupt(0x21, r);
+        return r.bx;
+    };
+    auto session = [&] {
+        whole_screen();
+        clear_screen();
+        before = largest();
+        if (take_all) {
+            Registers r{};
+            r.ax = 0x4800;
+            r.bx = before;
+            call_interrupt(0x21, r);
+        }
+        help_viewer(Text255(PATH), 22);
+        after = largest();
+    };
+    take_all = false;
+    EXPECT_EQ(run(keys().pgdn().esc(), session), -1);
+    EXPECT_EQ(after, before);
+    EXPECT_EQ(sim::beep_count(), 0u);
+
+    take_all = true;
+    EXPECT_EQ(run(keys().pgdn().esc(), session), -1);
+    EXPECT_EQ(after, 0);
+    EXPECT_EQ(sim::beep_count(), 1u);
+    EXPECT_EQ(screen.all_text(), std::string(24, '\n'));
+}
+
 TEST_F(HelpViewer, AMissingFileEndsTheProgram) {
     int code = run("", [] {
         hide_cursor();
