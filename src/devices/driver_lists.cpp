@@ -80,8 +80,9 @@ void list_all_drivers() {
         out_line += spaces(3);
         out_line += e.attribute_names;
         if (i > 0 && !out_line.starts_with("BLOCK") && name_taken_before(i)) out_line += "n/u";
-        if (e.detail_line_1.length() > 1) out_line += e.detail_line_1;
-        if (e.detail_line_2.length() > 1) out_line += e.detail_line_2;
+        const PortDetails& d = port_details(e);
+        if (d.detail_line_1.length() > 1) out_line += d.detail_line_1;
+        if (d.detail_line_2.length() > 1) out_line += d.detail_line_2;
         emit_line();
     }
 }
@@ -135,7 +136,8 @@ void list_drivers_in_area(uint16_t segment, uint16_t paragraphs) {
         if (e.name.starts_with("BLOCK") && sel.sel_device_drivers && above_dos)
             out_line += (e.attributes & ATTR_LOGICAL_DEVICES) ? " (ext.disk driver) " : " (RAM-disk)        ";
         out_line += ' ';
-        out_line += e.port_remark;
+        const PortDetails& d = port_details(e);
+        out_line += d.port_remark;
         const char* remark = above_dos ? known_remark(e.name) : nullptr;
         if (remark != nullptr) {
             out_line += '(';
@@ -144,7 +146,7 @@ void list_drivers_in_area(uint16_t segment, uint16_t paragraphs) {
         }
         emit_line();
         label = false;
-        emit_detail(e.detail_line_1);
-        emit_detail(e.detail_line_2);
+        emit_detail(d.detail_line_1);
+        emit_detail(d.detail_line_2);
     }
 }

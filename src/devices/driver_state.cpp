@@ -4,3 +4,11 @@
 bool ems_present;
 bool driver_prescan;
 DriverTable driver_table;
+
+namespace {
+const PortDetails no_port_details{};
+}
+
+const PortDetails& port_details(const DriverEntry& e) {
+    return e.port >= 0 && e.port <= driver_table.last_port ? driver_table.ports[e.port] : no_port_details;
+}

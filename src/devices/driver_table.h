@@ -6,26 +6,40 @@
 #include <stdint.h>
 #include "base/text.h"
 
+// The port details of a COM or LPT device. Only those devices have them,
+// so the table keeps them apart from the entries, in fewer records.
+struct PortDetails {
+    Text30 port_remark;       // base address, "not used" or "special I/O port"
+    Text79 detail_line_1;     // serial ports: line settings
+    Text79 detail_line_2;     // COM and LPT ports: time-out value
+};
+
 struct DriverEntry {
     Text8 name;               // character device: its name; block device:
                               // "BLOCK  " and the last hex digit of its units
     uint16_t header_segment;
     uint16_t header_offset;
-    Text30 port_remark;       // COM and LPT devices: base address or "not used"
-    Text79 detail_line_1;     // serial ports: line settings
-    Text79 detail_line_2;     // COM and LPT ports: time-out value
     uint16_t attributes;
     uint16_t strategy;
     uint16_t interrupt;
     Text35 attribute_names;   // names of the set attribute bits, each + blank
+    int8_t port;              // index into DriverTable::ports, -1 none
 };
 
 const int16_t DRIVER_TABLE_SIZE = 41;
+// COM1-COM4 and LPT1-LPT4 twice over (a driver that takes over a port's
+// name adds its own entry); a port device past these gets no details.
+const int16_t PORT_DETAILS_SIZE = 16;
 
 struct DriverTable {
     DriverEntry entry[DRIVER_TABLE_SIZE];
     int16_t last_index;       // -1 when empty
+    PortDetails ports[PORT_DETAILS_SIZE];
+    int16_t last_port;        // -1 when none
 };
+
+// The port details of an entry; empty texts when it has none.
+const PortDetails& port_details(const DriverEntry& e);
 
 // Every walk empties it first; the pre-scan leaves it empty.
 extern DriverTable driver_table;

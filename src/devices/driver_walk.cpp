@@ -52,6 +52,7 @@ void empty_table() {
         driver_table.entry[i].attribute_names.clear();
     }
     driver_table.last_index = -1;
+    driver_table.last_port = -1;
 }
 
 void error_line(const char* text) {
@@ -96,9 +97,6 @@ void append_entry() {
     e.attributes = header.attributes;
     e.strategy = header.strategy;
     e.interrupt = header.interrupt;
-    e.port_remark.clear();
-    e.detail_line_1.clear();
-    e.detail_line_2.clear();
     e.attribute_names.clear();
     for (uint16_t bit = 0; bit <= 14; ++bit) {
         if (bit == 7 || !bit_set(bit)) continue;
@@ -106,7 +104,13 @@ void append_entry() {
         e.attribute_names += block && bit <= 4 ? block_low_bit_names[bit] : attribute_bit_names[bit];
         e.attribute_names += ' ';
     }
-    port_step(e);
+    PortDetails details;
+    port_step(e.name, details);
+    e.port = -1;
+    if (!details.port_remark.empty() && driver_table.last_port + 1 < PORT_DETAILS_SIZE) {
+        driver_table.ports[++driver_table.last_port] = details;
+        e.port = (int8_t)driver_table.last_port;
+    }
 }
 
 uint32_t entry_key(const DriverEntry& e) { return linear(e.header_segment, e.header_offset); }

@@ -37,8 +37,7 @@ bool standard_rate(uint32_t baud) {
 
 }  // namespace
 
-void port_step(DriverEntry& entry) {
-    const Text8& name = entry.name;
+void port_step(const Text8& name, PortDetails& entry) {
     if (!name.starts_with("COM") && !name.starts_with("LPT")) return;
     bool matched = false;
     bool serial = false;
@@ -84,7 +83,7 @@ void port_step(DriverEntry& entry) {
     if (serial) read_uart_settings(entry, base);
 }
 
-void read_uart_settings(DriverEntry& entry, uint16_t base) {
+void read_uart_settings(PortDetails& entry, uint16_t base) {
     uint16_t line_port = (uint16_t)(base + UART_LINE_CONTROL);
     uint8_t line = port_in(line_port);
     uint8_t data_bits = (uint8_t)((line & 3) + 5);

@@ -5,8 +5,8 @@
 #include <stdint.h>
 #include "devices/driver_table.h"
 
-// Fills port_remark and the detail lines of a COM or LPT entry (the walk
-// has emptied them); other entries are left alone.
-void port_step(DriverEntry& entry);
+// Fills the port remark and the detail lines of the COM or LPT device of
+// that name (empty on entry); for other devices they stay empty.
+void port_step(const Text8& name, PortDetails& details);
 // Fills detail_line_1 with the settings of the UART at base.
-void read_uart_settings(DriverEntry& entry, uint16_t base);
+void read_uart_settings(PortDetails& details, uint16_t base);

@@ -8,11 +8,13 @@ namespace {
 
 class PortStep : public DevicesTest {
 protected:
-    DriverEntry entry_named(const char* name) {
-        DriverEntry e;
-        e.name = name;
-        e.name.pad_to(8);
-        return e;
+    // The details port_step gives the device of that name.
+    PortDetails details_of(const char* name) {
+        Text8 n = name;
+        n.pad_to(8);
+        PortDetails d;
+        port_step(n, d);
+        return d;
     }
     void set_com(int n, uint16_t base, uint8_t timeout) {
         sim::put_word(far_ptr(0x40, (uint16_t)(2 * (n - 1))), base);
@@ -57,8 +59,7 @@ TEST_F(PortStep, SerialLineSettingsInTheLongForm) {
         SCOPED_TRACE(testing::Message() << std::hex << c.divisor << " " << (int)c.line_control);
         start();
         sim::add_uart(sim::Uart{0x3F8, c.divisor, c.line_control});
-        DriverEntry e = entry_named("COM1");
-        port_step(e);
+        PortDetails e = details_of("COM1");
         EXPECT_EQ(text(e.port_remark), "I/O base address 03F8");
         EXPECT_EQ(text(e.detail_line_1), blanks(37) + c.settings);
         EXPECT_EQ(text(e.detail_line_2), blanks(37) + "Time-out value :   1 sec");
@@ -76,8 +77,7 @@ TEST_F(PortStep, ShortFormsWhenDriversAreListedAlone) {
     sel.drivers_alone = true;
     set_com(2, 0x02F8, 20);
     sim::add_uart(sim::Uart{0x2F8, 0x0060, 0x1A});
-    DriverEntry e = entry_named("COM2");
-    port_step(e);
+    PortDetails e = details_of("COM2");
     EXPECT_EQ(text(e.detail_line_1), "1200,7,1,even");
     EXPECT_EQ(text(e.detail_line_2), "/20 sec");
 }
@@ -114,8 +114,7 @@ TEST_F(PortStep, RemarksAndDetailsByName) {
         set_lpt(4, 0x03BC, 200);
         set_com(4, 0x02E8, 5);
         sim::add_uart(sim::Uart{0x2E8, 0x0030, 0x03});
-        DriverEntry e = entry_named(c.name);
-        port_step(e);
+        PortDetails e = details_of(c.name);
         EXPECT_EQ(text(e.port_remark), c.remark);
         EXPECT_EQ(text(e.detail_line_1), c.detail_1);
         EXPECT_EQ(text(e.detail_line_2), c.detail_2);
