@@ -13,63 +13,54 @@ const uint8_t watched_vector_numbers[WATCHED_VECTORS] = {
 };
 FarPtr startup_vectors[WATCHED_VECTORS];
 SavedVectors saved_vectors;
-VectorLines<LIVE_LINE_ROOM> live_lines;
-VectorLines<SAVED_LINE_ROOM> saved_lines;
+AreaTest live_test;
+AreaTest saved_test;
 
 namespace {
 
-// The area's linear addresses low .. end - 1; an area of no paragraphs
-// holds none.
-struct Area {
-    uint32_t low, end;
-};
-
-template <int16_t ROOM>
-void start_test(VectorLines<ROOM>& t) {
-    t.found = false;
-    t.clear_limit = (int16_t)(ROOM - 1);
-    for (int16_t i = 0; i <= t.clear_limit; ++i) t.lines[i].clear();
-    t.hits = -1;
-}
-
 // A handler at offset 0 or in segment 0 is no program's: such an entry is
 // passed over.
-template <int16_t ROOM>
-void test_entry(VectorLines<ROOM>& t, const Area& a, uint8_t number, uint16_t seg, uint16_t off) {
-    if (seg == 0 || off == 0) return;
+bool points_into(const AreaTest& a, uint16_t seg, uint16_t off) {
+    if (seg == 0 || off == 0) return false;
     uint32_t lin = linear(seg, off);
-    if (lin < a.low || lin >= a.end) return;
-    ++t.hits;
-    int16_t line = (int16_t)(t.hits / (int16_t)VECTORS_PER_LINE);
-    // Both stores have room for every entry their table can have; the
-    // guard only keeps a store from being overrun.
-    if (line < ROOM) {
-        t.lines[line] += hex_byte(number);
-        t.lines[line] += '=';
-        t.lines[line] += hex_address(seg, off);
-        t.lines[line] += ' ';
-    }
-    t.found = true;
+    return lin >= a.low && lin < a.end;
 }
 
-template <int16_t ROOM>
-void end_test(VectorLines<ROOM>& t) {
-    int16_t last = (int16_t)(t.hits / (int16_t)VECTORS_PER_LINE);
-    t.last_line = last < ROOM ? last : (int16_t)(ROOM - 1);
-}
+// The lines of one table: the first under its label, four entries a line,
+// the rest indented under the first entry.
+struct VectorLineWriter {
+    const char* label;
+    bool first;
+    uint16_t entries;
+    Text<VECTOR_LINE_CHARS> line;
+};
 
-template <int16_t ROOM>
-void emit_table(const VectorLines<ROOM>& t, const char* label) {
-    if (!t.found) return;
-    out_line = spaces(15);
-    out_line += label;
-    out_line += t.lines[0];
+void flush_line(VectorLineWriter& w) {
+    out_line = spaces(w.first ? 15 : 26);
+    if (w.first) out_line += w.label;
+    out_line += w.line;
     emit_line();
-    for (int16_t i = 1; i <= t.last_line; ++i) {
-        out_line = spaces(26);
-        out_line += t.lines[i];
-        emit_line();
-    }
+    w.first = false;
+    w.line.clear();
+}
+
+void write_entry(VectorLineWriter& w, uint8_t number, uint16_t seg, uint16_t off) {
+    w.line += hex_byte(number);
+    w.line += '=';
+    w.line += hex_address(seg, off);
+    w.line += ' ';
+    if (++w.entries % VECTORS_PER_LINE == 0) flush_line(w);
+}
+
+void start_lines(VectorLineWriter& w, const char* label) {
+    w.label = label;
+    w.first = true;
+    w.entries = 0;
+    w.line.clear();
+}
+
+void end_lines(VectorLineWriter& w) {
+    if (!w.line.empty()) flush_line(w);
 }
 
 }  // namespace
@@ -95,30 +86,38 @@ void collect_saved_vectors() {
 }
 
 void test_vectors(VectorTable table, uint16_t start, uint16_t length) {
-    Area a;
-    a.low = (uint32_t)start * 16u;
-    a.end = a.low + (uint32_t)length * 16u;
+    AreaTest& t = table == LIVE_TABLE ? live_test : saved_test;
+    t.low = (uint32_t)start * 16u;
+    t.end = t.low + (uint32_t)length * 16u;
+    t.found = false;
     if (table == LIVE_TABLE) {
-        start_test(live_lines);
-        for (uint16_t v = 0; v < VECTOR_COUNT; ++v) {
-            const FarPtr p = cycle_vectors[v];
-            test_entry(live_lines, a, (uint8_t)v, p.seg, p.off);
-        }
-        end_test(live_lines);
+        for (uint16_t v = 0; v < VECTOR_COUNT && !t.found; ++v)
+            t.found = points_into(t, cycle_vectors[v].seg, cycle_vectors[v].off);
     } else {
-        start_test(saved_lines);
-        for (int16_t i = 0; i <= saved_vectors.last; ++i) {
-            const SavedVector& e = saved_vectors.entries[i];
-            test_entry(saved_lines, a, e.number, e.seg, e.off);
-        }
-        end_test(saved_lines);
+        for (int16_t i = 0; i <= saved_vectors.last && !t.found; ++i)
+            t.found = points_into(t, saved_vectors.entries[i].seg, saved_vectors.entries[i].off);
     }
 }
 
 void list_vectors() {
     if (!sel.sel_interrupts) return;
-    emit_table(live_lines, "Interrupts ");
-    emit_table(saved_lines, "Saved irt  ");
+    VectorLineWriter w;
+    if (live_test.found) {
+        start_lines(w, "Interrupts ");
+        for (uint16_t v = 0; v < VECTOR_COUNT; ++v) {
+            const FarPtr p = cycle_vectors[v];
+            if (points_into(live_test, p.seg, p.off)) write_entry(w, (uint8_t)v, p.seg, p.off);
+        }
+        end_lines(w);
+    }
+    if (saved_test.found) {
+        start_lines(w, "Saved irt  ");
+        for (int16_t i = 0; i <= saved_vectors.last; ++i) {
+            const SavedVector& e = saved_vectors.entries[i];
+            if (points_into(saved_test, e.seg, e.off)) write_entry(w, e.number, e.seg, e.off);
+        }
+        end_lines(w);
+    }
 }
 
 void area_vector_lines(uint16_t start, uint16_t length) {

@@ -39,19 +39,13 @@ const uint16_t VECTOR_ENTRY_CHARS = 13;
 const uint16_t VECTORS_PER_LINE = 4;
 const uint16_t VECTOR_LINE_CHARS = VECTOR_ENTRY_CHARS * VECTORS_PER_LINE;
 
-// The live table has room for all 256 vectors, so no area that owns many
-// of them (a BIOS ROM often does) loses any; the saved table for its 19.
-const int16_t LIVE_LINE_ROOM = 64;
-const int16_t SAVED_LINE_ROOM = 5;
-
-template <int16_t ROOM>
-struct VectorLines {
-    Text<VECTOR_LINE_CHARS> lines[ROOM];
-    int16_t clear_limit;           // the highest line index emptied by a test
-    int16_t hits;                  // matching vectors minus 1, -1 when none
+// The last area a table was tested over: its linear addresses low ..
+// end - 1, and whether any vector of the table points into it. The lines
+// are made from the table when they are listed.
+struct AreaTest {
+    uint32_t low, end;
     bool found;
-    int16_t last_line;
 };
 
-extern VectorLines<LIVE_LINE_ROOM> live_lines;
-extern VectorLines<SAVED_LINE_ROOM> saved_lines;
+extern AreaTest live_test;
+extern AreaTest saved_test;

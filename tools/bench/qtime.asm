@@ -11,6 +11,10 @@
 ;   E tttttttt         the program has ended
 ;   M tttttttt pppppppp  the largest memory the program held at a key read
 ;                      (all its blocks, bytes) and its PSP block then
+;   K dddddddd         the deepest the program's stack went (bytes): the
+;                      memory it is loaded into is filled with A5h first, and
+;                      after it ended the top of its PSP block is searched
+;                      for the deepest byte its stack changed (0: none found)
 ;   X nn               the program's exit code
 ; Times are in timer counts, hexadecimal, modulo 2^32.
 ;
@@ -27,6 +31,9 @@
 IDLE_COUNTS     equ     1193182         ; one second of timer counts
 MAX_EVENTS      equ     400
 KEY_ROOM        equ     1024
+PATTERN         equ     0A5h
+STACK_SCAN      equ     16384           ; the top bytes of the PSP block searched
+UNUSED_RUN      equ     1024
 
 start:
         mov     sp, stack_top
@@ -65,6 +72,8 @@ start:
         mov     ax, 2516h
         int     21h
 
+        call    fill_free_memory
+
         mov     al, 'S'
         call    record_now
 
@@ -96,6 +105,7 @@ start:
 .ended:
         mov     al, 'E'
         call    record_now
+        call    measure_stack
 
         push    ds
         lds     dx, [old16]
@@ -288,9 +298,93 @@ note_memory:
         jbe     .kept
         mov     [max_total], esi
         mov     [max_psp_block], edi
+        mov     [max_psp], dx
 .kept:
         pop     es
         popad
+        ret
+
+; Fills the largest free block with A5h and gives it back: the program is
+; loaded there, and what its loader and its start-up do not write keeps it.
+fill_free_memory:
+        mov     bx, 0FFFFh
+        mov     ah, 48h
+        int     21h                             ; fails: BX = the largest
+        mov     ah, 48h
+        int     21h
+        jc      .done
+        push    es
+        mov     si, ax                          ; the block
+        mov     dx, ax                          ; the chunk's segment
+        mov     bp, bx                          ; paragraphs
+        mov     al, PATTERN
+.chunk:
+        or      bp, bp
+        jz      .filled
+        mov     es, dx
+        xor     di, di
+        mov     cx, 1000h                       ; 4 KB at a time
+        cmp     bp, 100h
+        jae     .whole
+        mov     cx, bp
+        shl     cx, 4
+.whole:
+        rep     stosb
+        cmp     bp, 100h
+        jb      .filled
+        sub     bp, 100h
+        add     dx, 100h
+        jmp     .chunk
+.filled:
+        pop     es
+        push    es
+        mov     es, si
+        mov     ah, 49h
+        int     21h
+        pop     es
+.done:
+        ret
+
+; The stack depth from the top of the program's PSP block, where its stack
+; is: downwards from the top, the first run of 1 KB still A5h is the stack
+; never used (a local buffer a frame leaves partly unwritten is shorter),
+; and its upper end the deepest point reached. (Upwards from below would
+; meet the program's buffers of memory it has read, A5h bytes among them.)
+measure_stack:
+        mov     eax, [max_psp_block]
+        or      eax, eax
+        jz      .done
+        movzx   ebx, word [max_psp]
+        dec     ebx
+        shl     ebx, 4
+        add     ebx, eax                        ; linear end of the block
+        mov     eax, ebx
+        sub     eax, STACK_SCAN
+        shr     eax, 4
+        push    es
+        mov     es, ax                          ; the scan's segment
+        mov     di, STACK_SCAN
+        xor     cx, cx                          ; the run of A5h bytes
+.byte:
+        or      di, di
+        jz      .none
+        dec     di
+        cmp     byte [es:di], PATTERN
+        je      .in_run
+        xor     cx, cx
+        jmp     .byte
+.in_run:
+        inc     cx
+        cmp     cx, UNUSED_RUN
+        jb      .byte
+        add     di, UNUSED_RUN                  ; the run's upper end
+        mov     eax, STACK_SCAN
+        movzx   edi, di
+        sub     eax, edi
+        mov     [stack_depth], eax
+.none:
+        pop     es
+.done:
         ret
 
 ; --- INT 16h --------------------------------------------------------------
@@ -429,6 +523,12 @@ write_results:
         call    hex32
         call    put_line
         mov     di, line
+        mov     ax, 'K '
+        stosw
+        mov     eax, [stack_depth]
+        call    hex32
+        call    put_line
+        mov     di, line
         mov     ax, 'X '
         stosw
         mov     al, [exit_code]
@@ -492,6 +592,8 @@ out_handle      dw      0
 poll_start      dd      0
 max_total       dd      0
 max_psp_block   dd      0
+stack_depth     dd      0
+max_psp         dw      0
 exit_code       db      0
 polling         db      0
 announced       db      0

@@ -31,7 +31,12 @@ from grouping import copy_name, farptr_name, gate_name, slot_name, thunk_name
 TRAP_NULL_CALL = 254
 TRAP_RETURN_STACK = 253
 RETURN_STACK_ENTRIES = 256
-STACK_SIZE = 0x2000
+# The stack of every program. QUARN.EXE's deepest, measured by tools/bench-dos
+# (QTIME.COM finds the deepest byte the stack changed) over the report, every
+# section, the pager, the dump, the help, ASCII and file table viewers and
+# file output, is 1420 bytes; 4 KB leave nearly three times that for BIOS and
+# resident handlers that run on the program's stack and paths not measured.
+STACK_SIZE = 0x1000
 
 MSG_NULL = "Fatal error: call through a null function pointer\r\n"
 MSG_RETURN_STACK = "Fatal error: return stack overflow (cross-group calls nested too deep)\r\n"
