@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include "support/report_lines.h"
+#include "support/program_state.h"
 
 #include <string>
 #include <vector>
@@ -70,17 +71,11 @@ protected:
     }
     // The program's state for a machine already built.
     void prepare(uint8_t dos_major) {
-        run_config = RunConfig();
-        run_config.screen_lines = 25;
-        sel = Selections();
-        geometry = ScreenGeometry();
-        geometry.status_row = 24;
-        console_init();
+        support::reset_program_state();
         support::allocate_floor_screen_array();
         screen_array_reset();
         allocated = true;
         ASSERT_LE(screen_array_end(), WORK_AREA) << "the screen array must lie below the work area";
-        snapshot = DosSnapshot();
         snapshot.dos_major = dos_major;
         snapshot.first_mcb = FIRST_MCB;
         snapshot.nul_device = sim::basic_machine().nul;

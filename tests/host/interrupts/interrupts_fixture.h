@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include "support/report_lines.h"
+#include "support/program_state.h"
 
 #include <cstdio>
 #include <string>
@@ -34,7 +35,7 @@ inline std::string hex2(unsigned v) {
     std::snprintf(b, sizeof b, "%02X", v & 0xFF);
     return b;
 }
-inline std::string address(FarPtr p) { return hex4(p.seg) + ":" + hex4(p.off); }
+using support::address;
 
 
 
@@ -50,16 +51,10 @@ protected:
         o.dos_major = dos_major;
         o.dos_minor = dos_minor;
         sim::build_basic_machine(o);
-        run_config = RunConfig();
-        run_config.screen_lines = 25;
-        sel = Selections();
-        geometry = ScreenGeometry();
-        geometry.status_row = 24;
-        console_init();
+        support::reset_program_state();
         screen_array_allocate();
         screen_array_reset();
         allocated = true;
-        snapshot = DosSnapshot();
         snapshot.dos_major = dos_major;
         snapshot.dos_minor = dos_minor;
         snapshot.MachineId = machine_id;

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "sim/builder.h"
+#include "support/program_state.h"
 #include "sim/sim.h"
 #include "dosaccess/snapshot.h"
 #include "base/run_config.h"
@@ -49,18 +50,12 @@ protected:
         sim::MachineOptions o;
         o.adapter = adapter;
         sim::build_basic_machine(o);
-        run_config = RunConfig();
-        run_config.screen_lines = 25;
+        support::reset_program_state();
         run_config.check_area_size = check_size;
-        sel = Selections();
         sel.sel_adapter_segment = true;
-        geometry = ScreenGeometry();
-        geometry.status_row = 24;
-        console_init();
         screen_array_allocate();
         screen_array_reset();
         allocated = true;
-        snapshot = DosSnapshot();
         snapshot.RomDate = "01/01/92";
         for (uint32_t seg = 0xA000; seg <= 0xF000; seg += 0x1000)
             sim::fill(far_ptr((uint16_t)seg, 0), 0x10000, 0xFF);

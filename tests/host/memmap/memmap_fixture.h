@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include "support/report_lines.h"
+#include "support/program_state.h"
 
 #include <cstdio>
 #include <string>
@@ -78,21 +79,15 @@ protected:
         o.dos_minor = dos_minor;
         o.conventional_kb = kb;
         sim::build_basic_machine(o);
-        run_config = RunConfig();
-        run_config.screen_lines = 25;
+        support::reset_program_state();
         run_config.umb_scan_form = true;
         run_config.umb_start = 0xA000;
         run_config.umb_interval = 1;
-        sel = Selections();
-        geometry = ScreenGeometry();
-        geometry.status_row = 24;
-        console_init();
         support::allocate_floor_screen_array();
         screen_array_reset();
         ASSERT_LT(screen_array_end(), WORK_AREA) << "the screen array must lie below the work area";
         allocated = true;
 
-        snapshot = DosSnapshot();
         snapshot.dos_major = dos_major;
         snapshot.dos_minor = dos_minor;
         snapshot.first_mcb = WORK_AREA;

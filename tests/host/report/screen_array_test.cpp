@@ -3,6 +3,7 @@
 #include <string>
 
 #include "sim/builder.h"
+#include "support/program_state.h"
 #include "sim/sim.h"
 #include "dosaccess/machine/machine.h"
 #include "dosaccess/services.h"
@@ -23,14 +24,7 @@ class ScreenArray : public ::testing::Test {
 protected:
     void SetUp() override {
         sim::build_basic_machine();
-        run_config = RunConfig();
-        run_config.screen_lines = 25;
-        sel = Selections();
-        geometry = ScreenGeometry();
-        geometry.status_row = 24;
-        console_init();
-        // The screen shows the lines as the program's start connects it.
-        connect_report_display();
+        support::reset_program_state();
         screen_array_allocate();
         screen_array_reset();
     }

@@ -278,9 +278,7 @@ TEST_F(FileTables, OwnerFromTheMemoryMapsOwnLines) {
         show_file_tables();
     });
     EXPECT_EQ(code, 4);
-    char psp[5];
-    snprintf(psp, sizeof psp, "%04X", resident);
-    EXPECT_EQ(row(5), padded("  0001   SPOOL   .DAT  " + std::string(psp) + "  in use      PRINTQ"));
+    EXPECT_EQ(row(5), padded("  0001   SPOOL   .DAT  " + support::hex4(resident) + "  in use      PRINTQ"));
     EXPECT_EQ(row(7), padded("Total number of entries : 25"));
 }
 

@@ -15,6 +15,8 @@
 #include <vector>
 
 #include "sim/builder.h"
+#include "support/program_state.h"
+#include "support/report_lines.h"
 #include "sim/sim.h"
 #include "base/run_config.h"
 #include "report/screen_array.h"
@@ -42,15 +44,7 @@ protected:
         sim::MachineOptions o;
         o.folder = folder();
         sim::build_basic_machine(o);
-        run_config = RunConfig();
-        run_config.screen_lines = 25;
-        sel = Selections();
-        geometry = ScreenGeometry();
-        geometry.status_row = 24;
-        geometry.key_row = 25;
-        geometry.page_bottom = 23;
-        geometry.page_rows = 19;
-        geometry.start_mode = 3;
+        support::reset_program_state();
         to_screen = true;
         exit_requested = false;
         list_file_name.clear();

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "devices/driver_state.h"
+#include "support/program_state.h"
 #include "sim/builder.h"
 #include "sim/sim.h"
 #include "dosaccess/snapshot.h"
@@ -69,17 +70,8 @@ protected:
     // the pager: 25 rows, Memory Contents selected, no report lines.
     void build(const sim::MachineOptions& o) {
         sim::build_basic_machine(o);
-        run_config = RunConfig();
-        run_config.screen_lines = 25;
-        sel = Selections();
+        support::reset_program_state();
         sel.sel_memory_contents = true;
-        geometry = ScreenGeometry();
-        geometry.status_row = 24;
-        geometry.key_row = 25;
-        geometry.page_bottom = 23;
-        geometry.page_rows = 19;
-        geometry.start_mode = 3;
-        snapshot = DosSnapshot();
         snapshot.dos_major = o.dos_major;
         snapshot.MachineId = o.machine_id;
         ems_present = false;
@@ -87,7 +79,6 @@ protected:
         top_line = 1;
         bar_line = 1;
         set_viewer_preset(false);
-        console_init();
         screen_array_allocate();
         screen_array_reset();
     }
