@@ -396,8 +396,10 @@ struct Screen {
     bool cursor_hidden = false;   // shape 20h in the start line
     std::vector<uint8_t> cells;   // rows * columns * 2 bytes: char, attribute
 
-    char char_at(int row, int col) const;
-    uint8_t attr_at(int row, int col) const;
+    // One cell; columns and rows count from 1, the column first, as goto_xy
+    // and the session screenshots count.
+    char ch(int col, int row) const;
+    uint8_t attr(int col, int row) const;
     std::string row_text(int row) const;   // the row's characters
     // Text of columns from..to of a row, both included.
     std::string text(int row, int col_from, int col_to) const;

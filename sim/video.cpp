@@ -352,12 +352,12 @@ Screen screen() {
     return s;
 }
 
-char Screen::char_at(int row, int col) const {
+char Screen::ch(int col, int row) const {
     if (row < 1 || row > rows || col < 1 || col > columns) return 0;
     return (char)cells[((size_t)(row - 1) * columns + (col - 1)) * 2];
 }
 
-uint8_t Screen::attr_at(int row, int col) const {
+uint8_t Screen::attr(int col, int row) const {
     if (row < 1 || row > rows || col < 1 || col > columns) return 0;
     return cells[((size_t)(row - 1) * columns + (col - 1)) * 2 + 1];
 }
@@ -366,7 +366,7 @@ std::string Screen::row_text(int row) const { return text(row, 1, columns); }
 
 std::string Screen::text(int row, int col_from, int col_to) const {
     std::string out;
-    for (int c = col_from; c <= col_to; ++c) out += char_at(row, c);
+    for (int c = col_from; c <= col_to; ++c) out += ch(c, row);
     return out;
 }
 

@@ -27,7 +27,7 @@ TEST(Snapshot, DebugScreenOfTheSteps) {
     sim::set_handler(entry, [&](Registers& r) {
         sim::Screen s = sim::screen();
         during = s.text(16, 1, 35);
-        during_attr = s.attr_at(16, 30);
+        during_attr = s.attr(30, 16);
         r.flags &= (uint16_t)~FLAG_CARRY;
         r.bx = 0xD000;
     });
@@ -63,10 +63,10 @@ TEST(Snapshot, DebugScreenOfTheSteps) {
     };
     for (size_t i = 0; i < expected.size(); ++i)
         EXPECT_EQ(trimmed(s.row_text((int)i + 1)), expected[i]) << "row " << i + 1;
-    EXPECT_EQ(s.attr_at(3, 1), 0x0E);
-    EXPECT_EQ(s.attr_at(5, 1), 0x07);
-    EXPECT_EQ(s.attr_at(5, 30), 0x0C);
-    EXPECT_EQ(s.attr_at(6, 30), 0x07);
+    EXPECT_EQ(s.attr(1, 3), 0x0E);
+    EXPECT_EQ(s.attr(1, 5), 0x07);
+    EXPECT_EQ(s.attr(30, 5), 0x0C);
+    EXPECT_EQ(s.attr(30, 6), 0x07);
     // The key that ended the wait is still there for the title screen.
     EXPECT_EQ(sim::keys_waiting(), 1u);
 }
@@ -136,7 +136,7 @@ TEST(Snapshot, DosVersionLinesInDebugMode) {
         EXPECT_EQ(trimmed(s.row_text(2)), "");
         for (size_t i = 0; i < expected.size(); ++i) {
             EXPECT_EQ(trimmed(s.row_text((int)i + 3)), expected[i]) << c.version;
-            EXPECT_EQ(s.attr_at((int)i + 3, 1), 0x0E) << c.version;
+            EXPECT_EQ(s.attr(1, (int)i + 3), 0x0E) << c.version;
         }
         EXPECT_EQ(trimmed(s.row_text((int)expected.size() + 3)), "") << c.version;
     }

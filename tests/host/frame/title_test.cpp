@@ -35,28 +35,28 @@ TEST_F(Title, TheBoxAndTheNames) {
         uint8_t ch;
     } corners[] = {{10, 5, 201}, {69, 5, 187}, {10, 20, 200}, {69, 20, 188}};
     for (const Corner& c : corners) {
-        EXPECT_EQ((uint8_t)s.char_at(c.row, c.col), c.ch) << c.col << "," << c.row;
-        EXPECT_EQ(s.attr_at(c.row, c.col), BOX) << c.col << "," << c.row;
+        EXPECT_EQ((uint8_t)s.ch(c.col, c.row), c.ch) << c.col << "," << c.row;
+        EXPECT_EQ(s.attr(c.col, c.row), BOX) << c.col << "," << c.row;
     }
     for (int col = 11; col <= 68; ++col) {
-        EXPECT_EQ((uint8_t)s.char_at(5, col), 205) << col;
-        EXPECT_EQ((uint8_t)s.char_at(20, col), 205) << col;
-        EXPECT_EQ(s.attr_at(20, col), BOX) << col;
+        EXPECT_EQ((uint8_t)s.ch(col, 5), 205) << col;
+        EXPECT_EQ((uint8_t)s.ch(col, 20), 205) << col;
+        EXPECT_EQ(s.attr(col, 20), BOX) << col;
     }
     for (int row = 6; row <= 19; ++row) {
-        EXPECT_EQ((uint8_t)s.char_at(row, 10), 186) << row;
-        EXPECT_EQ((uint8_t)s.char_at(row, 69), 186) << row;
-        EXPECT_EQ(s.attr_at(row, 69), BOX) << row;
+        EXPECT_EQ((uint8_t)s.ch(10, row), 186) << row;
+        EXPECT_EQ((uint8_t)s.ch(69, row), 186) << row;
+        EXPECT_EQ(s.attr(69, row), BOX) << row;
         // Nothing outside the box.
-        EXPECT_EQ(s.char_at(row, 9), ' ');
-        EXPECT_EQ(s.attr_at(row, 70), 0x07);
+        EXPECT_EQ(s.ch(9, row), ' ');
+        EXPECT_EQ(s.attr(70, row), 0x07);
     }
     EXPECT_EQ(s.text(7, 11, 68), std::string(24, ' ') + "Q U A R N" + std::string(25, ' '));
     EXPECT_EQ(s.text(9, 11, 68), std::string(23, ' ') + "THE ORVANTIS" + std::string(23, ' '));
-    for (int col = 35; col <= 43; ++col) EXPECT_EQ(s.attr_at(7, col), 0x1E) << col;
-    for (int col = 34; col <= 45; ++col) EXPECT_EQ(s.attr_at(9, col), 0x9C) << col;
-    EXPECT_EQ(s.attr_at(7, 34), BOX);
-    EXPECT_EQ(s.attr_at(9, 46), BOX);
+    for (int col = 35; col <= 43; ++col) EXPECT_EQ(s.attr(col, 7), 0x1E) << col;
+    for (int col = 34; col <= 45; ++col) EXPECT_EQ(s.attr(col, 9), 0x9C) << col;
+    EXPECT_EQ(s.attr(34, 7), BOX);
+    EXPECT_EQ(s.attr(46, 9), BOX);
     for (int row : {6, 8, 10, 19}) EXPECT_EQ(s.text(row, 11, 68), std::string(58, ' ')) << row;
     EXPECT_EQ(s.row_text(4), std::string(80, ' '));
     EXPECT_EQ(s.row_text(21), std::string(80, ' '));

@@ -67,7 +67,7 @@ TEST_F(ScreenArray, WithoutMoreMemoryKeepsAtLeast149FullLinesThenTheErrorLineThe
     // The running count on the status row, red on light grey from column 32.
     sim::Screen s = sim::screen();
     EXPECT_EQ(s.text(24, 32, 34), "150");
-    EXPECT_EQ(s.attr_at(24, 32), 0x74);
+    EXPECT_EQ(s.attr(32, 24), 0x74);
 
     emit(numbered(151));
     EXPECT_EQ(screen_ix, 151);

@@ -198,8 +198,8 @@ TEST(SimKeys, RedirectedKeysEndWithZeroBytesAndKeepTheScreen) {
     EXPECT_FALSE(carry(r));
     ASSERT_TRUE(sim::input_ran_out());
     poke_word(0xB800, 0, 0x0720);
-    EXPECT_EQ(sim::screen_when_input_ran_out().char_at(1, 1), 'X');
-    EXPECT_EQ(sim::screen_when_input_ran_out().attr_at(1, 1), 0x1F);
+    EXPECT_EQ(sim::screen_when_input_ran_out().ch(1, 1), 'X');
+    EXPECT_EQ(sim::screen_when_input_ran_out().attr(1, 1), 0x1F);
 }
 
 TEST(SimKeys, ConsoleKeysWithoutAnIdleHookEndTheProgram) {

@@ -180,7 +180,7 @@ TEST(SimVideo, ModeSetClearsTheScreenAndCursorCallsKeepTheBda) {
     intr(0x10, 0x0941, 0x001E, 3);     // 'A' yellow on blue, three times
     sim::Screen s = sim::screen();
     EXPECT_EQ(s.text(11, 6, 9), "AAA ");
-    EXPECT_EQ(s.attr_at(11, 8), 0x1E);
+    EXPECT_EQ(s.attr(8, 11), 0x1E);
     EXPECT_EQ(s.cursor_row, 11);
     EXPECT_EQ(s.cursor_col, 6);
     intr(0x10, 0x0100, 0, 0x2000);

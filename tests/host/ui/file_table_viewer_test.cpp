@@ -48,13 +48,13 @@ public:
 
     void expect_header(const sim::Screen& s, const std::string& title) {
         EXPECT_EQ(s.row_text(1), padded(title));
-        EXPECT_EQ(s.attr_at(1, 1), TITLE);
-        EXPECT_EQ(s.attr_at(1, 80), TITLE);
+        EXPECT_EQ(s.attr(1, 1), TITLE);
+        EXPECT_EQ(s.attr(80, 1), TITLE);
         EXPECT_EQ(s.row_text(2), padded(""));
         EXPECT_EQ(s.row_text(3), padded(HEADS));
-        EXPECT_EQ(s.attr_at(3, 1), HEAD);
+        EXPECT_EQ(s.attr(1, 3), HEAD);
         EXPECT_EQ(s.row_text(4), padded(DASHES));
-        EXPECT_EQ(s.attr_at(4, 1), HEAD);
+        EXPECT_EQ(s.attr(1, 4), HEAD);
     }
 };
 
@@ -212,7 +212,7 @@ TEST_F(FileTables, AFaultyBlockEndsTheListingWithTheErrorLine) {
         }
         EXPECT_EQ(run_show({}, FILE_TABLE_SFT, BLOCK1), 4);
         EXPECT_EQ(row(5), padded(c.error));
-        EXPECT_EQ(screen.attr_at(5, 1), 0x0C);
+        EXPECT_EQ(screen.attr(1, 5), 0x0C);
         EXPECT_EQ(row(6), padded("No entries in use"));
         EXPECT_EQ(row(8), padded("Total number of entries : " + std::to_string(c.total)));
         TearDown();

@@ -225,7 +225,7 @@ TEST_F(HelpViewer, AMissingFileEndsTheProgram) {
     EXPECT_EQ(code, EXIT_HELP_MISSING);
     sim::Screen s = sim::screen();
     EXPECT_EQ(s.row_text(1), padded("Error : file C:\\NONE\\QUARN.HLP not found."));
-    EXPECT_EQ(s.attr_at(1, 1), PLAIN);
+    EXPECT_EQ(s.attr(1, 1), PLAIN);
     EXPECT_EQ(s.row_text(2), padded(""));
     EXPECT_EQ(s.cursor_row, 2);
     EXPECT_FALSE(s.cursor_hidden);

@@ -107,9 +107,9 @@ protected:
 
     std::string row(int r) const { return screen.row_text(r); }
     std::string text(int r, int from, int to) const { return screen.text(r, from, to); }
-    uint8_t cell_attr(int col, int r) const { return screen.attr_at(r, col); }
-    char cell_char(int col, int r) const { return screen.char_at(r, col); }
-    uint8_t background(int col, int r) const { return (uint8_t)(screen.attr_at(r, col) >> 4 & 7); }
+    uint8_t cell_attr(int col, int r) const { return screen.attr(col, r); }
+    char cell_char(int col, int r) const { return screen.ch(col, r); }
+    uint8_t background(int col, int r) const { return (uint8_t)(screen.attr(col, r) >> 4 & 7); }
 
     sim::Screen screen;
     std::string folder_;

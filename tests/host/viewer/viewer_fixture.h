@@ -129,7 +129,7 @@ protected:
         return s.substr(0, s.find_last_not_of(' ') + 1);
     }
     std::string text(int r, int from, int to) const { return screen.text(r, from, to); }
-    uint8_t cell_attr(int col, int r) const { return screen.attr_at(r, col); }
+    uint8_t cell_attr(int col, int r) const { return screen.attr(col, r); }
     // The first row whose text starts with s, 0 when none.
     int row_starting(const std::string& s) const {
         for (int r = 1; r <= screen.rows; ++r)
