@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include "support/case_fixture.h"
 #include "support/report_lines.h"
 #include "support/program_state.h"
 
@@ -60,7 +61,7 @@ struct Dev {
     uint16_t strategy = 0x0012, interrupt = 0x0018;
 };
 
-class DevicesTest : public ::testing::Test {
+class DevicesTest : public support::CaseFixture {
 protected:
     void start(uint8_t dos_major = 5) {
         sim::MachineOptions o;

@@ -144,6 +144,7 @@ TEST_F(DriverAreas, AnAreaHoldsTheHeadersFromItsFirstToItsLastByte) {
         {0x0000, 0, far_ptr(0x6001, 0), false},
     };
     for (const Case& c : cases) {
+        CaseEnd end(*this);
         SCOPED_TRACE(testing::Message() << std::hex << c.seg << "+" << c.paras);
         start();
         sel.sel_device_drivers = true;
@@ -151,7 +152,6 @@ TEST_F(DriverAreas, AnAreaHoldsTheHeadersFromItsFirstToItsLastByte) {
         walk_driver_chain();
         list_drivers_in_area(c.seg, c.paras);
         EXPECT_EQ(screen_ix, c.listed ? 1 : 0);
-        TearDown();
     }
 }
 

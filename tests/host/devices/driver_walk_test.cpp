@@ -64,6 +64,7 @@ TEST_F(DriverWalk, PrescanRecordsNothingAndReportsNothingForAGoodChain) {
 // it. The pre-scan reports it too.
 TEST_F(DriverWalk, FaultyChainStartIsReportedAndTurnsDriversOff) {
     for (bool pre : {false, true}) {
+        CaseEnd end(*this);
         SCOPED_TRACE(pre ? "pre-scan" : "full walk");
         start();
         sel.sel_device_drivers = true;
@@ -86,7 +87,6 @@ TEST_F(DriverWalk, FaultyChainStartIsReportedAndTurnsDriversOff) {
         if (pre) rows = section_head();
         lines.insert(lines.end(), rows.begin(), rows.end());
         EXPECT_EQ(joined(report()), joined(lines));
-        TearDown();
     }
 }
 
@@ -100,6 +100,7 @@ TEST_F(DriverWalk, ExpandedMemoryManagerNamesSetTheEmsFlagInEitherWalk) {
     };
     for (const Case& c : cases) {
         for (bool pre : {true, false}) {
+            CaseEnd end(*this);
             SCOPED_TRACE(std::string(c.name) + (pre ? " pre-scan" : " full walk"));
             start();
             chain({{far_ptr(0x4000, 0), 0x8004, "NUL"},
@@ -111,7 +112,6 @@ TEST_F(DriverWalk, ExpandedMemoryManagerNamesSetTheEmsFlagInEitherWalk) {
                 walk_driver_chain();
             EXPECT_EQ(ems_present, c.ems);
             EXPECT_EQ(screen_ix, 0);
-            TearDown();
         }
     }
 }
@@ -122,6 +122,7 @@ TEST_F(DriverWalk, BlockDevicesAreNamedByTheLastHexDigitOfTheirUnits) {
         const char* name;
     } cases[] = {{3, "BLOCK  3"}, {2, "BLOCK  2"}, {16, "BLOCK  0"}, {18, "BLOCK  2"}, {0, "BLOCK  0"}};
     for (const Case& c : cases) {
+        CaseEnd end(*this);
         SCOPED_TRACE(c.units);
         start();
         sel.drivers_alone = true;
@@ -129,7 +130,6 @@ TEST_F(DriverWalk, BlockDevicesAreNamedByTheLastHexDigitOfTheirUnits) {
         walk_driver_chain();
         list_all_drivers();
         EXPECT_EQ(report().back(), std::string(c.name) + "   4000:0020   0800  0012   0018   REMOVABLE ");
-        TearDown();
     }
 }
 

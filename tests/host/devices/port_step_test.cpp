@@ -56,6 +56,7 @@ TEST_F(PortStep, SerialLineSettingsInTheLongForm) {
         {0x000C, 0x83, "Baud: 9600 Data: 8 Stop: 1 Parity: none"},  // latch found open
     };
     for (const Case& c : cases) {
+        CaseEnd end(*this);
         SCOPED_TRACE(testing::Message() << std::hex << c.divisor << " " << (int)c.line_control);
         start();
         sim::add_uart(sim::Uart{0x3F8, c.divisor, c.line_control});
@@ -68,7 +69,6 @@ TEST_F(PortStep, SerialLineSettingsInTheLongForm) {
         EXPECT_EQ(sim::uart(0x3F8)->line_control, c.line_control);
         EXPECT_EQ(sim::uart(0x3F8)->divisor, c.divisor);
         EXPECT_TRUE(sim::interrupts_enabled());
-        TearDown();
     }
 }
 
@@ -109,6 +109,7 @@ TEST_F(PortStep, RemarksAndDetailsByName) {
         {"LPTCOM1", "", "", ""},
     };
     for (const Case& c : cases) {
+        CaseEnd end(*this);
         SCOPED_TRACE(c.name);
         start();
         set_lpt(4, 0x03BC, 200);
@@ -118,7 +119,6 @@ TEST_F(PortStep, RemarksAndDetailsByName) {
         EXPECT_EQ(text(e.port_remark), c.remark);
         EXPECT_EQ(text(e.detail_line_1), c.detail_1);
         EXPECT_EQ(text(e.detail_line_2), c.detail_2);
-        TearDown();
     }
 }
 

@@ -50,6 +50,7 @@ TEST_F(AlternateMultiplex, VersionColumn) {
     };
     const Case cases[] = {{1, 0, "1.00   "}, {2, 15, "2.15   "}, {12, 5, "12.05  "}, {255, 100, "25.10  "}};
     for (const Case& c : cases) {
+        CaseEnd end(*this);
         SCOPED_TRACE(c.version);
         start();
         install(program(0x20, "M", "P", "", c.major, c.minor));
@@ -57,7 +58,6 @@ TEST_F(AlternateMultiplex, VersionColumn) {
         std::vector<std::string> lines = report();
         ASSERT_EQ(lines.size(), 4u);
         EXPECT_EQ(lines[3], std::string("  20   P        ") + c.version + " M         INT 2D");
-        TearDown();
     }
 }
 

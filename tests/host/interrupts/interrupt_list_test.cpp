@@ -79,6 +79,7 @@ TEST_F(OtherInterrupts, VectorsWhereNoMemoryIs) {
         {0xFF, 512, 0, far_ptr(0x8000, 0x0001), "memory not equipped"},
     };
     for (const Case& c : cases) {
+        CaseEnd end(*this);
         SCOPED_TRACE(hex2(c.machine_id) + " " + std::to_string(c.kb) + " KB, " +
                      std::to_string(c.extended_kb) + " KB extended, " + address(c.vector));
         start(c.machine_id, c.kb, c.extended_kb);
@@ -90,7 +91,6 @@ TEST_F(OtherInterrupts, VectorsWhereNoMemoryIs) {
         else
             EXPECT_EQ(joined(report()),
                       joined({"", "OTHER INTERRUPTS", "60 " + address(c.vector) + " " + c.text}));
-        TearDown();
     }
 }
 

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include "support/case_fixture.h"
 #include "support/report_lines.h"
 #include "support/program_state.h"
 
@@ -39,7 +40,7 @@ using support::address;
 
 
 
-class InterruptsTest : public ::testing::Test {
+class InterruptsTest : public support::CaseFixture {
 protected:
     // A basic machine; the snapshot holds the version and machine id.
     void start(uint8_t machine_id = 0xFC, uint16_t kb = 640, uint32_t extended_kb = 3072,

@@ -62,6 +62,7 @@ TEST_F(Multiplex, InstalledAnswers) {
         {0xF7, 0xF7FF, 0, "Autopark"},
     };
     for (const Case& c : cases) {
+        CaseEnd end(*this);
         SCOPED_TRACE(hex2(c.id) + " answers AX=" + hex4(c.ax) + " BX=" + hex4(c.bx));
         start();
         answer(0x100, c.id, c.ax, c.bx);
@@ -69,7 +70,6 @@ TEST_F(Multiplex, InstalledAnswers) {
         std::vector<std::string> expected = {"", HEADING};
         if (c.name) expected.push_back(loaded(c.name, c.id));
         EXPECT_EQ(joined(report()), joined(expected));
-        TearDown();
     }
 }
 

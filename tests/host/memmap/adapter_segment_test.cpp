@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "support/case_fixture.h"
 #include "sim/builder.h"
 #include "support/program_state.h"
 #include "sim/sim.h"
@@ -44,7 +45,7 @@ void rom_header(uint16_t seg, uint8_t size_byte) {
 // A basic machine whose adapter segment reads FFh everywhere but in the
 // colour text memory at B800h (where the running line count is written);
 // each test puts in what its case needs.
-class AdapterSegment : public ::testing::Test {
+class AdapterSegment : public support::CaseFixture {
 protected:
     void start(sim::Adapter adapter = sim::Adapter::vga, uint16_t check_size = 2048) {
         sim::MachineOptions o;
@@ -133,13 +134,13 @@ TEST_F(AdapterSegment, VideoRomNameFollowsTheAdapter) {
         {sim::Adapter::cga, "C000      0400   EGA"},
     };
     for (const Case& c : cases) {
+        CaseEnd end(*this);
         SCOPED_TRACE(sim::adapter_name(c.adapter));
         start(c.adapter);
         sim::write_option_rom(0xC000, c.adapter == sim::Adapter::vga ? 0x40 : 0x20);
         lead_line();
         scan_roms(0xC000, 0xD000);
         EXPECT_EQ(report_from(2), joined({c.line}));
-        TearDown();
     }
 }
 
@@ -187,6 +188,7 @@ TEST_F(AdapterSegment, UsageRunsFollowTheCheckSize) {
           "FFF0      0010     in use     ,   256 Bytes"}},
     };
     for (const Case& c : cases) {
+        CaseEnd end(*this);
         SCOPED_TRACE(c.name);
         start(sim::Adapter::vga, c.check_size);
         sim::put_byte(c.used, 0x00);
@@ -194,7 +196,6 @@ TEST_F(AdapterSegment, UsageRunsFollowTheCheckSize) {
         scan_area_usage(c.area);
         EXPECT_EQ(report_from(2), joined(c.lines));
         EXPECT_EQ(run_start, (uint32_t)c.area + 0x1000);
-        TearDown();
     }
 }
 

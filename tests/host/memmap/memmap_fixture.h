@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include "support/case_fixture.h"
 #include "support/report_lines.h"
 #include "support/program_state.h"
 
@@ -68,7 +69,7 @@ inline void clear_paragraphs(uint16_t from, uint16_t to) {
     }
 }
 
-class MemmapTest : public ::testing::Test {
+class MemmapTest : public support::CaseFixture {
 protected:
     // A basic machine of the DOS version and INT 12h size; the snapshot
     // holds only what each test sets (first MCB 3000h, a current PSP that

@@ -91,6 +91,7 @@ TEST_F(Owner, BlanksInsideAnMcbNameRejectIt) {
         std::string first;
     } cases[] = {{"AB  ", "PSP  6001 = AB   "}, {"AB CD", "PSP  6001 = <unknown> "}};
     for (const Case& c : cases) {
+        CaseEnd end(*this);
         SCOPED_TRACE(c.name);
         start();
         sel.sel_ram_details = true;
@@ -102,7 +103,6 @@ TEST_F(Owner, BlanksInsideAnMcbNameRejectIt) {
         put_psp(0x6001, p);
         walk_chain(0x5000);
         EXPECT_EQ(report()[0], c.first);
-        TearDown();
     }
 }
 

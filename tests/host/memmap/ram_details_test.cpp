@@ -121,6 +121,7 @@ TEST_F(RamDetails, Dos3SystemBlock) {
         sim::DosLayout layout;
     } cases[] = {{30, sim::DosLayout::dos31}, {0, sim::DosLayout::dos30}};
     for (const Case& c : cases) {
+        CaseEnd end(*this);
         SCOPED_TRACE(int(c.minor));
         start(3, c.minor);
         sel.sel_ram_details = true;
@@ -159,7 +160,6 @@ TEST_F(RamDetails, Dos3SystemBlock) {
                                         FREE,
                                         "5101 0000 4EFF No data available",
                                     }));
-        TearDown();
     }
 }
 
@@ -181,6 +181,7 @@ TEST_F(RamDetails, AFaultyTableEndsItsChainWithTheErrorLine) {
         {"over an MCB", far_ptr(0x4410, 0), 2, true, "ERROR => Faulty FCB table at 4410:0000 (over an MCB)"},
     };
     for (const Case& c : cases) {
+        CaseEnd end(*this);
         SCOPED_TRACE(c.name);
         dos5_system_block(true);
         run_config.no_incompatible = true;
@@ -201,7 +202,6 @@ TEST_F(RamDetails, AFaultyTableEndsItsChainWithTheErrorLine) {
         ASSERT_NE(at, r.end()) << joined(r);
         EXPECT_EQ(joined(std::vector<std::string>(at, std::min(at + 3, r.end()))), joined(want));
         EXPECT_EQ(std::count_if(r.begin(), r.end(), [](const std::string& l) { return l.find("No. of FCBs") != std::string::npos; }), 1);
-        TearDown();
     }
 }
 
@@ -220,6 +220,7 @@ TEST_F(RamDetails, Dos4BuffersHangInHashChains) {
         {1, 0x0003, {IN15 + "EMS  memory buffers in 2 hash chains"}},
     };
     for (const Case& c : cases) {
+        CaseEnd end(*this);
         SCOPED_TRACE(int(c.minor));
         start(4, c.minor);
         sel.sel_ram_details = true;
@@ -244,7 +245,6 @@ TEST_F(RamDetails, Dos4BuffersHangInHashChains) {
         want.push_back(FREE);
         want.push_back("5101 0000 4EFF No data available");
         EXPECT_EQ(joined(report()), joined(want));
-        TearDown();
     }
 }
 
@@ -274,6 +274,7 @@ TEST_F(RamDetails, SubBlockWalkStopsAtTheEndOfItsBlock) {
         {"runs past the block", 0x0030, "5001      0030 INSTALL=  "},
     };
     for (const Case& c : cases) {
+        CaseEnd end(*this);
         SCOPED_TRACE(c.name);
         start();
         sel.sel_ram_details = true;
@@ -285,7 +286,6 @@ TEST_F(RamDetails, SubBlockWalkStopsAtTheEndOfItsBlock) {
         walk_chain(0x5000);
         EXPECT_EQ(joined(report()), joined({"PSP  0008 = CONFIG.SYS ", "5000 0008 0020 No data available", c.line,
                                             FREE, "5021 0000 4FDF No data available"}));
-        TearDown();
     }
 }
 

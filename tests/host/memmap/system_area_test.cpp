@@ -111,6 +111,7 @@ TEST_F(SystemArea, DosMarkWhenTheAreaIsLargerThanTheBlocksNeed) {
         {2, 11, 1, 0x40, false},
     };
     for (const Case& c : cases) {
+        CaseEnd end(*this);
         SCOPED_TRACE(std::to_string(c.dos) + " with " + std::to_string(c.devices) + " devices, " +
                      std::to_string(c.paras) + " paragraphs");
         // The first drive parameter block at 01FDh, the first MCB right above the area.
@@ -119,7 +120,6 @@ TEST_F(SystemArea, DosMarkWhenTheAreaIsLargerThanTheBlocksNeed) {
         std::string expected = "01FD      " + hex4(c.paras) + " Drive param. table" + (c.marked ? "/DOS" : "");
         std::vector<std::string> lines = report();
         EXPECT_NE(std::find(lines.begin(), lines.end(), expected), lines.end()) << joined(lines);
-        TearDown();
     }
 }
 

@@ -102,12 +102,12 @@ TEST_F(UpperMemory, WhereTheSearchFindsTheChain) {
          two_block_lines(0xA800, 0x07EF)},  // the last block reaches B000h
     };
     for (const Case& c : cases) {
+        CaseEnd end(*this);
         SCOPED_TRACE(c.name);
         start_upper(c.kb);
         c.setup(*this);
         walk_upper_memory();
         EXPECT_EQ(joined(report()), joined(c.lines));
-        TearDown();
     }
 }
 
@@ -137,6 +137,7 @@ TEST_F(UpperMemory, BlockLines) {
          {"PSP  0008 = Locked-out ", "C800 0008 0010 No data available"}},
     };
     for (const Case& c : cases) {
+        CaseEnd end(*this);
         SCOPED_TRACE(c.name);
         start_upper();
         c.setup();
@@ -146,7 +147,6 @@ TEST_F(UpperMemory, BlockLines) {
         expected.insert(expected.end(), c.lines.begin(), c.lines.end());
         expected.insert(expected.end(), {FREE, "C811 0000 0100 No data available"});
         EXPECT_EQ(joined(report()), joined(expected));
-        TearDown();
     }
 }
 

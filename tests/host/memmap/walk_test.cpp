@@ -28,6 +28,7 @@ TEST_F(Walk, DescendsIntoUmbContainersFromDos4AndStepsOverThemBefore) {
         {3, {FREE, "5000 0000 0020 No data available", FREE, "5021 0000 4FDF No data available"}},
     };
     for (const Case& c : cases) {
+        CaseEnd end(*this);
         SCOPED_TRACE(c.dos);
         start(c.dos, c.dos == 3 ? 30 : 0);
         sel.sel_ram_details = true;
@@ -37,7 +38,6 @@ TEST_F(Walk, DescendsIntoUmbContainersFromDos4AndStepsOverThemBefore) {
         sim::write_mcb(0x5021, 'Z', 0, 0x0100);
         walk_chain(0x5000);
         EXPECT_EQ(joined(report()), joined(c.lines));
-        TearDown();
     }
 }
 
@@ -69,6 +69,7 @@ TEST_F(Walk, UnlinkedUpperMemoryGoesOnPastTheZBlock) {
          0x101},
     };
     for (const Case& c : cases) {
+        CaseEnd end(*this);
         SCOPED_TRACE(c.first);
         start();
         sel.sel_ram_details = true;
@@ -78,7 +79,6 @@ TEST_F(Walk, UnlinkedUpperMemoryGoesOnPastTheZBlock) {
         walk_chain(0x5000);
         EXPECT_EQ(joined(report()), joined(c.lines));
         EXPECT_EQ(unallocated_paragraphs, c.unallocated);
-        TearDown();
     }
 }
 
@@ -96,6 +96,7 @@ TEST_F(Walk, LastBlockReachesTheTopLessAnEmsFrameInside) {
          "8000 0000 1FFF No data available"},
     };
     for (const Case& c : cases) {
+        CaseEnd end(*this);
         SCOPED_TRACE(std::to_string(c.kb) + " KB, frame " + hex4(c.frame));
         start(5, 0, c.kb);
         sel.sel_ram_details = true;
@@ -109,7 +110,6 @@ TEST_F(Walk, LastBlockReachesTheTopLessAnEmsFrameInside) {
         sim::write_mcb(0x8000, 'Z', 0, 0x0100);
         walk_chain(0x8000);
         EXPECT_EQ(joined(report()), joined({c.first, c.second}));
-        TearDown();
     }
 }
 
@@ -137,6 +137,7 @@ TEST_F(Walk, ACommandTailIsShownOnlyWhenPrintableAsAWhole) {
         {"", 0, "PSP  5001 = TSR "},
     };
     for (const Case& c : cases) {
+        CaseEnd end(*this);
         SCOPED_TRACE(c.length);
         start();
         sel.sel_ram_details = true;
@@ -151,7 +152,6 @@ TEST_F(Walk, ACommandTailIsShownOnlyWhenPrintableAsAWhole) {
         EXPECT_EQ(joined(report()),
                   joined({c.first, "5000 5001 0010 5011 --------- ---- ---- ---- 0000:0000 0000:0000 0000:0000 4000",
                           FREE, "5011 0000 4FEF No data available"}));
-        TearDown();
     }
 }
 
@@ -193,6 +193,7 @@ TEST_F(Walk, ChainsThatLoopOrWrapEndWithTheFaultLine) {
         {"wrapped back, nothing selected", false, false, {FAULT + " at 5000, later blocks not searched"}},
     };
     for (const Case& c : cases) {
+        CaseEnd end(*this);
         SCOPED_TRACE(c.name);
         start();
         sel.sel_ram_details = c.ram_details;
@@ -204,7 +205,6 @@ TEST_F(Walk, ChainsThatLoopOrWrapEndWithTheFaultLine) {
         }
         walk_chain(0x5000);
         EXPECT_EQ(joined(report()), joined(c.lines));
-        TearDown();
     }
 }
 

@@ -146,7 +146,7 @@ TEST_F(FileTables, Dos2EntriesHaveNoOwner) {
         std::string owner;
     } cases[] = {{true, "Not found"}, {false, ""}};
     for (const Case& c : cases) {
-        SetUp();
+        FreshCase fresh(*this);
         build(2, 11);
         sel.sel_ram_details = c.ram_details;
         block(BLOCK1, NOWHERE, 2);
@@ -156,7 +156,6 @@ TEST_F(FileTables, Dos2EntriesHaveNoOwner) {
         EXPECT_EQ(row(5), padded("  0001   AUTOEXEC.BAT  0000  in use      " + c.owner));
         EXPECT_EQ(row(6), padded("  0000   CLOSED  .TXT  0000  not in use"));
         EXPECT_EQ(row(9), padded("Entries in use          : 1"));
-        TearDown();
     }
 }
 
@@ -173,7 +172,7 @@ TEST_F(FileTables, TablesWithNothingToList) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        SetUp();
+        FreshCase fresh(*this);
         build(5, 0);
         c.lay_out(*this);
         EXPECT_EQ(run_show({}, FILE_TABLE_SFT, c.first), 4);
@@ -182,7 +181,6 @@ TEST_F(FileTables, TablesWithNothingToList) {
         EXPECT_EQ(row(6), padded(""));
         EXPECT_EQ(row(7), padded("Total number of entries : " + std::to_string(c.total)));
         EXPECT_EQ(row(8), padded("Entries in use          : 0"));
-        TearDown();
     }
 }
 
@@ -201,7 +199,7 @@ TEST_F(FileTables, AFaultyBlockEndsTheListingWithTheErrorLine) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        SetUp();
+        FreshCase fresh(*this);
         build(5, 0);
         if (c.over_mcb) {
             block(BLOCK1, NOWHERE, 100);
@@ -215,7 +213,6 @@ TEST_F(FileTables, AFaultyBlockEndsTheListingWithTheErrorLine) {
         EXPECT_EQ(screen.attr(1, 5), 0x0C);
         EXPECT_EQ(row(6), padded("No entries in use"));
         EXPECT_EQ(row(8), padded("Total number of entries : " + std::to_string(c.total)));
-        TearDown();
     }
 }
 
@@ -235,7 +232,7 @@ TEST_F(FileTables, WhichTablesF3Shows) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        SetUp();
+        FreshCase fresh(*this);
         std::vector<sim::Screen> s = screens_until_done(
             [&] {
                 build(c.major, c.minor, [&](sim::MachineOptions& o) { o.share = c.share; });
@@ -249,7 +246,6 @@ TEST_F(FileTables, WhichTablesF3Shows) {
             });
         ASSERT_EQ(s.size(), c.titles.size());
         for (size_t i = 0; i < s.size(); ++i) EXPECT_EQ(s[i].row_text(1), padded(" ORVANTIS - " + c.titles[i]));
-        TearDown();
     }
 }
 

@@ -114,7 +114,7 @@ TEST_F(HelpViewer, PagingAndRereading) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        SetUp();
+        FreshCase fresh(*this);
         help_file(numbered_lines(100));
         int* rewinds = count_rewinds();
         EXPECT_EQ(view(c.keys, 10), 4);
@@ -123,7 +123,6 @@ TEST_F(HelpViewer, PagingAndRereading) {
         EXPECT_EQ(row(12), padded(""));
         EXPECT_EQ(*rewinds, c.rewinds);
         EXPECT_EQ(sim::beep_count(), 0u);
-        TearDown();
     }
 }
 
@@ -250,7 +249,7 @@ TEST_F(HelpViewer, WhereTheHelpFileIsLookedFor) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.dir);
-        SetUp();
+        FreshCase fresh(*this);
         if (c.directory)
             std::filesystem::create_directory(folder() + "/" + c.file);
         else if (*c.file)
@@ -259,7 +258,6 @@ TEST_F(HelpViewer, WhereTheHelpFileIsLookedFor) {
         Text255 p = help_file_path();
         EXPECT_EQ(std::string(p.ch, p.length()), c.path);
         EXPECT_EQ(help_file_present(), c.present);
-        TearDown();
     }
 }
 

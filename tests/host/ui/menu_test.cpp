@@ -68,11 +68,10 @@ TEST_F(Menu, Navigation) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        SetUp();
+        FreshCase fresh(*this);
         EXPECT_EQ(menu(c.keys), 4);
         EXPECT_EQ(highlighted_item(), c.item);
         EXPECT_EQ(sim::beep_count(), c.beeps);
-        TearDown();
     }
 }
 
@@ -104,7 +103,7 @@ TEST_F(Menu, SelectionsAndMarks) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        SetUp();
+        FreshCase fresh(*this);
         menu(c.keys);
         for (int item = 1; item <= 10; ++item) {
             bool want = std::find(c.marks.begin(), c.marks.end(), item) != c.marks.end();
@@ -121,7 +120,6 @@ TEST_F(Menu, SelectionsAndMarks) {
         EXPECT_EQ(sel.sel_country_info, c.expected.sel_country_info);
         EXPECT_EQ(sel.sel_memory_contents, c.expected.sel_memory_contents);
         EXPECT_EQ(sel.all_selected, c.expected.all_selected);
-        TearDown();
     }
 }
 
@@ -144,13 +142,12 @@ TEST_F(Menu, OutputItemsNeedAValidSelection) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        SetUp();
+        FreshCase fresh(*this);
         EXPECT_EQ(menu(c.keys), 4);  // the menu stays open
         EXPECT_EQ(text(24, 1, (int)c.message.size()), c.message);
         EXPECT_EQ(cell_attr(2, 24), attr(12));
         EXPECT_EQ(sim::beep_count(), 1u);
         EXPECT_EQ(sel.output_dest, 0);
-        TearDown();
     }
 }
 
@@ -173,7 +170,7 @@ TEST_F(Menu, ScreenOutputEndsTheMenuAndDerivesTheSections) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        SetUp();
+        FreshCase fresh(*this);
         EXPECT_EQ(menu(c.keys), -1);
         EXPECT_EQ(sel.output_dest, 0);
         EXPECT_EQ(sel.drivers_alone, c.drivers_alone);
@@ -182,7 +179,6 @@ TEST_F(Menu, ScreenOutputEndsTheMenuAndDerivesTheSections) {
         EXPECT_EQ(sel.sel_device_drivers, c.sel_drivers);
         EXPECT_EQ(sel.sel_interrupts, c.sel_interrupts);
         EXPECT_EQ(geometry.page_rows, c.page_rows);
-        TearDown();
     }
 }
 
@@ -217,12 +213,11 @@ TEST_F(Menu, ListFileNames) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        SetUp();
+        FreshCase fresh(*this);
         EXPECT_EQ(menu(keys().ch('r').ch('f').text(c.answer_keys).text("label\r")), -1);
         EXPECT_EQ(std::string(list_file_name.ch, list_file_name.length()), c.file);
         EXPECT_EQ(std::string(pc_info.ch, pc_info.length()), "label");
         EXPECT_EQ(sim::beep_count(), c.beeps);
-        TearDown();
     }
 }
 

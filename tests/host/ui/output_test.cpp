@@ -69,7 +69,7 @@ TEST_F(Output, ListFilePages) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        SetUp();
+        FreshCase fresh(*this);
         sel.sel_ram_details = c.ram_details;
         pc_info = c.info.c_str();
         geometry.page_rows = 22;
@@ -78,7 +78,6 @@ TEST_F(Output, ListFilePages) {
         EXPECT_EQ(geometry.page_rows, 19);
         EXPECT_FALSE(channel_is_open());
         EXPECT_EQ(sim::beep_count(), 0u);
-        TearDown();
     }
 }
 
@@ -196,7 +195,7 @@ TEST_F(Output, PrinterNotReady) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        SetUp();
+        FreshCase fresh(*this);
         sim::set_printer_status(0x90 | 0x08);  // I/O error
         if (c.ready_after_first_prompt)
             sim::hooks().beep = [](const sim::Beep&) { sim::set_printer_status(0x90); };
@@ -206,7 +205,6 @@ TEST_F(Output, PrinterNotReady) {
         EXPECT_EQ(cell_attr(2, 24), attr(12));
         EXPECT_EQ(to_screen, !c.printed);
         EXPECT_EQ(channel_kind(), c.printed ? OUTPUT_PRINTER : OUTPUT_SCREEN);
-        TearDown();
     }
 }
 
@@ -232,12 +230,11 @@ TEST_F(Output, StartScreens) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        SetUp();
+        FreshCase fresh(*this);
         EXPECT_EQ(run(c.keys, [] { start_output(); }), -1);
         EXPECT_EQ(text(1, 1, 9), " ORVANTIS");
         EXPECT_EQ(text(2, 1, (int)c.row2.size() + 1), c.row2 + " ");
         EXPECT_TRUE(screen.cursor_hidden);
-        TearDown();
     }
 }
 

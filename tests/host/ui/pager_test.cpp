@@ -71,7 +71,7 @@ TEST_F(Pager, MovementKeysScrollOrBeepAtTheLimits) {
     };
     for (const MoveCase& c : cases) {
         SCOPED_TRACE(c.name);
-        SetUp();
+        FreshCase fresh(*this);
         EXPECT_EQ(page(numbered(c.lines), c.keys, c.ram_details), 4);
         int first = c.ram_details ? 5 : 2;
         EXPECT_EQ(text(first, 1, 80), c.first_row + std::string(80 - c.first_row.size(), ' '));
@@ -84,7 +84,6 @@ TEST_F(Pager, MovementKeysScrollOrBeepAtTheLimits) {
         EXPECT_EQ(cell_attr(12, 25), c.home_blinks ? BLINK_YELLOW : YELLOW_ON_BLACK);
         EXPECT_EQ(text(25, 17, 19), "End");
         EXPECT_EQ(cell_attr(17, 25), c.end_blinks ? BLINK_YELLOW : YELLOW_ON_BLACK);
-        TearDown();
     }
 }
 
@@ -148,14 +147,13 @@ TEST_F(Pager, SelectionStartsBelowAnEmptyLineUnlessItIsTheLastOnThePage) {
         int bar_row;
     } cases[] = {{{"", "second", "third"}, 6}, {{""}, 5}};
     for (const Case& c : cases) {
-        SetUp();
+        FreshCase fresh(*this);
         page(c.lines, keys().enter());
         EXPECT_EQ(cell_attr(1, c.bar_row), BAR);
         EXPECT_EQ(cell_attr(80, c.bar_row), BAR);   // the bar spans the row
         EXPECT_EQ(background(1, c.bar_row == 5 ? 6 : 5), BLACK);
         EXPECT_EQ(text(25, 1, 76),
                   "Keys : \x18 \x19 Home=Topline End=Bottomline Enter=Select Del=Release env Esc=Exit");
-        TearDown();
     }
 }
 

@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "support/case_fixture.h"
 #include "sim/builder.h"
 #include "support/program_state.h"
 #include "support/report_lines.h"
@@ -37,7 +38,7 @@ inline std::string slot_text(int16_t i) {
     return std::string(t.ch, t.length());
 }
 
-class UiTest : public ::testing::Test {
+class UiTest : public support::CaseFixture {
 protected:
     // 25 rows; the program's module state as a fresh cycle has it.
     void SetUp() override {
