@@ -592,8 +592,11 @@ void write_seeds(const std::string& out) {
 }
 
 void initialize() {
-    char tmpl[] = "/tmp/quarn-fuzz-XXXXXX";
-    if (!mkdtemp(tmpl)) std::abort();
+    // Under TMPDIR when it is set: tools/fuzz gives every run its own, so
+    // that one run's clean-up never reaches another's folders.
+    const char* tmp = std::getenv("TMPDIR");
+    std::string tmpl = std::string(tmp && *tmp ? tmp : "/tmp") + "/quarn-fuzz-XXXXXX";
+    if (!mkdtemp(tmpl.data())) std::abort();
     folder = tmpl;
     fs::create_directories(folder + "/HELP");
     // The folder goes when the process ends normally; a crashed one leaves
