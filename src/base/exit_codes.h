@@ -12,3 +12,4 @@ const uint8_t EXIT_END_OF_INPUT = 4;   // redirected key input ran out
 const uint8_t EXIT_HELP_MISSING = 5;   // the help file cannot be opened
 const uint8_t EXIT_LIST_FILE = 6;      // list file or printer cannot be opened
 const uint8_t EXIT_NO_MEMORY = 8;      // DOS has no block for the screen array
+const uint8_t EXIT_NEEDS_386 = 9;      // an 8086, 8088 or 286 (start-up code, before any 32-bit code)

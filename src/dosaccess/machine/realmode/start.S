@@ -8,14 +8,44 @@
 
 // Exit code when DOS cannot shrink the program's memory block.
     .set EXIT_NO_MEMORY, 252
+// Exit code on an 8086, 8088 or 286 (EXIT_NEEDS_386 in src/base/exit_codes.h).
+    .set EXIT_NEEDS_386, 9
 
     .section .text.start,"ax",@progbits
     .globl _start
     .type _start,@function
 _start:
+    // Up to the processor test only 8086 instructions: an 8088 or a 286
+    // must get the message, not run 32-bit code.
     movw %es, %bx                   // the PSP segment, kept in BX until .bss is zero
     movw %cs, %ax
     addw $__data_para, %ax          // the data group's paragraph follows the code groups
+    movw %ax, %ds
+
+    // The flags test: an 8086/8088 keeps FLAGS bits 12-15 set, a 286 in real
+    // mode keeps bits 12-14 clear; a 386 lets the program change them.
+    pushfw
+    popw %cx                        // the flags as DOS left them
+    movw %cx, %dx
+    andw $0x0FFF, %dx
+    pushw %dx
+    popfw
+    pushfw
+    popw %dx
+    andw $0xF000, %dx
+    cmpw $0xF000, %dx
+    je not_386
+    movw %cx, %dx
+    orw $0x7000, %dx
+    pushw %dx
+    popfw
+    pushfw
+    popw %dx
+    pushw %cx
+    popfw                           // the flags back as they were
+    testw $0x7000, %dx
+    jz not_386
+
     cli
     movw %ax, %ss
     movl $__stack_top, %esp         // also clears the upper half of ESP
@@ -66,6 +96,17 @@ _start:
     movw $0x4C00, %ax
     int $0x21
 
+not_386:
+    pushw %cx
+    popfw
+    movw $0x4000, %ax
+    movw $1, %bx
+    movw $not_386_msg_len, %cx
+    movw $not_386_msg, %dx
+    int $0x21
+    movw $0x4C00 + EXIT_NEEDS_386, %ax
+    int $0x21
+
 no_memory:
     movw $0x4000, %ax
     movw $1, %bx
@@ -77,6 +118,9 @@ no_memory:
     .size _start, . - _start
 
     .section .rodata.start,"a",@progbits
+not_386_msg:
+    .ascii "QUARN needs an 80386 or later processor\r\n"
+    .set not_386_msg_len, . - not_386_msg
 no_memory_msg:
     .ascii "Not enough memory to start\r\n"
     .set no_memory_msg_len, . - no_memory_msg
