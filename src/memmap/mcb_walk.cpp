@@ -91,6 +91,7 @@ void check_header(uint16_t s) {
     block.size_paras = h.size;
 
     bool descended = is_container(s, h);
+    block.is_container = descended;
     block.next_segment = descended ? (uint16_t)(s + 1) : (uint16_t)(s + h.size + 1);
 
     // Every link of a sound chain leads upwards. One that leads back to this

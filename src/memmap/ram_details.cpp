@@ -125,7 +125,10 @@ void resident_line() {
 
 void report_block() {
     if (sel.sel_ram_details) block_lines();
-    bool umb = block.owner_name.contains("UMB");
+    // A UMB block, or a container whose own chain the walk goes through
+    // next: its vectors and drivers are listed under the blocks that hold
+    // them, not twice.
+    bool umb = block.owner_name.contains("UMB") || block.is_container;
 
     // The block's vector lines, from the test read_block made.
     if (sel.sel_ram_details && !umb) list_vectors();

@@ -27,6 +27,7 @@ struct CurrentBlock {
     uint16_t size_paras;
     uint16_t next_segment;
     bool valid;
+    bool is_container;          // holds an MCB chain of its own, walked next
     PspDetails psp;
     Text<128> command_tail;
     bool is_environment_block;

@@ -1,5 +1,8 @@
 // The MCB walk: where the chain goes on, where it ends, the last block's
 // size, the PSP's tail and the environment's end, shown as report lines.
+#include <algorithm>
+
+#include "interrupts/interrupts.h"
 #include "memmap_fixture.h"
 
 namespace memmap_test {
@@ -38,6 +41,30 @@ TEST_F(Walk, DescendsIntoUmbContainersFromDos4AndStepsOverThemBefore) {
         sim::write_mcb(0x5021, 'Z', 0, 0x0100);
         walk_chain(0x5000);
         EXPECT_EQ(joined(report()), joined(c.lines));
+    }
+}
+
+// A container's vectors and drivers are those of the blocks inside it:
+// they are listed under those blocks only, not under the container too.
+TEST_F(Walk, AContainersVectorsStandUnderItsInnerBlockOnly) {
+    for (const char* name : {"SC", "UMB"}) {
+        SCOPED_TRACE(name);
+        start(6, 22);
+        sel.sel_ram_details = true;
+        sel.sel_interrupts = true;
+        sim::write_mcb(0x5000, 'M', 8, 0x0020, name);
+        sim::write_mcb(0x5001, 'M', 0, 0x000E);
+        sim::write_mcb(0x5010, 'M', 0, 0x0010);
+        sim::write_mcb(0x5021, 'Z', 0, 0x0100);
+        sim::set_vector(0x60, far_ptr(0x5005, 0x0001));
+        read_cycle_vectors();
+        walk_chain(0x5000);
+        std::vector<std::string> r = report();
+        EXPECT_EQ(std::count(r.begin(), r.end(), std::string(15, ' ') + "Interrupts 60=5005:0001 "), 1) << joined(r);
+        auto line = std::find(r.begin(), r.end(), std::string(15, ' ') + "Interrupts 60=5005:0001 ");
+        ASSERT_NE(line, r.end());
+        EXPECT_EQ(*(line - 1), "5001 0000 000E No data available");
+        TearDown();
     }
 }
 
