@@ -29,6 +29,8 @@ enum VectorTable : uint8_t { LIVE_TABLE, SAVED_TABLE };
 // list_vectors. Test the live table first, then the saved one.
 void test_vectors(VectorTable table, uint16_t start, uint16_t length);
 
+// The last area tested holds a vector of either table.
+bool vectors_found();
 // Emits the "Interrupts " and "Saved irt  " lines of the last area tested;
 // nothing unless interrupts are selected.
 void list_vectors();

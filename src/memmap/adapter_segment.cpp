@@ -11,7 +11,9 @@
 #include "base/run_config.h"
 #include "report/format.h"
 #include "report/screen_array.h"
+#include "dosaccess/layout/mcb.h"
 #include "dosaccess/layout/option_rom.h"
+#include "memmap/walk_state.h"
 
 uint32_t run_start;
 uint8_t rom_blocks;
@@ -102,24 +104,105 @@ void rom_line(uint16_t seg, const char* name) {
     emit_line();
 }
 
+namespace {
+
+// The block of an MCB chain from start whose memory holds paragraph seg:
+// its MCB segment, or 0 when the chain has none there.
+uint16_t block_holding(uint16_t start, uint16_t seg, McbHeader& h) {
+    uint32_t m = start;
+    for (uint16_t n = 0; n < 4096 && m != 0 && m < 0xFFFF; ++n) {
+        peek_block((uint16_t)m, 0, &h, sizeof h);
+        if (!is_mcb_signature(h.signature)) return 0;
+        if (seg > m && seg <= m + h.size) return (uint16_t)m;
+        if (h.signature == MCB_LAST && m >= 0x9FFF) return 0;
+        m += 1u + h.size;
+    }
+    return 0;
+}
+
+// The line over the vectors into memory between option ROMs (RAM of a
+// memory manager, upper memory blocks, an empty socket): its start and
+// size, and the block that holds it where the MCB chain or the upper
+// memory chain says so.
+void gap_line(uint16_t seg, uint16_t paras) {
+    out_line = hex_word(seg);
+    out_line += spaces(6);
+    out_line += hex_word(paras);
+    out_line += "   no ROM";
+    McbHeader h;
+    uint16_t m = block_holding(snapshot.first_mcb, seg, h);
+    if (m == 0 && upper_start != 0) m = block_holding(upper_start, seg, h);
+    if (m == 0) {
+        emit_line();
+        return;
+    }
+    out_line += ", in the block of MCB ";
+    out_line += hex_word(m);
+    if (h.owner == OWNER_FREE) {
+        out_line += " (free)";
+    } else {
+        out_line += " (owner ";
+        out_line += hex_word(h.owner);
+        Text8 name;
+        for (uint16_t i = 0; i < 8 && h.name[i] > ' ' && (uint8_t)h.name[i] < 0x7F; ++i) name += h.name[i];
+        if (!name.empty()) {
+            out_line += ' ';
+            out_line += name;
+        }
+        out_line += ')';
+    }
+    emit_line();
+}
+
+// Vectors into [from, to) when no ROM starts there: the gap gets its line
+// first, so that no vector stands under the ROM line before it.
+void gap_vector_lines(uint16_t from, uint32_t to) {
+    if (!sel.sel_interrupts || to <= from) return;
+    uint16_t paras = (uint16_t)(to - from);
+    test_vectors(LIVE_TABLE, from, paras);
+    test_vectors(SAVED_TABLE, from, paras);
+    if (!vectors_found()) return;
+    gap_line(from, paras);
+    list_vectors();
+}
+
+}  // namespace
+
 // The candidate segment is kept in 32 bits: a ROM near the top of memory
 // whose size byte reaches past FFFFh (E800h with FFh, say) ends the scan
 // there, where a 16-bit sum would start again low in memory and could go
-// round without end.
+// round without end. Candidates without a signature, 2 KB apart, form a gap
+// that ends at the next ROM or at the end of the area.
 void scan_roms(uint16_t from, uint32_t to) {
     uint32_t s = from;
+    uint32_t gap = 0;
+    bool in_gap = false;
     while (s < to && s <= 0xFFFF) {
         const char* name = "<unknown>";
         if (s == 0xC000)
             name = vga_present() ? "VGA" : "EGA";
         else if (s == 0xC800)
             name = "Harddisk";
+        bool rom = peek_word((uint16_t)s, offsetof(OptionRomHeader, signature)) == ROM_SIGNATURE;
+        if (rom && in_gap) {
+            gap_vector_lines((uint16_t)gap, s);
+            in_gap = false;
+        }
         rom_line((uint16_t)s, name);
-        const uint16_t step =
-            rom_blocks != 0 ? (uint16_t)(rom_blocks * PARAS_PER_ROM_BLOCK) : NO_ROM_STEP;
-        area_vector_lines((uint16_t)s, step);
+        uint16_t step = NO_ROM_STEP;
+        if (rom_blocks != 0) {
+            step = (uint16_t)(rom_blocks * PARAS_PER_ROM_BLOCK);
+            area_vector_lines((uint16_t)s, step);
+        } else if (rom) {
+            // A signature with the size byte 00h: its line, then 2 KB on.
+            area_vector_lines((uint16_t)s, step);
+        } else if (!in_gap) {
+            gap = s;
+            in_gap = true;
+        }
         s += step;
     }
+    if (in_gap) gap_vector_lines((uint16_t)gap, s < to ? s : to);
 }
 
 void report_adapter_segment() {

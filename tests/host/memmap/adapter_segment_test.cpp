@@ -12,6 +12,7 @@
 #include "sim/sim.h"
 #include "dosaccess/snapshot.h"
 #include "base/run_config.h"
+#include "interrupts/interrupts.h"
 #include "memmap/adapter_segment.h"
 #include "report/screen_array.h"
 #include "ui/console.h"
@@ -119,6 +120,35 @@ TEST_F(AdapterSegment, WholeSection) {
                   "F000      1000 System ROM BIOS, date 01/01/92",
                   IN14 + "     in use     , 65536 Bytes",
               }));
+}
+
+// Vectors into memory between option ROMs (here a memory manager's code at
+// CD00h, inside the "SC" block that reaches into the adapter segment, as
+// JemmEx leaves it) stand under a line of that memory, not under the VGA
+// ROM before it; a gap that no vector points into gets no line.
+TEST_F(AdapterSegment, VectorsBetweenRomsStandUnderTheirOwnLine) {
+    start();
+    sel.sel_interrupts = true;
+    sim::write_option_rom(0xC000, 0x4E, "VGA BIOS");
+    sim::fill(far_ptr(0xCD00, 0), 0x2C0, 0x90);
+    sim::write_mcb(0x9FBF, 'Z', 8, 0x2D6C, "SC");
+    snapshot.first_mcb = 0x9FBF;
+    sim::set_vector(0x10, far_ptr(0xC000, 0x578B));
+    sim::set_vector(0x06, far_ptr(0xCD00, 0x0012));
+    sim::set_vector(0x67, far_ptr(0xCD00, 0x0014));
+    read_cycle_vectors();
+    report_adapter_segment();
+    std::string r = report_from(1);
+    const std::string IN15(15, ' ');
+    // (The ROM's name follows the probe of the graphics controller.)
+    EXPECT_NE(r.find("A\n" + IN15 + "Interrupts 10=C000:578B \n"
+                     "C9C0      0640   no ROM, in the block of MCB 9FBF (owner 0008 SC)\n" +
+                     IN15 + "Interrupts 06=CD00:0012 67=CD00:0014 \n"
+                     "D000      1000 ROM expansions\n"),
+              std::string::npos)
+        << r;
+    EXPECT_NE(r.find("C000      09C0   "), std::string::npos) << r;
+    EXPECT_EQ(r.find("no ROM", r.find("D000      1000")), std::string::npos) << r;
 }
 
 // The video ROM at C000h is named after the adapter's graphics controller:
