@@ -99,7 +99,7 @@ void test_vectors(VectorTable table, uint16_t start, uint16_t length) {
     }
 }
 
-bool vectors_found() { return live_lines.found || saved_lines.found; }
+bool vectors_found() { return live_test.found || saved_test.found; }
 
 void list_vectors() {
     if (!sel.sel_interrupts) return;
