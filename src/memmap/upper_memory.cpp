@@ -18,6 +18,25 @@ namespace {
 const uint16_t UPPER_LOWEST = 0xA000;
 const uint16_t UPPER_LAST_CANDIDATE = 0xF000;
 
+// The next candidate from x on, up to the last one, that starts like an
+// MCB ('M' or 'Z'); 0 when none does. The first bytes of 16 paragraphs are
+// read at a time as one block, so a scan in steps of one paragraph asks
+// memory once per 16 candidates and probes only those that can be a chain.
+uint16_t next_marked_paragraph(uint16_t x) {
+    uint8_t bytes[256];
+    for (;;) {
+        const uint16_t first = (uint16_t)(x & 0xFFF0);
+        peek_block(first, 0, bytes, sizeof bytes);
+        for (uint16_t i = (uint16_t)(x - first); i < 16; ++i) {
+            const uint16_t candidate = (uint16_t)(first + i);
+            if (candidate > UPPER_LAST_CANDIDATE) return 0;
+            if (is_mcb_signature(bytes[i * 16u])) return candidate;
+        }
+        x = (uint16_t)(first + 16);
+        if (x < first) return 0;
+    }
+}
+
 void scan_candidates() {
     // The parser gives A000h and 1 when /U names no start or interval; a
     // configuration without them is read the same way, so the scan always
@@ -26,6 +45,12 @@ void scan_candidates() {
     uint16_t step = run_config.umb_interval == 0 ? 1 : run_config.umb_interval;
     bool hit = false;
     for (;;) {
+        // In steps of one paragraph the candidates that cannot start a
+        // chain are passed over at once: their probe would fail.
+        if (step == 1) {
+            x = next_marked_paragraph(x);
+            if (x == 0) return;
+        }
         if (probe_upper_candidate(x)) {
             upper_start = x;
             hit = true;

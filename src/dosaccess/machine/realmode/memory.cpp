@@ -42,8 +42,17 @@ void poke_word(uint16_t seg, uint16_t off, uint16_t value) {
                  : : "r"(seg), "b"(off), "r"(value) : "memory");
 }
 
+// A block that does not wrap at 64 KB is moved four bytes at a time (a
+// quarter of the string steps), the rest and any wrapping block byte by byte
+// (a doubleword across offset FFFFh faults on a 386).
 void peek_block(uint16_t seg, uint16_t off, void* dst, uint16_t n) {
     uint16_t d = (uint16_t)(uintptr_t)dst;
+    if ((uint32_t)off + n <= 0x10000u) {
+        uint16_t dwords = (uint16_t)(n / 4);
+        n = (uint16_t)(n % 4);
+        asm volatile("movw %w3, %%fs\n\trep movsl %%fs:(%%si), %%es:(%%di)"
+                     : "+S"(off), "+D"(d), "+c"(dwords) : "r"(seg) : "memory");
+    }
     asm volatile("movw %w3, %%fs\n\trep movsb %%fs:(%%si), %%es:(%%di)"
                  : "+S"(off), "+D"(d), "+c"(n) : "r"(seg) : "memory");
 }
