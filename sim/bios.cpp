@@ -3,6 +3,7 @@
 // 1Ah. Video is in video.cpp, the keyboard in keyboard.cpp.
 #include <cstring>
 
+#include "dosaccess/layout/block_move_table.h"
 #include "sim/sim_internal.h"
 
 namespace sim {
@@ -147,11 +148,8 @@ void i15_wait(Registers& r) {  // AH=86h
     set_hi(r.ax, 0);
 }
 
-uint32_t descriptor_base(FarPtr gdt, uint16_t at) {
-    return (uint32_t)mem8(gdt.seg, (uint16_t)(gdt.off + at)) |
-           ((uint32_t)mem8(gdt.seg, (uint16_t)(gdt.off + at + 1)) << 8) |
-           ((uint32_t)mem8(gdt.seg, (uint16_t)(gdt.off + at + 2)) << 16) |
-           ((uint32_t)mem8(gdt.seg, (uint16_t)(gdt.off + at + 5)) << 24);
+uint32_t descriptor_base(const uint8_t (&base)[3], uint8_t base_high) {
+    return (uint32_t)base[0] | ((uint32_t)base[1] << 8) | ((uint32_t)base[2] << 16) | ((uint32_t)base_high << 24);
 }
 
 void i15_move(Registers& r) {  // AH=87h: ES:SI -> GDT, CX words
@@ -160,9 +158,11 @@ void i15_move(Registers& r) {  // AH=87h: ES:SI -> GDT, CX words
         set_carry(r);
         return;
     }
-    FarPtr gdt = far_ptr(r.es, r.si);
-    uint32_t src = descriptor_base(gdt, 0x12);
-    uint32_t dst = descriptor_base(gdt, 0x1A);
+    BlockMoveTable t;
+    uint8_t* bytes = reinterpret_cast<uint8_t*>(&t);
+    for (uint16_t i = 0; i < sizeof t; ++i) bytes[i] = mem8(r.es, (uint16_t)(r.si + i));
+    uint32_t src = descriptor_base(t.source_base, t.source_base_high);
+    uint32_t dst = descriptor_base(t.target_base, t.target_base_high);
     uint32_t n = (uint32_t)r.cx * 2;
     std::vector<uint8_t> buf(n);
     for (uint32_t i = 0; i < n; ++i) buf[i] = read_physical(src + i);

@@ -2,17 +2,18 @@
 // from the BIOS data area, and for serial ports the line settings read from
 // the UART's line control register and divisor latch.
 #include "devices/ports.h"
+#include "dosaccess/layout/bios_data_area.h"
 #include "dosaccess/machine/machine.h"
 #include "base/run_config.h"
 #include "report/format.h"
 
 namespace {
 
-const uint16_t BDA = 0x0040;
-const uint16_t BDA_COM_BASE = 0x0000;
-const uint16_t BDA_LPT_BASE = 0x0008;
-const uint16_t BDA_LPT_TIMEOUT = 0x0078;
-const uint16_t BDA_COM_TIMEOUT = 0x007C;
+const uint16_t BDA = BDA_SEGMENT;
+const uint16_t BDA_COM_BASE = offsetof(BiosDataArea, com);
+const uint16_t BDA_LPT_BASE = offsetof(BiosDataArea, lpt);
+const uint16_t BDA_LPT_TIMEOUT = offsetof(BiosDataArea, lpt_timeout);
+const uint16_t BDA_COM_TIMEOUT = offsetof(BiosDataArea, com_timeout);
 
 const uint16_t UART_LINE_CONTROL = 3;
 const uint8_t LINE_DIVISOR_LATCH = 0x80;

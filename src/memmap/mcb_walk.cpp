@@ -9,8 +9,6 @@
 #include "interrupts/interrupts.h"
 #include "dosaccess/layout/mcb.h"
 #include "dosaccess/layout/psp.h"
-#include "dosaccess/layout/file_table.h"
-#include "dosaccess/layout/stacks.h"
 #include "memmap/memmap.h"
 #include "memmap/memory_tally.h"
 #include "memmap/walk_state.h"
@@ -44,7 +42,7 @@ bool is_container(uint16_t s, const McbHeader& h) {
     if (snapshot.dos_major <= 3) return false;
     bool umb = h.name[0] == 'U' && h.name[1] == 'M' && h.name[2] == 'B';
     bool sc = h.name[0] == 'S' && h.name[1] == 'C';
-    return (umb || sc) && is_mcb_signature(peek_byte((uint16_t)(s + 1), 0));
+    return (umb || sc) && is_mcb_signature(peek_byte((uint16_t)(s + 1), offsetof(McbHeader, signature)));
 }
 
 void reset_block() {

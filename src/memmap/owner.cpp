@@ -7,15 +7,13 @@
 #include "dosaccess/snapshot.h"
 #include "dosaccess/layout/mcb.h"
 #include "dosaccess/layout/psp.h"
-#include "dosaccess/layout/file_table.h"
-#include "dosaccess/layout/stacks.h"
 #include "memmap/memmap.h"
 #include "memmap/walk_state.h"
 #include "report/format.h"
 
 namespace {
 
-const uint16_t MCB_NAME_FIELD = __builtin_offsetof(McbHeader, name);
+const uint16_t MCB_NAME_FIELD = offsetof(McbHeader, name);
 const uint16_t OWNER_DR_DOS_XMS_UMB = 6;
 const uint16_t OWNER_DR_DOS_EXCLUDED = 7;
 const uint16_t OWNER_UMB_END = 10;
