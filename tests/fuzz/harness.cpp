@@ -39,7 +39,7 @@ namespace {
 //   the rest    damage operations of 7 bytes: kind, landmark, delta (word),
 //               three values (see apply_damage)
 
-const char SWITCH_CHARS[] = "/ 0123456789ABCDEFUVDNXC?-.";
+const char SWITCH_CHARS[] = "/ 0123456789ABCDEFUVDNXC?-.RSTIMPOLZ";
 const size_t SWITCH_COUNT = sizeof SWITCH_CHARS - 1;
 
 std::string ext_key(uint8_t scan) { return std::string(1, '\0') + (char)scan; }
@@ -52,7 +52,7 @@ const std::vector<std::string>& key_table() {
             ext_key(61), "\b", " ",
         };
         for (const char* s = "0123456789ABCDEF"; *s; ++s) k.push_back(std::string(1, *s));
-        for (const char* s = "rteidsvncmaopfxqgz-_"; *s; ++s) k.push_back(std::string(1, *s));
+        for (const char* s = "rteidsvncmaopfxqgz-_yYNXEC"; *s; ++s) k.push_back(std::string(1, *s));
         return k;
     }();
     return t;
@@ -104,6 +104,8 @@ void find_landmarks(BuiltMachine& m) {
     add(l, 0xC0000);
     add(l, 0xC8000);
     add(l, 0xF0000);
+    add(l, 0x9FFF0);   // the last paragraph of conventional memory
+    add(l, 0xB7FF0);   // below the colour text screen, where a "Video" block can sit
     FarPtr lol = sim::dos().list_of_lists;
     uint32_t lol_lin = linear(lol);
     add(l, lol_lin - 2);
@@ -269,9 +271,14 @@ void poke16(uint32_t a, uint16_t v) {
     poke8(a + 1, (uint8_t)(v >> 8));
 }
 
+// A register value from one byte: the segment of a structure, a value
+// near FFFFh, a status in the high byte (BIOS error codes), a small number
+// (display codes, counts), or the byte twice.
 uint16_t register_value(const BuiltMachine& m, uint8_t v) {
-    if (v < 0x40 && !m.landmarks.empty()) return (uint16_t)(m.landmarks[v % m.landmarks.size()] >> 4);
-    if (v < 0x50) return (uint16_t)(0xFFF0 + (v & 0x0F));
+    if (v < 0x30) return (uint16_t)(m.landmarks[v % m.landmarks.size()] >> 4);
+    if (v < 0x38) return (uint16_t)(0xFFF8 + (v & 7));
+    if (v < 0x40) return (uint16_t)((v & 7) << 8);
+    if (v < 0x50) return (uint16_t)(v & 0x0F);
     return (uint16_t)(v * 0x0101);
 }
 
@@ -281,7 +288,11 @@ void hostile_answer(const BuiltMachine& m, const Op& op) {
     bool match_al = (op.v1 & 0x80) != 0;
     uint8_t reg = op.v1 & 7;
     uint8_t mode = (op.v1 >> 3) & 3;
-    uint16_t value = register_value(m, op.v2);
+    // Below 30h the value is a segment at or just above the structure the
+    // operation's landmark names (an EMS frame inside a block, a list of
+    // lists in a program's PSP).
+    uint16_t value = op.v2 < 0x30 ? (uint16_t)((m.landmarks[op.mark % m.landmarks.size()] >> 4) + op.v2)
+                                  : register_value(m, op.v2);
     FarPtr at = sim::get_vector(vec);
     sim::Handler inner = sim::handler_at(at);
     sim::set_handler(at, [=](Registers& r) {
@@ -360,11 +371,12 @@ void apply_op(const BuiltMachine& m, const Op& op) {
         break;
     case 12: {
         // A memory control block where none was: a "Video" block, a chain
-        // running on into the adapter segment.
-        uint32_t at = ((a >> 4) + (int8_t)op.v2) * 16;
+        // running on into the adapter segment. The low byte of the delta
+        // counts paragraphs from the landmark; v1 v2 are the size.
+        uint32_t at = ((base >> 4) + (int8_t)(op.delta & 0xFF)) * 16;
         poke8(at, (op.v0 & 1) ? 'Z' : 'M');
         poke16(at + 1, (op.v0 & 2) ? 8 : (uint16_t)(at >> 4) + 1);
-        poke16(at + 3, (uint16_t)(op.v1 << 4 | (op.v0 >> 4)));
+        poke16(at + 3, (uint16_t)(op.v1 << 8 | op.v2));
         const char* name = (op.v0 & 4) ? "Video\0\0\0" : "SC\0\0\0\0\0\0";
         for (int i = 0; i < 8; ++i) poke8(at + 8 + i, (uint8_t)name[i]);
         break;
@@ -572,6 +584,66 @@ void write_seeds(const std::string& out) {
         {"no help", "/V", "ro" + F1 + ESC + "x", 2},
         {"usage", "/?", "", 0},
     };
+    // Damage aimed at what chance reaches seldom, on the default machine.
+    struct Aimed {
+        const char* name;
+        std::string command_line;
+        std::string keys;
+        std::vector<std::vector<uint32_t>> ops;   // kind, landmark address, delta, v0, v1, v2
+    };
+    const std::string EXT_KEYS = "moX10y" + PGDN + ESC + ESC + R + "x";
+    const uint32_t LAST_MCB = 0xFFFFFFFF;         // stands for the last MCB below A000h
+    const uint32_t FIRST_SFT = 0xFFFFFFFE;        // and for the first file table block
+    const std::vector<Aimed> aimed = {
+        {"extended", "", EXT_KEYS, {}},
+        {"block move error", "", EXT_KEYS, {{7, 0, 0x87, 5, 0x08, 0x39}}},
+        {"block move status 86h", "", EXT_KEYS, {{7, 0, 0x87, 5, 0x08, 0x86}}},
+        {"above 1 MB", "", "moCFFFF\r0010\r0100\ry" + PGDN + ESC + ESC + R + "x", {}},
+        {"across 64 KB, characters", "", "moC0FFF\rFFF0\r0100\rN" + PGDN + ESC + ESC + R + "x", {}},
+        {"EMS frame in the last block", "", "ro" + END + ESC + "moE" + R + R + ESC + ESC + R + "x",
+         {{7, LAST_MCB, 0x41, 3, 0x01, 0x01}}},
+        {"Video block", "", "ro" + END + ESC + "x",
+         {{12, 0x9FFF0, 0, 2, 0x17, 0xFF}, {12, 0xB7FF0, 0, 6, 0x08, 0x00}}},
+        {"MDA display code", "", "ro" + F2 + SP + ESC + "x", {{7, 0, 0x1A, 4, 0x01, 0x41}}},
+        {"MCGA display code", "/50", "ro" + F2 + SP + ESC + "x", {{7, 0, 0x1A, 4, 0x01, 0x4A}}},
+        {"help file cannot be opened", "", "ro" + F1 + ESC + "x", {{7, 0, 0x3D, 0, 0x08, 0x42}}},
+        {"report to standard output", "/R", "", {}},
+        {"some sections to standard output", "/RSTI", "", {}},
+        {"lying BIOS data area", "", "ro" + F2 + SP + ESC + "x", {{10, 0, 0, 0xFF, 0xFF, 0xFF}}},
+        {"file table in a loop", "", "ro" + F3 + SP + SP + ESC + "x", {{4, FIRST_SFT, 0, 0, 4, 0}, {1, FIRST_SFT, 4, 0xFF, 0xFF, 0}}},
+    };
+    BuiltMachine& def = built(0);
+    auto landmark_index = [&](uint32_t address) {
+        if (address == LAST_MCB) {
+            uint16_t last = 0;
+            for (uint16_t seg : def.mcbs)
+                if (seg < 0xA000) last = seg;
+            address = (uint32_t)last * 16;
+        }
+        if (address == FIRST_SFT) {
+            uint32_t lol = linear(sim::dos().list_of_lists);
+            address = (uint32_t)word_at(lol + 6) * 16 + word_at(lol + 4);
+        }
+        for (size_t i = 0; i < def.landmarks.size(); ++i)
+            if (def.landmarks[i] == address) return (uint8_t)i;
+        return (uint8_t)0;
+    };
+    for (size_t a = 0; a < aimed.size(); ++a) {
+        CaseSettings c;
+        c.command_line = aimed[a].command_line;
+        c.keys = aimed[a].keys;
+        std::string bytes = encode_case(c);
+        for (const std::vector<uint32_t>& op : aimed[a].ops) {
+            bytes += (char)op[0];
+            bytes += (char)landmark_index(op[1]);
+            bytes += (char)(op[2] & 0xFF);
+            bytes += (char)(op[2] >> 8);
+            bytes += (char)op[3];
+            bytes += (char)op[4];
+            bytes += (char)op[5];
+        }
+        std::ofstream(out + "/aimed-" + std::to_string(a), std::ios::binary) << bytes;
+    }
     size_t n = machines::all_machines().size();
     for (size_t mi = 0; mi < n; ++mi) {
         for (size_t s = 0; s < scripts.size(); ++s) {
