@@ -15,6 +15,7 @@
 #include "host/front_end.h"
 #include "host/help_file.h"
 #include "sim/machines/machines.h"
+#include "host/json_report.h"
 #include "host/options.h"
 #include "host/printer.h"
 #include "host/renderer.h"
@@ -112,9 +113,15 @@ int main(int argc, char** argv) {
     fs.replay_keys = keys;
     if (opt.key_delay_ms >= 0) fs.replay_delay_ms = opt.key_delay_ms;
     host::front_end_install(fs);
+    // --json: the report's lines are not wanted, its facts are.
+    if (opt.json) {
+        sim::hooks().standard_output = nullptr;
+        host::json_collect_start();
+    }
 
     int code = sim::run(program_main);
     host::front_end_finish();
+    if (opt.json && code == 0) fputs(host::json_document(machine->name).c_str(), stdout);
 
     // The terminal is back: what the program left on its screen at an
     // error exit stays readable, and goes where errors go.

@@ -1,6 +1,7 @@
 // The walk along the device driver chain from the NUL device: the pre-scan
 // before the menu (chain start and EMS check only) and the full walk that
 // fills driver_table.
+#include "report/facts.h"
 #include "dosaccess/layout/device_header.h"
 #include "devices/devices.h"
 #include "devices/driver_state.h"
@@ -110,6 +111,19 @@ void append_entry() {
     if (!details.port_remark.empty() && driver_table.last_port + 1 < PORT_DETAILS_SIZE) {
         driver_table.ports[++driver_table.last_port] = details;
         e.port = (int8_t)driver_table.last_port;
+    }
+    if (facts_wanted()) {
+        fact_item("devices");
+        Text8 name = e.name;
+        while (!name.empty() && name.ch[name.length() - 1] == ' ') name.truncate((uint16_t)(name.length() - 1));
+        fact_text("name", name);
+        fact_address("address", far_ptr(e.header_segment, e.header_offset));
+        fact_hex("attributes", e.attributes);
+        fact_hex("strategy", e.strategy);
+        fact_hex("interrupt", e.interrupt);
+        fact_text("attribute_names", e.attribute_names);
+        fact_text("port", details.port_remark);
+        fact_end();
     }
 }
 

@@ -6,7 +6,10 @@
 #include "frame/program.h"
 #include "frame/report_cycle.h"
 #include "base/run_config.h"
+#include "report/facts.h"
 #include "report/screen_array.h"
+#include "interrupts/interrupts.h"
+#include "dosaccess/snapshot.h"
 #include "ui/furniture.h"
 #include "ui/menu.h"
 #include "ui/out_channel.h"
@@ -24,6 +27,12 @@ void report_once() {
     if (any_section_selected()) {
         derive_selections();
         build_report();
+        // A data reader gets the multiplex residents too, which the report
+        // lists only when interrupts are chosen alone.
+        if (facts_wanted() && !sel.interrupts_alone) {
+            list_multiplex();
+            if (snapshot.dos_major > 2) list_alternate_multiplex();
+        }
     }
     report_streaming = false;
     channel_close();

@@ -1,6 +1,7 @@
 // The ALTERNATE MULTIPLEX INTERRUPT section: every program that answers the
 // INT 2Dh installation check under its multiplex number, with the product,
 // version and manufacturer of its signature and its private entry point.
+#include "report/facts.h"
 #include "dosaccess/machine/machine.h"
 #include "interrupts/interrupts.h"
 #include "interrupts/vector_tables.h"
@@ -74,6 +75,16 @@ void list_alternate_multiplex() {
             Text<9> entry = is_null(private_entry) ? Text<9>("INT 2D")
                                                    : hex_address(private_entry.seg, private_entry.off);
 
+            if (facts_wanted()) {
+                fact_item("alternate_multiplex");
+                fact_number("mux", m);
+                fact_text("product", product);
+                fact_text("manufacturer", manufacturer);
+                fact_text("version", version);
+                fact_text("description", text);
+                fact_text("entry", entry);
+                fact_end();
+            }
             out_line = "  ";
             out_line += hex_byte((uint8_t)m);
             out_line += "   ";

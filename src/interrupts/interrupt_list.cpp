@@ -1,5 +1,6 @@
 // The INTERRUPTS section (every vector that is set) and the OTHER
 // INTERRUPTS section (vectors that point where no memory is).
+#include "report/facts.h"
 #include "dosaccess/probes.h"
 #include "dosaccess/services.h"
 #include "dosaccess/snapshot.h"
@@ -77,6 +78,13 @@ void list_other_interrupts() {
             emit_blank();
             emit("OTHER INTERRUPTS");
             heading_done = true;
+        }
+        if (facts_wanted()) {
+            fact_item("vectors_nowhere");
+            fact_number("number", v);
+            fact_address("address", p);
+            fact_text("why", why);
+            fact_end();
         }
         out_line = hex_byte((uint8_t)v);
         out_line += ' ';

@@ -1,6 +1,7 @@
 // The MULTIPLEX INTERRUPT section: every INT 2Fh id that answers its
 // installation check, named from a table of known ids, and whether a DOS
 // extender answers its own check.
+#include "report/facts.h"
 #include "dosaccess/machine/machine.h"
 #include "dosaccess/snapshot.h"
 #include "interrupts/interrupts.h"
@@ -77,6 +78,12 @@ void probe_multiplex(uint8_t id) {
     Registers r = multiplex_call(ax, bx);
     if (!answers_installed(id, r)) return;
     Text<23> label = multiplex_name(id);
+    if (facts_wanted()) {
+        fact_item("multiplex");
+        fact_number("id", id);
+        fact_text("name", label);
+        fact_end();
+    }
     label.pad_to(20);
     label += '$';
     label += hex_byte(id);

@@ -4,6 +4,7 @@
 #include "base/run_config.h"
 #include "interrupts/interrupts.h"
 #include "interrupts/vector_tables.h"
+#include "report/facts.h"
 #include "report/format.h"
 #include "report/screen_array.h"
 
@@ -50,6 +51,16 @@ void write_entry(VectorLineWriter& w, uint8_t number, uint16_t seg, uint16_t off
     w.line += hex_address(seg, off);
     w.line += ' ';
     if (++w.entries % VECTORS_PER_LINE == 0) flush_line(w);
+}
+
+// The vector as a fact beside its line: the area it points into.
+void vector_fact(const char* kind, const AreaTest& a, uint8_t number, uint16_t seg, uint16_t off) {
+    if (!facts_wanted()) return;
+    fact_item(kind);
+    fact_number("number", number);
+    fact_address("address", far_ptr(seg, off));
+    fact_hex("area", (uint16_t)(a.low / 16u));
+    fact_end();
 }
 
 void start_lines(VectorLineWriter& w, const char* label) {
@@ -108,7 +119,9 @@ void list_vectors() {
         start_lines(w, "Interrupts ");
         for (uint16_t v = 0; v < VECTOR_COUNT; ++v) {
             const FarPtr p = cycle_vectors[v];
-            if (points_into(live_test, p.seg, p.off)) write_entry(w, (uint8_t)v, p.seg, p.off);
+            if (!points_into(live_test, p.seg, p.off)) continue;
+            vector_fact("vectors", live_test, (uint8_t)v, p.seg, p.off);
+            write_entry(w, (uint8_t)v, p.seg, p.off);
         }
         end_lines(w);
     }
@@ -116,7 +129,9 @@ void list_vectors() {
         start_lines(w, "Saved irt  ");
         for (int16_t i = 0; i <= saved_vectors.last; ++i) {
             const SavedVector& e = saved_vectors.entries[i];
-            if (points_into(saved_test, e.seg, e.off)) write_entry(w, e.number, e.seg, e.off);
+            if (!points_into(saved_test, e.seg, e.off)) continue;
+            vector_fact("saved_vectors", saved_test, e.number, e.seg, e.off);
+            write_entry(w, e.number, e.seg, e.off);
         }
         end_lines(w);
     }

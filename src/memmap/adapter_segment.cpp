@@ -1,6 +1,7 @@
 // The ADAPTER SEGMENT section. Each 64 KB area gets its line, then its usage
 // runs; from C000h on the option ROMs found by their signature follow, and
 // the vectors into each part.
+#include "report/facts.h"
 #include "interrupts/interrupts.h"
 #include "memmap/adapter_segment.h"
 #include "memmap/memmap.h"
@@ -49,6 +50,13 @@ bool chunk_in_use(uint16_t seg, uint16_t bytes) {
 }
 
 void area_line(uint16_t seg, const char* what) {
+    if (facts_wanted()) {
+        fact_item("adapter_areas");
+        fact_hex("segment", seg);
+        fact_number("paragraphs", AREA_PARAS);
+        fact_text("what", what + 1);
+        fact_end();
+    }
     out_line = hex_word(seg);
     out_line += spaces(6);
     out_line += hex_word(AREA_PARAS);
@@ -59,6 +67,13 @@ void area_line(uint16_t seg, const char* what) {
 
 void usage_line(uint32_t end, bool in_use) {
     const uint32_t paras = end - run_start;
+    if (facts_wanted()) {
+        fact_item("adapter_runs");
+        fact_hex("segment", (uint16_t)run_start);
+        fact_number("paragraphs", paras);
+        fact_flag("in_use", in_use);
+        fact_end();
+    }
     out_line = hex_word((uint16_t)run_start);
     out_line += spaces(6);
     out_line += hex_word((uint16_t)paras);
@@ -96,6 +111,13 @@ void rom_line(uint16_t seg, const char* name) {
     }
     rom_blocks = peek_byte(seg, offsetof(OptionRomHeader, size_512));
     if (!sel.sel_adapter_segment) return;
+    if (facts_wanted()) {
+        fact_item("option_roms");
+        fact_hex("segment", seg);
+        fact_number("paragraphs", (uint32_t)rom_blocks * PARAS_PER_ROM_BLOCK);
+        fact_text("name", name);
+        fact_end();
+    }
     out_line = hex_word(seg);
     out_line += spaces(6);
     out_line += hex_word((uint16_t)(rom_blocks * PARAS_PER_ROM_BLOCK));

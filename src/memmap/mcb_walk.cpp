@@ -63,6 +63,7 @@ void walk_chain(uint16_t start) {
         read_block();
         if (!block.valid) return;
         tally_block();
+        block_facts();
         report_block();
         // A chain that breaks off after this block is reported as the
         // fault it is, not as a chain that ended.

@@ -41,3 +41,5 @@ void memory_tally_reset();
 void tally_walk_start();
 // The walk's block in hand, after its owner was classified.
 void tally_block();
+// The same block as facts for a data reader (block_facts.cpp).
+void block_facts();

@@ -8,6 +8,7 @@
 #include "dosaccess/snapshot.h"
 #include "base/run_config.h"
 #include "interrupts/interrupts.h"
+#include "report/facts.h"
 #include "memmap/memmap.h"
 #include "report/format.h"
 #include "report/screen_array.h"
@@ -20,6 +21,19 @@ void driver_lines(uint16_t start, uint16_t paragraphs) {
 }
 
 void area_line(const Text<4>& start, const Text<4>& size, const char* what) {
+    if (facts_wanted()) {
+        fact_item("system_area");
+        fact_text("segment", start);
+        uint16_t paras = 0;
+        for (uint16_t i = 0; i < size.length() && is_hex_digit(size.ch[i]); ++i)
+            paras = (uint16_t)(paras * 16 + hex_digit_value(size.ch[i]));
+        fact_number("paragraphs", paras);
+        Text79 w = what;
+        uint16_t from = 1;
+        while (w.at1(from) == ' ') ++from;
+        fact_text("what", w.range1(from, w.length()));
+        fact_end();
+    }
     out_line = start;
     out_line += spaces(6);
     out_line += size;

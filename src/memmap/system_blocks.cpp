@@ -14,6 +14,7 @@
 #include "dosaccess/layout/mcb.h"
 #include "dosaccess/layout/stacks.h"
 #include "memmap/walk_state.h"
+#include "report/facts.h"
 #include "report/format.h"
 #include "report/screen_array.h"
 
@@ -76,6 +77,17 @@ bool sub_block(uint16_t x) {
     peek_block(x, 0, &h, sizeof h);
     if (!is_sub_block_type(h.type)) return false;
     uint16_t data = (uint16_t)(x + 1);
+    if (facts_wanted()) {
+        fact_item("sub_blocks");
+        fact_hex("block", block.mcb_segment);
+        fact_hex("segment", x);
+        fact_text("type", (const char*)&h.type, 1);
+        fact_number("paragraphs", h.size);
+        Text8 name;
+        for (uint16_t i = 0; i < sizeof h.name && h.name[i] > ' ' && h.name[i] <= '~'; ++i) name += h.name[i];
+        fact_text("name", name);
+        fact_end();
+    }
     Text79 label, remark;
     switch (h.type) {
     case 'D':

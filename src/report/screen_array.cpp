@@ -4,6 +4,7 @@
 #include "dosaccess/dos_file.h"
 #include "dosaccess/machine/machine.h"
 #include "dosaccess/services.h"
+#include "report/facts.h"
 #include "report/format.h"
 
 int16_t screen_ix;
@@ -146,6 +147,7 @@ void write_slot(int16_t slot, const Text79& line) {
 void set_emit_hook(EmitHook hook) { emit_hook = hook; }
 
 void emit_line() {
+    fact_error_line(out_line);
     if (report_streaming) {
         if (sel.sel_adapter_segment) adapter_rewrite(streamed_above);
         streamed_above = out_line;

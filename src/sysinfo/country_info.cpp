@@ -4,6 +4,7 @@
 #include "sysinfo/sysinfo.h"
 #include "dosaccess/info_services.h"
 #include "dosaccess/snapshot.h"
+#include "report/facts.h"
 #include "report/format.h"
 #include "report/screen_array.h"
 #include "sysinfo/info_lines.h"
@@ -65,6 +66,23 @@ void report_country_info() {
         return;
     }
     bool full = snapshot.dos_major >= 3;
+    if (facts_wanted()) {
+        fact_object("country");
+        if (full) fact_number("country", country);
+        fact_number("date_format", c.date_format);
+        fact_text("currency", currency_symbol(c).range1(2, (uint16_t)(currency_symbol(c).length() - 1)));
+        fact_text("thousands_separator", c.thousands, c.thousands[0] ? 1 : 0);
+        fact_text("decimal_separator", c.decimal, c.decimal[0] ? 1 : 0);
+        if (full) {
+            fact_text("date_separator", c.date_separator, c.date_separator[0] ? 1 : 0);
+            fact_text("time_separator", c.time_separator, c.time_separator[0] ? 1 : 0);
+            fact_text("list_separator", c.list_separator, c.list_separator[0] ? 1 : 0);
+            fact_flag("clock_24_hour", (c.time_format & 1) != 0);
+            fact_number("currency_format", c.currency_format);
+            fact_number("currency_digits", c.currency_digits);
+            fact_address("case_map", c.case_map);
+        }
+    }
     emit_info_field("Country code", full ? Text79(dec_text(country)) : Text79("not given by DOS 2"));
     emit_info_field("Date format", date_text(c.date_format, full ? c.date_separator[0] : '-'));
     if (full) {
@@ -82,6 +100,8 @@ void report_country_info() {
     }
     uint16_t active, system;
     if (code_pages(active, system)) {
+        fact_number("active_code_page", active);
+        fact_number("system_code_page", system);
         emit_info_field("Active code page", dec_text(active));
         emit_info_field("System code page", dec_text(system));
     } else {
@@ -89,4 +109,5 @@ void report_country_info() {
                                          ? "not kept before DOS 3.30"
                                          : "DOS gives none");
     }
+    fact_end();
 }

@@ -15,6 +15,7 @@
 #include "dosaccess/layout/list_of_lists.h"
 #include "dosaccess/services.h"
 #include "dosaccess/snapshot.h"
+#include "report/facts.h"
 #include "report/format.h"
 #include "report/screen_array.h"
 #include "sysinfo/info_lines.h"
@@ -31,7 +32,15 @@ void heading() {
     emit_line();
 }
 
+// Each drive's line is one record of facts too: started here, ended by
+// drive_line.
 void start_line(uint8_t index, const char* type) {
+    if (facts_wanted()) {
+        fact_item("drives");
+        char letter[2] = {(char)('A' + index), ':'};
+        fact_text("drive", letter, 2);
+        fact_text("type", type);
+    }
     out_line.clear();
     out_line += (char)('A' + index);
     out_line += ':';
@@ -40,7 +49,21 @@ void start_line(uint8_t index, const char* type) {
     out_line.pad_to(17);
 }
 
+void media(const char* what) {
+    fact_text("media", what);
+    out_line += what;
+}
+
+void drive_line() {
+    fact_end();
+    emit_line();
+}
+
 void error_text(const char* call, uint16_t code) {
+    if (facts_wanted()) {
+        fact_text("error_call", call);
+        fact_number("error", code);
+    }
     out_line += "ERROR ";
     out_line += hex_word(code);
     out_line += "h from ";
@@ -49,14 +72,21 @@ void error_text(const char* call, uint16_t code) {
 
 // The space of a fixed local drive, read from its disk.
 void space_columns(uint8_t index) {
-    out_line += "fixed";
+    media("fixed");
     out_line.pad_to(28);
     DiskSpace d;
     if (!disk_space((uint8_t)(index + 1), d)) {
+        fact_text("error_call", "INT 21h AH=36h");
         out_line += "ERROR: no answer to INT 21h AH=36h";
         return;
     }
     uint32_t cluster = (uint32_t)d.sectors_per_cluster * d.bytes_per_sector;
+    if (facts_wanted()) {
+        fact_number("bytes_per_sector", d.bytes_per_sector);
+        fact_number("cluster_bytes", cluster);
+        fact_number("clusters", d.clusters);
+        fact_number("free_clusters", d.free_clusters);
+    }
     out_line += dec_right(d.bytes_per_sector, 6);
     out_line += dec_right(cluster, 9);
     out_line += dec_right(d.clusters, 11);
@@ -74,11 +104,11 @@ void local_drive(uint8_t index) {
     } else if (!drive_removable((uint8_t)(index + 1), removable, error)) {
         error_text("IOCTL 4408h", error);
     } else if (removable) {
-        out_line += "removable";
+        media("removable");
     } else {
         space_columns(index);
     }
-    emit_line();
+    drive_line();
 }
 
 // The path a SUBST or JOIN drive stands for, printable characters only.
@@ -89,6 +119,7 @@ void path_column(const CdsDos3& c) {
         if (ch < ' ' || ch > '~') break;
         path += ch;
     }
+    fact_text("path", path);
     out_line += path;
 }
 
@@ -115,18 +146,18 @@ void cds_drives() {
         if (c.flags & CDS_NETWORK) {
             bool cd = cdroms && cdrom_drive(i);
             start_line(i, cd ? "CD-ROM" : "network");
-            out_line += cd ? "removable" : "remote";
-            emit_line();
+            media(cd ? "removable" : "remote");
+            drive_line();
         } else if (c.flags & CDS_JOIN) {
             start_line(i, "JOIN");
             out_line += "joined to ";
             path_column(c);
-            emit_line();
+            drive_line();
         } else if (c.flags & CDS_SUBST) {
             start_line(i, "SUBST");
             out_line += "stands for ";
             path_column(c);
-            emit_line();
+            drive_line();
         } else {
             local_drive(i);
         }
@@ -148,8 +179,8 @@ void dos2_drives() {
     for (uint8_t i = 0; i < count; ++i) {
         if (i < diskettes) {
             start_line(i, "local");
-            out_line += "removable";
-            emit_line();
+            media("removable");
+            drive_line();
         } else {
             local_drive(i);
         }

@@ -6,6 +6,7 @@
 #include "dosaccess/layout/bios_data_area.h"
 #include "dosaccess/probes.h"
 #include "dosaccess/services.h"
+#include "report/facts.h"
 #include "report/format.h"
 #include "report/screen_array.h"
 #include "sysinfo/info_lines.h"
@@ -51,8 +52,12 @@ void vesa_line(uint8_t a) {
     VbeInfo v;
     if (a != ADAPTER_VGA || !vesa_info(v)) {
         emit_info_field("VESA BIOS", "not present");
+        fact_flag("vesa", false);
         return;
     }
+    fact_flag("vesa", true);
+    fact_number("vesa_version_major", hi(v.version));
+    fact_number("vesa_version_minor", lo(v.version));
     // The version word holds the major and the minor number a byte each.
     Text79 t = "version ";
     t += dec_text(hi(v.version));
@@ -75,6 +80,7 @@ void vesa_line(uint8_t a) {
             t += ", ";
             t += oem;
         }
+        fact_text("vesa_oem", oem);
     }
     emit_info_field("VESA BIOS", t);
 }
@@ -113,5 +119,18 @@ void report_screen_info() {
         t += dec_text(lo(shape) & 0x1F);
     }
     emit_info_field("Cursor shape", t);
+    if (facts_wanted()) {
+        fact_object("screen");
+        fact_text("adapter", adapter_text(a));
+        fact_number("mode", mode);
+        fact_number("rows", rows);
+        fact_number("columns", columns);
+        fact_number("character_height", height);
+        fact_number("video_memory_kb", video_memory_kb(a));
+        fact_number("active_page", bda_byte(offsetof(BiosDataArea, active_page)));
+        fact_number("cursor_start", hi(shape));
+        fact_number("cursor_end", lo(shape));
+    }
     vesa_line(a);
+    fact_end();
 }

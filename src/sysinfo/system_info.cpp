@@ -8,6 +8,7 @@
 #include "dosaccess/services.h"
 #include "dosaccess/snapshot.h"
 #include "memmap/memory_tally.h"
+#include "report/facts.h"
 #include "report/format.h"
 #include "report/screen_array.h"
 #include "sysinfo/info_lines.h"
@@ -41,9 +42,19 @@ void machine_lines() {
     Text79 t = hex_byte(snapshot.MachineId);
     t += "h  ";
     t += snapshot.machine_name;
-    emit_info_field("Processor", processor_text());
+    Text79 cpu = processor_text();
+    emit_info_field("Processor", cpu);
     emit_info_field("Machine id", t);
     emit_info_field("BIOS date", snapshot.RomDate);
+    if (facts_wanted()) {
+        fact_object("hardware");
+        fact_text("processor", cpu);
+        fact_number("processor_family", cpu_family());
+        fact_number("machine_id", snapshot.MachineId);
+        fact_text("machine_name", snapshot.machine_name);
+        fact_text("bios_date", snapshot.RomDate);
+        fact_end();
+    }
 }
 
 void dos_lines() {
@@ -68,12 +79,34 @@ void dos_lines() {
     }
     emit_info_field("DOS runs in", where);
     emit_info_field("Video adapter", adapter_text(display_adapter()));
+    if (facts_wanted()) {
+        fact_object("dos");
+        fact_text("version", version_text(snapshot.dos_major, snapshot.dos_minor));
+        fact_number("oem", oem);
+        fact_text("runs_in", where);
+        fact_address("list_of_lists", snapshot.DosInfoTable);
+        fact_hex("first_mcb", snapshot.first_mcb);
+        fact_address("nul_device", snapshot.nul_device);
+        fact_hex("current_psp", snapshot.current_psp);
+        fact_end();
+    }
 }
 
 // A row of the memory table; the use columns stay empty where nothing
 // tells the use (extended memory without an XMS driver).
 void memory_row(const char* label, uint32_t total, bool has_use, uint32_t free, bool has_largest,
                 uint32_t largest) {
+    if (facts_wanted()) {
+        fact_item("memory_summary");
+        fact_text("memory", label);
+        fact_number("total", total);
+        if (has_use) {
+            fact_number("used", total >= free ? total - free : 0);
+            fact_number("free", free);
+        }
+        if (has_largest) fact_number("largest", largest);
+        fact_end();
+    }
     out_line = label;
     out_line.pad_to(13);
     out_line += ' ';
@@ -140,6 +173,15 @@ void manager_lines(bool have_xms, const XmsInfo& xms, bool have_ems, const EmsIn
         t += bcd_version(xms.revision);
         t += xms.hma_exists ? ", HMA present" : ", no HMA";
         emit_info_field("XMS version", t);
+        if (facts_wanted()) {
+            fact_object("xms");
+            fact_text("version", bcd_version(xms.version));
+            fact_text("driver_version", bcd_version(xms.revision));
+            fact_flag("hma_exists", xms.hma_exists);
+            fact_number("free_kb", xms.free_kb);
+            fact_number("largest_kb", xms.largest_kb);
+            fact_end();
+        }
     } else {
         emit_info_field("XMS version", "no XMS driver");
     }
@@ -155,6 +197,14 @@ void manager_lines(bool have_xms, const XmsInfo& xms, bool have_ems, const EmsIn
         t += dec_text(ems.free_pages);
         t += " free";
         emit_info_field("EMS version", t);
+        if (facts_wanted()) {
+            fact_object("ems");
+            fact_number("version_bcd", ems.version);
+            fact_hex("page_frame", frame);
+            fact_number("total_pages", ems.total_pages);
+            fact_number("free_pages", ems.free_pages);
+            fact_end();
+        }
     } else {
         emit_info_field("EMS version", "no expanded memory manager");
     }
@@ -175,6 +225,14 @@ void program_lines() {
     emit_line();
     for (uint16_t i = 0; i < m.program_count; ++i) {
         const ProgramMemory& p = m.programs[i];
+        if (facts_wanted()) {
+            fact_item("programs");
+            fact_hex("psp", p.psp);
+            fact_text("name", p.name);
+            fact_number("conventional_bytes", p.conventional_paras * 16u);
+            fact_number("upper_bytes", p.upper_paras * 16u);
+            fact_end();
+        }
         out_line = p.name;
         out_line.pad_to(NAME_WIDTH);
         out_line += "  ";

@@ -10,6 +10,7 @@
 #include <unistd.h>
 
 #include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
 
 #include <chrono>
 #include <filesystem>
@@ -309,4 +310,44 @@ TEST_F(QuarnCommand, AsciiStandInsWithoutUtf8) {
     q.type("x");
     EXPECT_EQ(q.exit_code(), 3);
     EXPECT_EQ(q.seen().find("\xe2"), std::string::npos);   // no UTF-8 lead byte of a glyph
+}
+
+TEST_F(QuarnCommand, ReportWithoutTheMenuOnStandardOutput) {
+    QuarnRun r = run_quarn({"--report", "E", "--machine", "at386"}, dir);
+    EXPECT_EQ(r.code, 0);
+    EXPECT_EQ(r.err, "");
+    // Linux lines: LF only.
+    EXPECT_EQ(r.out.find('\r'), std::string::npos);
+    EXPECT_EQ(r.out.rfind("\nRESIDENT SOFTWARE\nPSP   Program Name                              Size\n", 0), 0u);
+    EXPECT_NE(r.out.find("\nE11A  KEYB                                      6656 Bytes\n"), std::string::npos);
+}
+
+TEST_F(QuarnCommand, JsonOfAMachine) {
+    QuarnRun r = run_quarn({"--json", "--machine", "windows"}, dir);
+    ASSERT_EQ(r.code, 0) << r.err;
+    nlohmann::json d = nlohmann::json::parse(r.out);
+    EXPECT_EQ(d["format"], 1);
+    EXPECT_EQ(d["machine"], "windows");
+    EXPECT_EQ(d["hardware"]["processor"], "80486, GenuineIntel, family 4 model 8 stepping 0");
+    EXPECT_EQ(d["dos"]["version"], "6.22");
+    EXPECT_EQ(d["dos"]["runs_in"], "HMA");
+    EXPECT_EQ(d["drives"][3], (nlohmann::json{{"drive", "D:"}, {"type", "CD-ROM"}, {"media", "removable"}}));
+    EXPECT_EQ(d["drives"][5]["path"], "C:\\WINDOWS\\SYSTEM");
+    EXPECT_EQ(d["memory_summary"][0]["memory"], "Conventional");
+    EXPECT_EQ(d["memory_summary"][0]["total"], 655360);
+    EXPECT_EQ(d["screen"]["vesa_oem"], "ORVIDEO SVGA BIOS");
+    // The first block is DOS's; the NUL device lies in the DOS kernel's part
+    // of the system area, MSCDEX's program block in upper memory.
+    EXPECT_EQ(d["memory_blocks"][0]["kind"], "system");
+    EXPECT_EQ(d["devices"][0]["name"], "NUL");
+    EXPECT_TRUE(d["devices"][0]["block"].contains("system_area"));
+    bool mscdex = false;
+    for (const auto& b : d["memory_blocks"])
+        if (b["owner_name"] == "MSCDEX" && b["kind"] == "program") {
+            mscdex = true;
+            EXPECT_EQ(b["area"], "upper");
+            EXPECT_EQ(b["command_tail"], " /D:CD001");
+        }
+    EXPECT_TRUE(mscdex);
+    EXPECT_EQ(d["errors"], nlohmann::json::array());
 }
