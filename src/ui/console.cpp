@@ -22,19 +22,29 @@ struct ConsoleState {
     uint8_t lookahead;
     bool scan_pending;                 // console: the scan code of an extended key
     uint8_t scan;
+    bool cursor_behind;                // the BIOS cursor is not yet at col, row
 };
 
-ConsoleState con = {0xB800, 25, 1, 1, 80, 25, 1, 1, 0x07, false, false, 0, false, 0};
+ConsoleState con = {0xB800, 25, 1, 1, 80, 25, 1, 1, 0x07, false, false, 0, false, 0, false};
 
-void place_cursor() { set_cursor_position((uint8_t)(con.row - 1), (uint8_t)(con.col - 1)); }
+// The BIOS cursor follows the console's position when someone can see it:
+// before a key is read or waited for, before a delay, and before anything
+// else uses the BIOS cursor (sync_cursor). Moving it costs a BIOS call that
+// programs the video card; a page of text moves it hundreds of times.
+void place_cursor() { con.cursor_behind = true; }
 
 uint16_t cell_offset(uint8_t col, uint8_t row) {
     return (uint16_t)(((row - 1) * COLUMNS + (col - 1)) * 2);
 }
 
+// Cells go to video memory a row's run at a time, as one block.
 void fill_row(uint8_t row, uint8_t from, uint8_t to) {
-    uint16_t blank = make_word(con.attr, ' ');
-    for (uint8_t c = from; c <= to; ++c) poke_word(con.video_seg, cell_offset(c, row), blank);
+    if (from > to) return;
+    uint16_t cells[COLUMNS];
+    const uint16_t blank = make_word(con.attr, ' ');
+    const uint16_t n = (uint16_t)(to - from + 1);
+    for (uint16_t i = 0; i < n; ++i) cells[i] = blank;
+    poke_block(con.video_seg, cell_offset(from, row), cells, (uint16_t)(n * 2));
 }
 
 // Each row of the window moves up as one block of cells: a dump of a large
@@ -70,7 +80,14 @@ bool read_stdin_byte(uint8_t& b) { return file_read(STDIN_HANDLE, &b, 1) == 1; }
 
 }  // namespace
 
+void sync_cursor() {
+    if (!con.cursor_behind) return;
+    con.cursor_behind = false;
+    set_cursor_position((uint8_t)(con.row - 1), (uint8_t)(con.col - 1));
+}
+
 void console_init() {
+    sync_cursor();
     // The text screen's segment follows the mode the BIOS reports; a mode
     // that is no text mode (a BIOS data area overwritten) leaves it to the
     // adapter. The console writes every cell itself, so nothing it draws
@@ -145,8 +162,25 @@ void put_glyph(uint8_t code, uint8_t attribute) {
     poke_word(con.video_seg, cell_offset(con.col, con.row), make_word(attribute, code));
 }
 
+// The characters that fit on the cursor's row are stored as one block of
+// cells; the cursor moves on as put_char would move it, one character at
+// a time.
 void write_chars(const char* s, uint16_t n) {
-    for (uint16_t i = 0; i < n; ++i) put_char(s[i]);
+    uint16_t cells[COLUMNS];
+    while (n > 0) {
+        const uint16_t room = (uint16_t)(con.right - con.col + 1);
+        const uint16_t k = n < room ? n : room;
+        for (uint16_t i = 0; i < k; ++i) cells[i] = make_word(con.attr, (uint8_t)s[i]);
+        poke_block(con.video_seg, cell_offset(con.col, con.row), cells, (uint16_t)(k * 2));
+        s += k;
+        n = (uint16_t)(n - k);
+        if (k < room)
+            con.col = (uint8_t)(con.col + k);
+        else {
+            con.col = con.right;
+            line_feed();
+        }
+    }
     place_cursor();
 }
 
@@ -162,6 +196,7 @@ void new_line() {
 bool keys_redirected() { return con.redirected; }
 
 bool key_waiting() {
+    sync_cursor();
     if (con.redirected) {
         if (!con.lookahead_full) con.lookahead_full = read_stdin_byte(con.lookahead);
         return con.lookahead_full;
@@ -171,6 +206,7 @@ bool key_waiting() {
 }
 
 uint8_t read_key() {
+    sync_cursor();
     if (con.redirected) {
         if (!key_waiting()) end_of_input();
         con.lookahead_full = false;
@@ -197,6 +233,7 @@ void flush_keys() {
 }
 
 void delay_ms(uint16_t ms) {
+    sync_cursor();
     if (bios_wait((uint32_t)ms * 1000u)) return;
     // No BIOS wait: count timer ticks of 55 ms instead.
     uint16_t ticks = (uint16_t)((ms + 54) / 55);

@@ -26,6 +26,11 @@ enum : uint8_t {
 // redirected input. Call again after the video mode changed.
 void console_init();
 uint16_t console_rows();
+// Moves the BIOS cursor to the console's cursor, which it follows only when
+// a key is read or waited for, before a delay, and here: call it before
+// anything else that uses the BIOS cursor (a mode change, text through DOS,
+// the end of the program).
+void sync_cursor();
 
 // Windows and the cursor; columns and rows count from 1. goto_xy and
 // where_x/where_y are relative to the current window.

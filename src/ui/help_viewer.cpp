@@ -113,6 +113,7 @@ Text79 read_line(TextFile& f) {
     show_cursor();
     set_break_checking(true);
     screen_array_release();
+    sync_cursor();
     dos_exit(EXIT_HELP_MISSING);
 }
 

@@ -65,6 +65,7 @@ bool printer_ready() {
     // normal Exit does.
     set_break_checking(true);
     screen_array_release();
+    sync_cursor();
     dos_exit(EXIT_LIST_FILE);
 }
 
@@ -198,5 +199,6 @@ void close_output(bool close) {
 void exit_program() {
     close_output(false);
     screen_array_release();
+    sync_cursor();
     dos_exit(EXIT_NORMAL);
 }

@@ -17,5 +17,6 @@ void end_of_input() {
     text_colour(LIGHT_GREY);
     set_break_checking(true);
     screen_array_release();
+    sync_cursor();
     dos_exit(EXIT_END_OF_INPUT);
 }

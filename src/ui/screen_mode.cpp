@@ -48,6 +48,7 @@ void set_screen_mode() {
     uint8_t text_mode = 3;
     if (monochrome_adapter(adapter)) text_mode = 7;
     else if (geometry.start_mode == 7 && adapter == ADAPTER_VGA) text_mode = 7;
+    sync_cursor();
     set_video_mode(text_mode);
     if (n == 43 || n == 50) {
         load_8x8_font();
@@ -68,6 +69,7 @@ void set_screen_mode() {
 
 // A start in 43 or 50 rows is left in them again, not in 25.
 void restore_start_mode() {
+    sync_cursor();
     set_video_mode(geometry.start_mode);
     if (geometry.start_font_8x8) load_8x8_font();
     console_init();
