@@ -8,14 +8,15 @@ const std::vector<MachineEntry>& all_machines() {
     static const std::vector<MachineEntry> list = {
         {"at386", "386, 8 MB, VGA, DOS 6.22: HIMEM, EMM386, DOS=HIGH,UMB, programs loaded high",
          build_at386},
-        {"xt", "PC XT (machine id FEh), CGA, 640 KB, no extended memory, DOS 3.30", build_xt},
-        {"pc", "IBM PC (machine id FFh), monochrome adapter, 512 KB, DOS 2.11", build_pc},
+        {"xt", "PC XT (machine id FEh), 8088, CGA, 640 KB, no extended memory, DOS 3.30", build_xt},
+        {"pc", "IBM PC (machine id FFh), 8088, monochrome adapter, 512 KB, DOS 2.11", build_pc},
         {"at-dos4", "286 AT, EGA, 1 MB extended memory, DOS 4.01 with SHARE", build_at_dos4},
         {"at-dos5", "286 AT, VGA, DOS 5.0 in the HMA, no upper memory", build_at_dos5},
         {"qemm", "386, VGA, DOS 6.22, upper memory from a QEMM-like manager that names it",
          build_qemm},
-        {"windows", "a DOS box of MS-Windows 3.1 in enhanced mode on a 486, DOS 6.22", build_windows},
-        {"damaged", "DOS 5.0 with a damaged MCB chain and a looping device driver chain",
+        {"windows", "a DOS box of MS-Windows 3.1 in enhanced mode on a 486, DOS 6.22, CD-ROM, network, SUBST",
+         build_windows},
+        {"damaged", "DOS 5.0 with a damaged MCB chain, a looping device driver chain, a drive that fails",
          build_damaged},
     };
     return list;

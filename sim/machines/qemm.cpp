@@ -13,7 +13,6 @@ void build_qemm() {
     o.dos_major = 6;
     o.dos_minor = 22;
     o.machine_id = 0xFC;
-    o.cpu_family = 4;               // a 486 without CPUID
     o.adapter = sim::Adapter::vga;
     o.conventional_kb = 640;
     o.extended_kb = 7168;

@@ -58,7 +58,8 @@ void build_report() {
     if (sel.sel_interrupts) list_other_interrupts();
     if (sel.sel_system_info) report_system_info();
     if (sel.sel_screen_info) report_screen_info();
-    if (sel.sel_country_info) report_country_info();
+    // /X keeps the country information out, Select All too.
+    if (sel.sel_country_info && !run_config.no_incompatible) report_country_info();
     if (sel.sel_drive_info) report_drive_info();
 }
 

@@ -195,7 +195,7 @@ TEST(SystemInformation, ProcessorDosAndMemoryOnEveryDosVersion) {
          "Extended XMS   1048576  1024K    65536    64K   983040   960K   983040   960K\n"},
         {"windows",
          {"Processor               : 80486, GenuineIntel, family 4 model 8 stepping 0"}, ""},
-        {"qemm", {"Processor               : 80486"}, ""},
+        {"qemm", {"Processor               : 80386"}, ""},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.machine);
