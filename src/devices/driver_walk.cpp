@@ -8,6 +8,7 @@
 #include "devices/driver_table.h"
 #include "devices/ports.h"
 #include "dosaccess/machine/machine.h"
+#include "dosaccess/probes.h"
 #include "dosaccess/snapshot.h"
 #include "base/run_config.h"
 #include "report/format.h"
@@ -180,4 +181,7 @@ void walk_driver_chain() {
         current = header.next;
     }
     if (!driver_prescan && !sel.drivers_alone) sort_table();
+    // A manager whose device is not in the chain (DOSBox's) is found by
+    // its INT 67h vector.
+    if (driver_prescan && !ems_present) ems_present = ems_name_at_vector();
 }

@@ -18,3 +18,8 @@ bool ega_bios_present();
 bool vga_present();
 uint16_t cmos_extended_kb();
 bool windows_running();
+
+// An expanded memory manager found the standard way: the segment of the
+// INT 67h vector holds the name "EMMXXXX0" at offset 0Ah (the device
+// header of the manager's driver, linked into the chain or not).
+bool ems_name_at_vector();

@@ -141,8 +141,12 @@ void list_entry(uint16_t kind, const EntryView& e, TableCounts& c) {
     }
     c.listed = true;
     Text<40> owner;
-    if (snapshot.dos_major >= 3) owner = find_owner_name(e.owner_psp, e.open_count);
-    if (owner.empty() && sel.sel_ram_details && e.open_count != 0) owner = "Not found";
+    // PSP 0 is no program: the "PSP  0000" lines of the report are the
+    // blocks not allocated, no owner of a file. (DOS 2 keeps no owner at
+    // all: its open files stay "Not found".)
+    bool has_owner = e.owner_psp != 0 || snapshot.dos_major < 3;
+    if (snapshot.dos_major >= 3 && has_owner) owner = find_owner_name(e.owner_psp, e.open_count);
+    if (owner.empty() && has_owner && sel.sel_ram_details && e.open_count != 0) owner = "Not found";
     Text79 row = "  ";
     row += hex_word(e.open_count);
     row += "   ";

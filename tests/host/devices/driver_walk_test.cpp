@@ -240,3 +240,30 @@ TEST_F(DriverWalk, FullScreenArrayStopsTheWalkBeforeTheNextHeader) {
 
 }  // namespace
 }  // namespace devices_test
+
+namespace devices_test {
+namespace {
+
+// An EMS manager whose device is not linked into the chain (as DOSBox's)
+// is found by the name at offset 0Ah of its INT 67h segment; without a
+// manager nothing is found.
+TEST(EmsDetection, ThePreScanFindsTheManagerByItsInt67Vector) {
+    for (bool ems : {true, false}) {
+        SCOPED_TRACE(ems ? "manager, no device header" : "no manager");
+        sim::MachineOptions o;
+        o.ems = ems;
+        o.ems_device_header = false;
+        sim::build_basic_machine(o);
+        snapshot = DosSnapshot();
+        snapshot.dos_major = 5;
+        snapshot.nul_device = sim::basic_machine().nul;
+        ems_present = false;
+        driver_prescan = true;
+        walk_driver_chain();
+        driver_prescan = false;
+        EXPECT_EQ(ems_present, ems);
+    }
+}
+
+}  // namespace
+}  // namespace devices_test

@@ -138,6 +138,21 @@ TEST_F(FileTables, WithoutRamDetailsOnlyTheFirstEntryCarriesTheHint) {
     EXPECT_EQ(row(10), padded("Entries in use          : 2"));
 }
 
+// An entry of PSP 0 (DOSBox's file table holds them) has no owner: the
+// report's "PSP  0000" lines are the blocks not allocated.
+TEST_F(FileTables, AnEntryOfPsp0HasNoOwner) {
+    build(5, 0);
+    sel.sel_ram_details = true;
+    block(BLOCK1, NOWHERE, 2);
+    entry(BLOCK1, 0, 1, "CON", 0x0000);
+    entry(BLOCK1, 1, 1, "F.TXT", 0x1234);
+    std::vector<std::string> lines = RAM_DETAILS;
+    lines.insert(lines.begin() + 1, "PSP  0000 = Memory not allocated ");
+    EXPECT_EQ(run_show(lines), 4);
+    EXPECT_EQ(row(5), padded("  0001   CON     .     0000  in use"));
+    EXPECT_EQ(row(6), padded("  0001   F       .TXT  1234  in use      COMMAND"));
+}
+
 // DOS 2 entries are 40 bytes with the name at offset 4 and no owner; the
 // open count is the first byte alone (the second is the open mode, here 2).
 TEST_F(FileTables, Dos2EntriesHaveNoOwner) {
