@@ -101,6 +101,7 @@ void check_header(uint16_t s) {
     bool leaves_area = (s < conventional_top && block.next_segment >= conventional_top) ||
                        (s >= conventional_top && h.signature == MCB_LAST && !descended);
     if (!leaves_area && successor_is_mcb) return;
+    if (leaves_area && successor_is_mcb && s < conventional_top) upper_link = block.next_segment;
 
     chain_end = true;
     successor_missing = h.signature == MCB_MIDDLE && !leaves_area;

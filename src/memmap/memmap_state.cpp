@@ -12,6 +12,7 @@ bool past_conventional_end;
 bool last_block_adjusted;
 bool ems_frame_in_last_block;
 uint16_t upper_start;
+uint16_t upper_link;
 
 bool resident_header_pending;
 bool sft_list_pending;
@@ -37,6 +38,7 @@ void memmap_cycle_reset() {
     past_conventional_end = false;
     last_block_adjusted = false;
     ems_frame_in_last_block = false;
+    upper_link = 0;
     // INT 12h in KB as paragraphs, never below the 640 KB line; a BIOS that
     // reports 1 MB or more would not fit a segment and is held at FFFFh.
     uint32_t top = (uint32_t)conventional_kb() * 64u;

@@ -93,7 +93,13 @@ void find_upper_chain() {
     }
     // Two /U switches of different forms leave both forms set: the scan
     // runs then, and its probe still takes a lone 'Z' block as the list
-    // form does.
+    // form does. Before any scan, the chain's own link from below the top
+    // names the start: a lone free 'Z' block there (DOSBox's UMB at D000h)
+    // passes no probe.
+    if (run_config.umb_scan_form && upper_link != 0) {
+        upper_start = upper_link;
+        return;
+    }
     if (run_config.umb_scan_form)
         scan_candidates();
     else if (run_config.umb_list_form)

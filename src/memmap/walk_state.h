@@ -51,6 +51,9 @@ extern bool past_conventional_end;     // a 'Z' block below the top was met
 extern bool last_block_adjusted;
 extern bool ems_frame_in_last_block;
 extern uint16_t upper_start;           // start of the upper chain, 0 when none
+// The MCB above the top that the last block below it links to (DOSBox's
+// 9FFFh block leads to its UMB at D000h this way), 0 when none.
+extern uint16_t upper_link;
 
 // Once-per-report flags of the RAM details lines.
 extern bool resident_header_pending;

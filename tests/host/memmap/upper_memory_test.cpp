@@ -61,6 +61,16 @@ TEST_F(UpperMemory, WhereTheSearchFindsTheChain) {
          },
          {"", "Valid MCB/PSP    UPPER MEMORY BLOCKS", dashes(36), FREE, "D000 0000 0100 No data available"}},
         {"a lone 'Z' block in the scan", 640, [](UpperMemory&) { sim::write_mcb(0xD000, 'Z', 0, 0x0100); }, {}},
+        // DOSBox: the block at 9FFFh links to a lone free block at D000h;
+        // the first walk's link names it where no probe would.
+        {"the link of the block below the top", 640,
+         [](UpperMemory&) {
+             sim::write_mcb(0x9FFF, 'M', 8, 0x3000, "SC");
+             sim::write_mcb(0xD000, 'Z', 0, 0x0100);
+             walk_chain(0x9FFF);
+             screen_array_reset();
+         },
+         {"", "Valid MCB/PSP    UPPER MEMORY BLOCKS", dashes(36), FREE, "D000 0000 0100 No data available"}},
         // /UE000 /U: both forms set; the scan runs, and its probe takes a
         // lone 'Z' block as the list form's does.
         {"both forms given", 640,
