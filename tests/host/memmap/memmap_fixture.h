@@ -48,18 +48,23 @@ struct Psp {
 };
 
 inline void put_psp(uint16_t seg, const Psp& p) {
-    sim::fill(far_ptr(seg, 0), 0x100, 0);
-    sim::put_word(far_ptr(seg, 0x02), p.top);
-    sim::put_far(far_ptr(seg, 0x0A), p.terminate);
-    sim::put_far(far_ptr(seg, 0x0E), p.ctrl_break);
-    sim::put_far(far_ptr(seg, 0x12), p.critical_error);
-    sim::put_word(far_ptr(seg, 0x16), p.parent);
-    sim::put_word(far_ptr(seg, 0x2C), p.env);
-    sim::put_word(far_ptr(seg, 0x32), p.handles);
-    sim::put_far(far_ptr(seg, 0x34), p.handle_table);
-    sim::put_byte(far_ptr(seg, 0x80), (uint8_t)(p.tail_length < 0 ? p.tail.size() : p.tail_length));
-    sim::put_text(far_ptr(seg, 0x81), p.tail);
-    sim::put_byte(far_ptr(seg, (uint16_t)(0x81 + p.tail.size())), 0x0D);
+    sim::fill(far_ptr(seg, 0), sizeof(::Psp), 0);
+    PspHeader h{};
+    h.memory_top = p.top;
+    h.terminate_address = p.terminate;
+    h.ctrl_break_address = p.ctrl_break;
+    h.critical_error_address = p.critical_error;
+    h.parent_psp = p.parent;
+    h.environment_segment = p.env;
+    h.handle_table_size = p.handles;
+    h.handle_table_address = p.handle_table;
+    sim::put(far_ptr(seg, 0), h);
+    // The tail as given, also past the PSP's 127 bytes.
+    const uint16_t tail = offsetof(::Psp, tail);
+    sim::put_byte(far_ptr(seg, offsetof(::Psp, tail_length)),
+                  (uint8_t)(p.tail_length < 0 ? p.tail.size() : p.tail_length));
+    sim::put_text(far_ptr(seg, tail), p.tail);
+    sim::put_byte(far_ptr(seg, (uint16_t)(tail + p.tail.size())), 0x0D);
 }
 
 inline void clear_paragraphs(uint16_t from, uint16_t to) {
