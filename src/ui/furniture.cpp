@@ -15,16 +15,40 @@ const char section_titles[] = "SYST-DRIV-OPER-SCRE-DEVI-ADAP-OTHE-INTE-MULT-ALTE
 const char error_title[] = "ERRO";
 const char sub_headings[] = "ConvExpaExteDos EquiKeybMousMiscConfEnviEGA/Disk1:st2:ndVideCharNetw";
 
+// A keyword list and the characters that occur in it: a piece whose first
+// character is not among them occurs nowhere in the list, which settles
+// most report lines (they start with a digit or a blank) at once.
+struct KeywordList {
+    const char* text;
+    bool ready;
+    uint8_t present[32];   // bit c: character c occurs in the text
+};
+
+KeywordList title_keys = {section_titles, false, {}};
+KeywordList error_keys = {error_title, false, {}};
+KeywordList sub_heading_keys = {sub_headings, false, {}};
+
 // Plain substring search of the piece in the list: a match may straddle
 // two keys of the list. An empty piece occurs everywhere.
-bool occurs_in(const char* list, const Text79& piece) {
-    uint16_t n = piece.length();
-    for (uint16_t i = 0; list[i] != 0; ++i) {
-        uint16_t j = 0;
-        while (j < n && list[i + j] != 0 && list[i + j] == piece.ch[j]) ++j;
+template <uint16_t N>
+bool occurs_in(KeywordList& list, const Text<N>& piece) {
+    const uint16_t n = piece.length();
+    if (n == 0) return true;
+    if (!list.ready) {
+        for (const char* c = list.text; *c != 0; ++c)
+            list.present[(uint8_t)*c >> 3] = (uint8_t)(list.present[(uint8_t)*c >> 3] | (1u << ((uint8_t)*c & 7)));
+        list.ready = true;
+    }
+    const uint8_t first = (uint8_t)piece.ch[0];
+    if ((list.present[first >> 3] & (1u << (first & 7))) == 0) return false;
+    const char* text = list.text;
+    for (uint16_t i = 0; text[i] != 0; ++i) {
+        if (text[i] != piece.ch[0]) continue;
+        uint16_t j = 1;
+        while (j < n && text[i + j] != 0 && text[i + j] == piece.ch[j]) ++j;
         if (j == n) return true;
     }
-    return n == 0;
+    return false;
 }
 
 const char* const header_lines[3][2] = {
@@ -122,12 +146,12 @@ bool lines_selectable() {
 }
 
 void line_colour(const Text79& line) {
-    Text79 head = line.range1(1, 4);
-    if (occurs_in(section_titles, head))
+    const Text<4> head = line.range1<4>(1, 4);
+    if (occurs_in(title_keys, head))
         text_colour(YELLOW);
-    else if (occurs_in(error_title, head))
+    else if (occurs_in(error_keys, head))
         text_colour(LIGHT_RED | BLINK);
-    else if (line.length() > 2 && occurs_in(sub_headings, line.range1(3, 6)))
+    else if (line.length() > 2 && occurs_in(sub_heading_keys, line.range1<4>(3, 6)))
         text_colour(LIGHT_RED);
     else
         text_colour(LIGHT_GREY);
