@@ -51,6 +51,33 @@ void pause_after_line() {
     if (viewer.output_delay != 0) delay_ms(viewer.output_delay);
 }
 
+const char HEX_DIGITS[] = "0123456789ABCDEF";
+
+// The bytes of the dump line being built, read as one block up to the end
+// of their 64 KB segment (the dump steps into the next segment itself): one
+// far read a line, not one a byte. Nothing reaches the screen between the
+// bytes of a line with hex values, so they read as they would one by one;
+// without hex values each byte's address is shown as it is read, and bytes
+// are read singly. The block is dropped when a line is written.
+struct DumpAhead {
+    uint16_t seg, off;     // where bytes[0] came from
+    uint16_t count;
+    uint8_t bytes[16];
+};
+DumpAhead ahead;
+
+uint8_t next_dump_byte(uint16_t s, uint16_t o) {
+    const uint16_t i = (uint16_t)(o - ahead.off);
+    if (ahead.count != 0 && s == ahead.seg && o >= ahead.off && i < ahead.count) return ahead.bytes[i];
+    uint16_t n = viewer.show_hex ? (uint16_t)sizeof ahead.bytes : 1;
+    if ((uint32_t)o + n > 0x10000u) n = (uint16_t)(0x10000u - o);
+    peek_block(s, o, ahead.bytes, n);
+    ahead.seg = s;
+    ahead.off = o;
+    ahead.count = n;
+    return ahead.bytes[0];
+}
+
 void show_progress(uint16_t s, uint16_t o) {
     goto_xy(1, where_y());
     text_colour(LIGHT_RED);
@@ -85,6 +112,8 @@ bool expanded_memory_offered() {
 
 void dump_direct(uint16_t segment, uint16_t offset, uint16_t paragraphs) {
     start_line();
+    // Memory may have changed since the last dump (a released environment).
+    ahead.count = 0;
     // A range taken from an MCB line: its "PSP" line heads the dump.
     if (hex_word(segment).equals(viewer.segment_default) && hex_word(offset).equals(viewer.offset_default)) {
         Text79 above = read_slot((int16_t)(bar_line - 1));
@@ -104,9 +133,12 @@ void dump_direct(uint16_t segment, uint16_t offset, uint16_t paragraphs) {
             line_offset = o;
             viewer.line_start_pending = false;
         }
-        uint8_t b = peek_byte(s, o);
-        viewer.hex_text += hex_byte(b);
-        viewer.hex_text += ' ';
+        uint8_t b = next_dump_byte(s, o);
+        // The two digits here, not through the shared formatter: a page
+        // of the dump is hundreds of bytes.
+        viewer.hex_text.append(HEX_DIGITS[b >> 4]);
+        viewer.hex_text.append(HEX_DIGITS[b & 15]);
+        viewer.hex_text.append(' ');
         if (b >= 0x20 && b <= 0x7E) {
             viewer.char_text += (char)b;
             ++viewer.char_count;
@@ -115,6 +147,7 @@ void dump_direct(uint16_t segment, uint16_t offset, uint16_t paragraphs) {
             ++viewer.char_count;
         }
         if (viewer.char_count == last_column) {
+            ahead.count = 0;
             write_dump_line();
             output_control();
             start_line();

@@ -57,8 +57,15 @@ void peek_block(uint16_t seg, uint16_t off, void* dst, uint16_t n) {
                  : "+S"(off), "+D"(d), "+c"(n) : "r"(seg) : "memory");
 }
 
+// As peek_block: doublewords where the block does not wrap.
 void poke_block(uint16_t seg, uint16_t off, const void* src, uint16_t n) {
     uint16_t s = (uint16_t)(uintptr_t)src;
+    if ((uint32_t)off + n <= 0x10000u) {
+        uint16_t dwords = (uint16_t)(n / 4);
+        n = (uint16_t)(n % 4);
+        asm volatile("pushw %%es\n\tmovw %w3, %%es\n\trep movsl %%ds:(%%si), %%es:(%%di)\n\tpopw %%es"
+                     : "+S"(s), "+D"(off), "+c"(dwords) : "r"(seg) : "memory");
+    }
     asm volatile("pushw %%es\n\tmovw %w3, %%es\n\trep movsb %%ds:(%%si), %%es:(%%di)\n\tpopw %%es"
                  : "+S"(s), "+D"(off), "+c"(n) : "r"(seg) : "memory");
 }
