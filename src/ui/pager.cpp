@@ -109,6 +109,7 @@ void leave_pager() {
 
 void pager_cycle_reset() {
     bar_line = 1;
+    line_viewer_requested = false;
     redraw = true;
     report_loading = true;
     pager_done = false;
