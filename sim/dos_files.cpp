@@ -11,6 +11,7 @@
 #include <ctime>
 #include <filesystem>
 
+#include "dosaccess/layout/find_data.h"
 #include "sim/sim_internal.h"
 
 namespace fs = std::filesystem;
@@ -478,15 +479,18 @@ void fill_dta(const fs::path& p, const std::string& dos_name, uint16_t index, ui
     uint16_t date = (uint16_t)(((tm.tm_year - 80) << 9) | ((tm.tm_mon + 1) << 5) | tm.tm_mday);
     bool dir = S_ISDIR(sb.st_mode);
     uint32_t size = dir ? 0 : (uint32_t)sb.st_size;
-    set_mem16(dta.seg, (uint16_t)(dta.off + 0x0D), index);
-    set_mem16(dta.seg, (uint16_t)(dta.off + 0x0F), id);
-    set_mem8(dta.seg, (uint16_t)(dta.off + 0x15), dir ? 0x10 : 0x20);
-    set_mem16(dta.seg, (uint16_t)(dta.off + 0x16), time);
-    set_mem16(dta.seg, (uint16_t)(dta.off + 0x18), date);
-    set_mem16(dta.seg, (uint16_t)(dta.off + 0x1A), (uint16_t)size);
-    set_mem16(dta.seg, (uint16_t)(dta.off + 0x1C), (uint16_t)(size >> 16));
-    for (int i = 0; i < 13; ++i)
-        set_mem8(dta.seg, (uint16_t)(dta.off + 0x1E + i),
+    auto at = [&](size_t field) { return (uint16_t)(dta.off + field); };
+    // The simulated DOS keeps its place in the search where DOS does: the
+    // next match's index as the entry, the search's id as the cluster.
+    set_mem16(dta.seg, at(offsetof(FindData, entry)), index);
+    set_mem16(dta.seg, at(offsetof(FindData, cluster)), id);
+    set_mem8(dta.seg, at(offsetof(FindData, attribute)), dir ? 0x10 : 0x20);
+    set_mem16(dta.seg, at(offsetof(FindData, time)), time);
+    set_mem16(dta.seg, at(offsetof(FindData, date)), date);
+    set_mem16(dta.seg, at(offsetof(FindData, size)), (uint16_t)size);
+    set_mem16(dta.seg, at(offsetof(FindData, size) + 2), (uint16_t)(size >> 16));
+    for (int i = 0; i < (int)sizeof(FindData::name); ++i)
+        set_mem8(dta.seg, (uint16_t)(at(offsetof(FindData, name)) + i),
                  i < (int)dos_name.size() ? (uint8_t)dos_name[i] : 0);
 }
 
@@ -531,16 +535,18 @@ void f_find_first(Registers& r) {
     if (s.next_search == 0) s.next_search = 1;
     s.searches[id] = Search{p.host_dir, fcb11(p.dos_name), r.cx};
     FarPtr dta = s.dos.dta;
-    set_mem8(dta.seg, dta.off, (uint8_t)(s.dos.current_drive + 1));
+    set_mem8(dta.seg, (uint16_t)(dta.off + offsetof(FindData, drive)), (uint8_t)(s.dos.current_drive + 1));
     std::string pat = fcb11(p.dos_name);
-    for (int i = 0; i < 11; ++i) set_mem8(dta.seg, (uint16_t)(dta.off + 1 + i), (uint8_t)pat[i]);
-    set_mem8(dta.seg, (uint16_t)(dta.off + 0x0C), lo(r.cx));
+    for (int i = 0; i < 11; ++i)
+        set_mem8(dta.seg, (uint16_t)(dta.off + offsetof(FindData, pattern) + i), (uint8_t)pat[i]);
+    set_mem8(dta.seg, (uint16_t)(dta.off + offsetof(FindData, search_attribute)), lo(r.cx));
     find_from(r, id, 0);
 }
 
 void f_find_next(Registers& r) {
     FarPtr dta = st().dos.dta;
-    find_from(r, mem16(dta.seg, (uint16_t)(dta.off + 0x0F)), mem16(dta.seg, (uint16_t)(dta.off + 0x0D)));
+    find_from(r, mem16(dta.seg, (uint16_t)(dta.off + offsetof(FindData, cluster))),
+              mem16(dta.seg, (uint16_t)(dta.off + offsetof(FindData, entry))));
 }
 
 const ServiceEntry FILES[] = {
