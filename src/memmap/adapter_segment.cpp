@@ -128,64 +128,85 @@ void rom_line(uint16_t seg, const char* name) {
 
 namespace {
 
-// The block of an MCB chain from start whose memory holds paragraph seg:
-// its MCB segment, or 0 when the chain has none there.
-uint16_t block_holding(uint16_t start, uint16_t seg, McbHeader& h) {
+// Where paragraph seg lies in the MCB chain from start: the block whose
+// MCB or memory holds it (its MCB in mcb, its end in end), or none (mcb 0,
+// end the start of the next block above seg, or 10000h).
+struct BlockSpan {
+    uint16_t mcb;
+    uint32_t end;
+    McbHeader h;
+};
+
+void find_span(uint16_t start, uint16_t seg, BlockSpan& b) {
     uint32_t m = start;
     for (uint16_t n = 0; n < 4096 && m != 0 && m < 0xFFFF; ++n) {
-        peek_block((uint16_t)m, 0, &h, sizeof h);
-        if (!is_mcb_signature(h.signature)) return 0;
-        if (seg > m && seg <= m + h.size) return (uint16_t)m;
-        if (h.signature == MCB_LAST && m >= 0x9FFF) return 0;
-        m += 1u + h.size;
+        peek_block((uint16_t)m, 0, &b.h, sizeof b.h);
+        if (!is_mcb_signature(b.h.signature)) return;
+        uint32_t end = m + 1u + b.h.size;
+        if (seg >= m && seg < end) {
+            b.mcb = (uint16_t)m;
+            b.end = end;
+            return;
+        }
+        if (m > seg && m < b.end) b.end = m;
+        if (b.h.signature == MCB_LAST && m >= 0x9FFF) return;
+        m = end;
     }
-    return 0;
 }
 
 // The line over the vectors into memory between option ROMs (RAM of a
 // memory manager, upper memory blocks, an empty socket): its start and
 // size, and the block that holds it where the MCB chain or the upper
 // memory chain says so.
-void gap_line(uint16_t seg, uint16_t paras) {
+void gap_line(uint16_t seg, uint16_t paras, const BlockSpan& b) {
     out_line = hex_word(seg);
     out_line += spaces(6);
     out_line += hex_word(paras);
     out_line += "   no ROM";
-    McbHeader h;
-    uint16_t m = block_holding(snapshot.first_mcb, seg, h);
-    if (m == 0 && upper_start != 0) m = block_holding(upper_start, seg, h);
-    if (m == 0) {
-        emit_line();
-        return;
-    }
-    out_line += ", in the block of MCB ";
-    out_line += hex_word(m);
-    if (h.owner == OWNER_FREE) {
-        out_line += " (free)";
-    } else {
-        out_line += " (owner ";
-        out_line += hex_word(h.owner);
-        Text8 name;
-        for (uint16_t i = 0; i < 8 && h.name[i] > ' ' && (uint8_t)h.name[i] < 0x7F; ++i) name += h.name[i];
-        if (!name.empty()) {
-            out_line += ' ';
-            out_line += name;
+    if (b.mcb != 0) {
+        out_line += ", in the block of MCB ";
+        out_line += hex_word(b.mcb);
+        if (b.h.owner == OWNER_FREE) {
+            out_line += " (free)";
+        } else {
+            out_line += " (owner ";
+            out_line += hex_word(b.h.owner);
+            Text8 name;
+            for (uint16_t i = 0; i < 8 && b.h.name[i] > ' ' && (uint8_t)b.h.name[i] < 0x7F; ++i) name += b.h.name[i];
+            if (!name.empty()) {
+                out_line += ' ';
+                out_line += name;
+            }
+            out_line += ')';
         }
-        out_line += ')';
     }
     emit_line();
 }
 
-// Vectors into [from, to) when no ROM starts there: the gap gets its line
-// first, so that no vector stands under the ROM line before it.
+// Vectors into [from, to) when no ROM starts there: each part of the gap
+// that one block holds (or that lies between blocks) gets its line first,
+// so that no vector stands under the ROM line before it or under a block
+// that does not hold it.
 void gap_vector_lines(uint16_t from, uint32_t to) {
-    if (!sel.sel_interrupts || to <= from) return;
-    uint16_t paras = (uint16_t)(to - from);
-    test_vectors(LIVE_TABLE, from, paras);
-    test_vectors(SAVED_TABLE, from, paras);
-    if (!vectors_found()) return;
-    gap_line(from, paras);
-    list_vectors();
+    if (!sel.sel_interrupts) return;
+    uint32_t at = from;
+    while (at < to) {
+        BlockSpan b;
+        b.mcb = 0;
+        b.end = 0x10000u;
+        find_span(snapshot.first_mcb, (uint16_t)at, b);
+        if (b.mcb == 0 && upper_start != 0) find_span(upper_start, (uint16_t)at, b);
+        uint32_t end = b.end < to ? b.end : to;
+        if (end <= at) end = to;
+        uint16_t paras = (uint16_t)(end - at);
+        test_vectors(LIVE_TABLE, (uint16_t)at, paras);
+        test_vectors(SAVED_TABLE, (uint16_t)at, paras);
+        if (vectors_found()) {
+            gap_line((uint16_t)at, paras, b);
+            list_vectors();
+        }
+        at = end;
+    }
 }
 
 }  // namespace

@@ -124,26 +124,31 @@ TEST_F(AdapterSegment, WholeSection) {
 
 // Vectors into memory between option ROMs (here a memory manager's code at
 // CD00h, inside the "SC" block that reaches into the adapter segment, as
-// JemmEx leaves it) stand under a line of that memory, not under the VGA
-// ROM before it; a gap that no vector points into gets no line.
+// JemmEx leaves it, and a free upper block after it) stand under a line of
+// the part of that memory each block holds, not under the VGA ROM before
+// it; a gap that no vector points into gets no line.
 TEST_F(AdapterSegment, VectorsBetweenRomsStandUnderTheirOwnLine) {
     start();
     sel.sel_interrupts = true;
     sim::write_option_rom(0xC000, 0x4E, "VGA BIOS");
     sim::fill(far_ptr(0xCD00, 0), 0x2C0, 0x90);
-    sim::write_mcb(0x9FBF, 'Z', 8, 0x2D6C, "SC");
+    sim::write_mcb(0x9FBF, 'M', 8, 0x2D6C, "SC");
+    sim::write_mcb(0xCD2C, 'Z', 0, 0x02D3);
     snapshot.first_mcb = 0x9FBF;
     sim::set_vector(0x10, far_ptr(0xC000, 0x578B));
     sim::set_vector(0x06, far_ptr(0xCD00, 0x0012));
     sim::set_vector(0x67, far_ptr(0xCD00, 0x0014));
+    sim::set_vector(0x30, far_ptr(0xCE00, 0x0010));
     read_cycle_vectors();
     report_adapter_segment();
     std::string r = report_from(1);
     const std::string IN15(15, ' ');
     // (The ROM's name follows the probe of the graphics controller.)
     EXPECT_NE(r.find("A\n" + IN15 + "Interrupts 10=C000:578B \n"
-                     "C9C0      0640   no ROM, in the block of MCB 9FBF (owner 0008 SC)\n" +
+                     "C9C0      036C   no ROM, in the block of MCB 9FBF (owner 0008 SC)\n" +
                      IN15 + "Interrupts 06=CD00:0012 67=CD00:0014 \n"
+                     "CD2C      02D4   no ROM, in the block of MCB CD2C (free)\n" +
+                     IN15 + "Interrupts 30=CE00:0010 \n"
                      "D000      1000 ROM expansions\n"),
               std::string::npos)
         << r;
