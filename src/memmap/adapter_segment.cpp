@@ -214,8 +214,9 @@ void gap_vector_lines(uint16_t from, uint32_t to) {
 // The candidate segment is kept in 32 bits: a ROM near the top of memory
 // whose size byte reaches past FFFFh (E800h with FFh, say) ends the scan
 // there, where a 16-bit sum would start again low in memory and could go
-// round without end. Candidates without a signature, 2 KB apart, form a gap
-// that ends at the next ROM or at the end of the area.
+// round without end. In the ROM expansion areas (C000h to EFFFh) candidates
+// without a signature, 2 KB apart, form a gap that ends at the next ROM or
+// at the end of the area.
 void scan_roms(uint16_t from, uint32_t to) {
     uint32_t s = from;
     uint32_t gap = 0;
@@ -238,6 +239,9 @@ void scan_roms(uint16_t from, uint32_t to) {
             area_vector_lines((uint16_t)s, step);
         } else if (rom) {
             // A signature with the size byte 00h: its line, then 2 KB on.
+            area_vector_lines((uint16_t)s, step);
+        } else if (s >= 0xF000) {
+            // The system ROM's area: its heading holds all of it.
             area_vector_lines((uint16_t)s, step);
         } else if (!in_gap) {
             gap = s;
