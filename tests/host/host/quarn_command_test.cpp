@@ -194,7 +194,7 @@ TEST_F(QuarnCommand, HelpFileOnEveryMachineFromAnyFolder) {
         EXPECT_EQ(r.code, 4) << name;
         std::string screen = file_text(dir / "s.txt");
         EXPECT_EQ(screen.substr(0, screen.find('\n')),
-                  "C:\\HELP\\QUARN.HLP      PgUp PgDn Home End Esc=quit        Page: 1 of 13")
+                  "C:\\HELP\\QUARN.HLP      PgUp PgDn Home End Esc=quit        Page: 1 of 14")
             << name;
     }
     EXPECT_EQ(machines, 8);
