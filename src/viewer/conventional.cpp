@@ -53,6 +53,22 @@ void pause_after_line() {
 
 const char HEX_DIGITS[] = "0123456789ABCDEF";
 
+// The byte's two digits and a blank, as three appends would add them, in
+// one step where they fit: a page of the dump is hundreds of bytes.
+void append_hex(Text79& t, uint8_t b) {
+    if (t.len + 3u > Text79::capacity()) {
+        t.append(HEX_DIGITS[b >> 4]);
+        t.append(HEX_DIGITS[b & 15]);
+        t.append(' ');
+        return;
+    }
+    char* p = t.ch + t.len;
+    p[0] = HEX_DIGITS[b >> 4];
+    p[1] = HEX_DIGITS[b & 15];
+    p[2] = ' ';
+    t.len = (uint8_t)(t.len + 3);
+}
+
 // The bytes of the dump line being built, read as one block up to the end
 // of their 64 KB segment (the dump steps into the next segment itself): one
 // far read a line, not one a byte. Nothing reaches the screen between the
@@ -134,11 +150,7 @@ void dump_direct(uint16_t segment, uint16_t offset, uint16_t paragraphs) {
             viewer.line_start_pending = false;
         }
         uint8_t b = next_dump_byte(s, o);
-        // The two digits here, not through the shared formatter: a page
-        // of the dump is hundreds of bytes.
-        viewer.hex_text.append(HEX_DIGITS[b >> 4]);
-        viewer.hex_text.append(HEX_DIGITS[b & 15]);
-        viewer.hex_text.append(' ');
+        append_hex(viewer.hex_text, b);
         if (b >= 0x20 && b <= 0x7E) {
             viewer.char_text += (char)b;
             ++viewer.char_count;
