@@ -98,6 +98,9 @@ void json_collect_start() {
 std::string json_document(const std::string& machine_name) {
     close_record();
     fact_sink = nullptr;
+    // The system information states the DOS facts in every whole report:
+    // without them no report was made (the program ended before it).
+    if (!document.contains("dos")) return "";
     json out = json::object();
     out["format"] = JSON_FORMAT;
     out["machine"] = machine_name;

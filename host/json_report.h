@@ -14,7 +14,8 @@ const int JSON_FORMAT = 1;
 // Installs the fact sink that collects the document; the program's run
 // (program_main with /R) fills it.
 void json_collect_start();
-// The document of what was collected, for the machine of that name.
+// The document of what was collected, for the machine of that name; empty
+// when no report was made.
 std::string json_document(const std::string& machine_name);
 
 }  // namespace host

@@ -121,7 +121,14 @@ int main(int argc, char** argv) {
 
     int code = sim::run(program_main);
     host::front_end_finish();
-    if (opt.json && code == 0) fputs(host::json_document(machine->name).c_str(), stdout);
+    if (opt.json) {
+        std::string doc = code == 0 ? host::json_document(machine->name) : "";
+        if (doc.empty()) {
+            fprintf(stderr, "quarn: the program ended (exit code %d) without its report: no JSON\n", code);
+            if (code == 0) code = 1;
+        }
+        fputs(doc.c_str(), stdout);
+    }
 
     // The terminal is back: what the program left on its screen at an
     // error exit stays readable, and goes where errors go.
