@@ -25,6 +25,9 @@ struct ConsoleState {
     bool cursor_behind;                // the BIOS cursor is not yet at col, row
 };
 
+const uint16_t MAX_NULL_KEYS = 64;
+uint16_t null_keys;   // BIOS keys of 0000h read one after the other
+
 ConsoleState con = {0xB800, 25, 1, 1, 80, 25, 1, 1, 0x07, false, false, 0, false, 0, false};
 
 // The BIOS cursor follows the console's position when someone can see it:
@@ -217,6 +220,12 @@ uint8_t read_key() {
         return con.scan;
     }
     uint16_t key = bios_read_key();
+    // A keyboard BIOS that answers 0000h again and again is not there (its
+    // vector leads to a bare IRET, or a resident swallows the call): no key
+    // can come, so the program ends as it does when redirected input runs
+    // out. One 0000h (Ctrl-Break on some BIOSes) is a key like any other.
+    null_keys = key == 0 ? (uint16_t)(null_keys + 1) : 0;
+    if (null_keys >= MAX_NULL_KEYS) end_of_input();
     uint8_t ch = lo(key);
     // 00h and E0h mark the keys of the extended and the grey cursor block.
     if ((ch == 0x00 || ch == 0xE0) && hi(key) != 0) {
@@ -227,9 +236,14 @@ uint8_t read_key() {
     return ch;
 }
 
+// The BIOS keeps at most 15 keys typed ahead; a keyboard that still says a
+// key is waiting after twice that many is not believed, so that a BIOS (or
+// a resident) that always says so cannot keep the program here.
+const uint16_t MAX_KEYS_FLUSHED = 32;
+
 void flush_keys() {
     if (con.redirected) return;
-    while (key_waiting()) read_key();
+    for (uint16_t n = 0; n < MAX_KEYS_FLUSHED && key_waiting(); ++n) read_key();
 }
 
 void delay_ms(uint16_t ms) {

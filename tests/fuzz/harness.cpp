@@ -244,10 +244,33 @@ void track_allocations(const Registers& in, const Registers& out) {
     if (ah == 0x4A) watch.program_blocks.push_back({(uint32_t)in.es * 16, ((uint32_t)in.es + in.bx) * 16});
 }
 
+// Damage can point INT 16h at another service, which then hands out
+// "keys" for ever (a tick count, a cursor position): an endless input, not
+// a fault of the program. After far more key reads than a script holds the
+// session ends as when the keys run out.
+const uint32_t MAX_KEY_READS = 5000;
+uint32_t key_reads;
+
+void limit_key_reads() {
+    key_reads = 0;
+    FarPtr at = sim::get_vector(0x16);
+    sim::Handler inner = sim::handler_at(at);
+    if (!inner) return;   // a bare IRET: the program's own check ends it
+    sim::set_handler(at, [inner](Registers& r) {
+        uint8_t ah = hi(r.ax);
+        if ((ah == 0x00 || ah == 0x10) && ++key_reads > MAX_KEY_READS) throw sim::ProgramEnded{sim::EXIT_KEYS_EXHAUSTED};
+        inner(r);
+    });
+}
+
 void wrap_int21() {
     FarPtr at = sim::get_vector(0x21);
     sim::Handler inner = sim::handler_at(at);
     sim::set_handler(at, [inner](Registers& r) {
+        // Reads of standard input count as key reads too (a hostile answer
+        // can say a byte came when none did).
+        if (hi(r.ax) == 0x3F && r.bx == 0 && ++key_reads > MAX_KEY_READS)
+            throw sim::ProgramEnded{sim::EXIT_KEYS_EXHAUSTED};
         Registers in = r;
         if (inner) inner(r);
         track_allocations(in, r);
@@ -293,11 +316,18 @@ void hostile_answer(const BuiltMachine& m, const Op& op) {
     // lists in a program's PSP).
     uint16_t value = op.v2 < 0x30 ? (uint16_t)((m.landmarks[op.mark % m.landmarks.size()] >> 4) + op.v2)
                                   : register_value(m, op.v2);
+    // A call that takes input (keys, standard input) always reaches the real
+    // service, so that the input stays the script's and ends with it: a
+    // keyboard that hands out keys for ever is an endless session, not a
+    // fault. Its answer may still lie.
+    bool input = vec == 0x16 || (vec == 0x21 && (ah == 0x3F || ah == 0x01 || ah == 0x06 || ah == 0x07 ||
+                                                  ah == 0x08 || ah == 0x0A || ah == 0x0C));
+    uint8_t skip_mode = input ? 0xFF : 3;
     FarPtr at = sim::get_vector(vec);
     sim::Handler inner = sim::handler_at(at);
     sim::set_handler(at, [=](Registers& r) {
         bool match = hi(r.ax) == ah && (!match_al || lo(r.ax) == al);
-        if (!match || mode != 3) {
+        if (!match || mode != skip_mode) {
             if (inner) inner(r);
             if (!match) return;
         }
@@ -386,6 +416,7 @@ void apply_op(const BuiltMachine& m, const Op& op) {
 
 void clear_folder() {
     std::error_code ec;
+    fs::create_directories(folder + "/HELP", ec);
     for (auto it = fs::directory_iterator(folder, ec); !ec && it != fs::directory_iterator(); it.increment(ec)) {
         if (it->path().filename() == "HELP") continue;
         fs::remove_all(it->path(), ec);
@@ -524,7 +555,8 @@ int run_once(const CaseSettings& c, const uint8_t* damage, size_t damage_size) {
     restore_program_state();
     clear_folder();
     write_help(c);
-    if (c.list_file_blocked) fs::create_directory(folder + "/QUARN.LST");
+    std::error_code ec;
+    if (c.list_file_blocked) fs::create_directory(folder + "/QUARN.LST", ec);
 
     sim::set_command_tail(m.psp, c.command_line.empty() ? "" : " " + c.command_line);
     sim::set_printer_status(c.printer_status);
@@ -532,9 +564,15 @@ int run_once(const CaseSettings& c, const uint8_t* damage, size_t damage_size) {
     for (size_t i = 0; i + 7 <= damage_size && i < 7 * 64; i += 7) {
         Op op = {damage[i], damage[i + 1], (uint16_t)(damage[i + 2] | (damage[i + 3] << 8)),
                  damage[i + 4], damage[i + 5], damage[i + 6]};
+        // QUARN_FUZZ_SHOW=1 names the damage of a case being replayed.
+        static bool show = std::getenv("QUARN_FUZZ_SHOW") != nullptr;
+        if (show)
+            std::fprintf(stderr, "damage: kind %u landmark %u delta %04X values %02X %02X %02X\n", op.kind % 13,
+                         op.mark, op.delta, op.v0, op.v1, op.v2);
         apply_op(m, op);
     }
     wrap_int21();
+    limit_key_reads();
     if (c.console_keys) {
         sim::set_key_mode(sim::KeyMode::console);
         sim::type(c.keys);

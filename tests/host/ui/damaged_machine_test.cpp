@@ -109,3 +109,19 @@ TEST(DamagedMachine, ExitCallThatReturnsHaltsTheProgram) {
     ASSERT_TRUE(r.completed) << r.failure;
     EXPECT_EQ(r.exit_code, sim::EXIT_HALTED);
 }
+
+// INT 16h pointing at a bare IRET hands out 0000h for every key read: the
+// option menu once beeped at such "keys" for ever. The program takes the
+// keyboard for gone and ends as when redirected input runs out.
+TEST(DamagedMachine, KeyboardVectorAtABareIretEndsTheProgram) {
+    SessionSpec s;
+    s.machine = [] {
+        machines::find_machine("at386")->build();
+        sim::set_vector(0x16, far_ptr(0x0050, 0x0100));   // no handler there
+    };
+    s.console_keys = true;
+    s.timeout_seconds = 20;
+    SessionResult r = run_session(s);
+    ASSERT_TRUE(r.completed) << r.failure;
+    EXPECT_EQ(r.exit_code, 4);
+}
