@@ -159,7 +159,9 @@ void check_lists(Checker& c, FarPtr lol, uint16_t first_mcb) {
 
     int sft = far_chain(c, fp(lol, (uint16_t)o.first_sft), "system file tables", 64);
     (void)sft;
-    if (o.fcb_table >= 0) far_chain(c, fp(lol, (uint16_t)o.fcb_table), "FCB tables", 64);
+    // A FreeDOS kernel keeps no FCB table: its pointer is 0000:0000.
+    if (o.fcb_table >= 0 && !is_null(fp(lol, (uint16_t)o.fcb_table)))
+        far_chain(c, fp(lol, (uint16_t)o.fcb_table), "FCB tables", 64);
     if (o.cds >= 0) {
         FarPtr cds = fp(lol, (uint16_t)o.cds);
         if (b8(cds.seg, cds.off) != 'A' || b8(cds.seg, (uint16_t)(cds.off + 1)) != ':')

@@ -11,5 +11,7 @@ void build_at_dos5();
 void build_qemm();
 void build_windows();
 void build_damaged();
+void build_freedos();
+void build_dosbox();
 
 }  // namespace machines

@@ -26,6 +26,10 @@ std::string joined(const std::vector<std::string>& lines) {
     return s;
 }
 
+// The command line every machine starts QUARN with: /V, which the
+// FreeDOS-like kernel (version 7.10) needs and the others pass over.
+const char* const START = "/V";
+
 std::function<void()> machine(const std::string& name) {
     return [name] { machines::find_machine(name)->build(); };
 }
@@ -43,7 +47,7 @@ std::string test_name(const ::testing::TestParamInfo<std::string>& info) {
 TEST(DemoMachines, NamesAndDefault) {
     EXPECT_EQ(std::string(machines::default_machine().name), "at386");
     EXPECT_EQ(machine_names(), (std::vector<std::string>{"at386", "xt", "pc", "at-dos4", "at-dos5",
-                                                          "qemm", "windows", "damaged"}));
+                                                          "qemm", "windows", "damaged", "freedos", "dosbox"}));
     EXPECT_EQ(machines::find_machine("none"), nullptr);
 }
 
@@ -64,7 +68,7 @@ TEST_P(DemoMachine, IsConsistent) {
 // Home moves the menu's bar to its first item; the input then runs out at
 // the menu, so the screen is the menu.
 TEST_P(DemoMachine, StartsAndShowsTheMenu) {
-    SessionResult r = run_session({.machine = machine(GetParam()), .keys = keys().home()});
+    SessionResult r = run_session({.machine = machine(GetParam()), .command_line = START, .keys = keys().home()});
     ASSERT_TRUE(r.completed) << r.failure;
     EXPECT_EQ(r.exit_code, 4);
     ASSERT_TRUE(r.input_ran_out);
@@ -75,10 +79,94 @@ TEST_P(DemoMachine, StartsAndShowsTheMenu) {
 }
 
 TEST_P(DemoMachine, EndsWithExit) {
-    SessionResult r = run_session({.machine = machine(GetParam()), .keys = keys().ch('x')});
+    SessionResult r = run_session({.machine = machine(GetParam()), .command_line = START, .keys = keys().ch('x')});
     ASSERT_TRUE(r.completed) << r.failure;
     EXPECT_EQ(r.exit_code, 3);
     EXPECT_FALSE(r.input_ran_out);
 }
 
 INSTANTIATE_TEST_SUITE_P(All, DemoMachine, ::testing::ValuesIn(machine_names()), test_name);
+
+namespace {
+
+// The faults of a Select All list file, read line by line: a control byte
+// (but the CR LF of a line end and a page's form feed), an ERROR line, a
+// vector that does not lie in the range of the heading it stands under (an
+// area line "ssss      pppp ..." or a block line "mmmm oooo pppp ...").
+std::vector<std::string> list_file_faults(const std::string& data) {
+    std::vector<std::string> faults;
+    std::vector<std::string> lines;
+    for (size_t at = 0; at <= data.size();) {
+        size_t end = data.find("\r\n", at);
+        if (end == std::string::npos) end = data.size();
+        lines.push_back(data.substr(at, end - at));
+        at = end + 2;
+    }
+    auto hex = [](const std::string& s, size_t at, size_t n, unsigned& v) {
+        v = 0;
+        if (s.size() < at + n) return false;
+        for (size_t i = at; i < at + n; ++i) {
+            char c = s[i];
+            if (!((c >= '0' && c <= '9') || (c >= 'A' && c <= 'F'))) return false;
+            v = v * 16 + (unsigned)(c <= '9' ? c - '0' : c - 'A' + 10);
+        }
+        return true;
+    };
+    bool ended = false;
+    std::string heading;
+    uint32_t low = 0, end = 0;
+    for (size_t n = 0; n < lines.size(); ++n) {
+        std::string line = lines[n];
+        if (!line.empty() && line[0] == '\f') line = line.substr(1);
+        for (unsigned char c : line)
+            if (c < 0x20 || c == 0x7F) faults.push_back("line " + std::to_string(n + 1) + ": control byte");
+        if (line.find("<END-OF-DATA>") != std::string::npos) ended = true;
+        if (line.rfind("ERROR", 0) == 0) faults.push_back(line);
+        unsigned a, b, c;
+        bool area = hex(line, 0, 4, a) && line.compare(4, 6, "      ") == 0 && hex(line, 10, 4, b) &&
+                    line.size() > 14 && line[14] == ' ';
+        bool block = hex(line, 0, 4, a) && line.size() > 15 && line[4] == ' ' && hex(line, 5, 4, c) &&
+                     line[9] == ' ' && hex(line, 10, 4, b) && line[14] == ' ';
+        if (area || block) {
+            heading = line;
+            low = a * 16u;
+            end = (a + b + 1u) * 16u;
+            continue;
+        }
+        bool vectors = line.rfind(std::string(15, ' ') + "Interrupts ", 0) == 0 ||
+                       line.rfind(std::string(15, ' ') + "Saved irt  ", 0) == 0 ||
+                       (line.rfind(std::string(26, ' '), 0) == 0 && line.size() > 28 && line[28] == '=');
+        if (!vectors) continue;
+        for (size_t p = line.find('='); p != std::string::npos; p = line.find('=', p + 1)) {
+            unsigned seg, off;
+            if (!hex(line, p + 1, 4, seg) || line[p + 5] != ':' || !hex(line, p + 6, 4, off)) continue;
+            uint32_t lin = seg * 16u + off;
+            if (heading.empty() || lin < low || lin >= end)
+                faults.push_back("line " + std::to_string(n + 1) + ": " + line.substr(p - 2, 12) + " not under '" +
+                                 heading + "'");
+        }
+    }
+    if (!ended) faults.push_back("no <END-OF-DATA>");
+    return faults;
+}
+
+}  // namespace
+
+// Select All to a list file: the whole report (no overflow line), nothing
+// but text, every table it lists sound but for the faults a machine was
+// built with, every vector under the range that holds it.
+TEST_P(DemoMachine, SelectAllToAListFileIsWholeAndSound) {
+    SessionResult r = run_session({.machine = machine(GetParam()), .command_line = START,
+                                   .keys = keys().ch('a').ch('f').enter().enter().ch('x')});
+    ASSERT_TRUE(r.completed) << r.failure;
+    EXPECT_EQ(r.exit_code, 3);
+    ASSERT_EQ(r.files.count("QUARN.LST"), 1u);
+    std::vector<std::string> faults = list_file_faults(r.files["QUARN.LST"]);
+    std::vector<std::string> expected;
+    if (GetParam() == "dosbox")  // its second file table, two paragraphs below the first MCB
+        expected = {"ERROR => Faulty system file table at 085C:0000 (over an MCB)"};
+    if (GetParam() == "damaged")
+        expected = {"ERROR => Device driver chain loops back to 0070:0060",
+                    "ERROR => Fault in Memory Control Block chain"};
+    EXPECT_EQ(joined(faults), joined(expected)) << GetParam();
+}

@@ -1,0 +1,42 @@
+// A 486 with a VGA and 32 MB, running a kernel laid out as FreeDOS 1.4's
+// high in the HMA with JemmEx-like memory management (it answers version
+// 5.0 here, so that it runs without the /V a real FreeDOS, 7.10, needs):
+// no FCB table (the list of lists' FCB pointer is 0000:0000), FILES= in two
+// sub-blocks, the disk buffers in the HMA, upper memory linked into the
+// chain with the "SC" block reaching into the adapter segment, where the
+// memory manager keeps its code at CD00h (and the vectors it took point).
+#include "sim/machines/builds.h"
+#include "sim/machines/machine_kit.h"
+
+namespace machines {
+
+void build_freedos() {
+    sim::MachineOptions o = demo_machine_options();
+    o.dos_major = 5;
+    o.dos_minor = 0;
+    o.machine_id = 0xFC;
+    o.cpu_family = 4;
+    o.adapter = sim::Adapter::vga;
+    o.conventional_kb = 640;
+    o.extended_kb = 31 * 1024;
+    o.xms = true;
+    o.dos_high = true;
+    o.hma_free = 0x37CF;
+    o.files = 20;
+    o.buffers = 20;
+    o.upper_memory = sim::UpperMemory::linked;
+    o.umb_start = 0xCD2C;
+    o.umb_paras = 0x32D3;
+    sim::Machine m = sim::build_basic_machine(o);
+    // FreeDOS keeps no FCB table.
+    sim::put_far(far_ptr(m.list_of_lists.seg, (uint16_t)(m.list_of_lists.off + 0x1A)), far_ptr(0, 0));
+    // The memory manager's code between the VGA ROM and the first UMB, in
+    // the "SC" block; the vectors it took point there.
+    sim::write_option_rom(0xC000, 0x4E, "VGA BIOS");
+    sim::fill(far_ptr(0xCD00, 0), 0x2C0, 0x90);
+    for (uint8_t v : {0x06, 0x13, 0x15, 0x19, 0x4B}) hook(v, 0xCD00, (uint16_t)(0x10 + v));
+    set_uart(0x3F8, 12, 0x03);
+    no_memory(0xB000, 0xB800);
+}
+
+}  // namespace machines
