@@ -20,6 +20,7 @@
 #include "host/printer.h"
 #include "host/renderer.h"
 #include "host/version.h"
+#include "host/snapshot_commands.h"
 
 namespace {
 
@@ -81,7 +82,13 @@ int main(int argc, char** argv) {
     if (!opt.keys_file.empty() && !read_file(opt.keys_file, keys))
         return fail("cannot read the key file " + opt.keys_file);
 
-    machine->build();
+    if (!opt.diff.empty()) return host::diff_command(opt.diff[0], opt.diff[1]);
+    if (!opt.save_snapshot.empty()) return host::save_snapshot_command(*machine, opt);
+    if (!opt.snapshot.empty()) {
+        if (!host::start_snapshot_machine(opt.snapshot)) return 2;
+    } else {
+        machine->build();
+    }
     sim::set_command_tail(sim::dos().current_psp, host::command_tail(host::program_arguments(opt)));
     // The current directory stands for C:\ (the list file lands there).
     char cwd[4096];

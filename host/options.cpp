@@ -65,6 +65,19 @@ Options parse_options(const std::vector<std::string>& args) {
         } else if (name == "--version") {
             if (!no_value()) return o;
             o.version = true;
+        } else if (name == "--snapshot") {
+            if (!take_value()) return o;
+            o.snapshot = value;
+        } else if (name == "--save-snapshot") {
+            if (!take_value()) return o;
+            o.save_snapshot = value;
+        } else if (name == "--diff") {
+            if (has_value || i + 2 >= args.size()) {
+                o.error = "--diff needs two snapshot files";
+                return o;
+            }
+            o.diff = {args[i + 1], args[i + 2]};
+            i += 2;
         } else if (name == "--list-machines") {
             if (!no_value()) return o;
             o.list_machines = true;
@@ -102,7 +115,10 @@ Options parse_options(const std::vector<std::string>& args) {
         }
     }
     if (o.report && o.json) o.error = "--report and --json exclude each other";
-    if (o.no_terminal && o.keys_file.empty() && !o.list_machines && !o.help && !o.version && !o.report && !o.json)
+    if (!o.snapshot.empty() && !o.machine.empty())
+        o.error = "--snapshot and --machine exclude each other (the snapshot is the machine)";
+    else if (o.no_terminal && o.keys_file.empty() && !o.list_machines && !o.help && !o.version && !o.report &&
+             !o.json && o.diff.empty() && o.save_snapshot.empty())
         o.error = "--no-terminal needs --keys FILE (there is no keyboard without the terminal)";
     return o;
 }
@@ -143,6 +159,10 @@ std::string usage_text() {
            "  --printer FILE      keep what the program prints (PRN, LPT1) in FILE\n"
            "  -h, --help          this text\n"
            "  --version           the program's version and this build's\n"
+           "  --snapshot FILE     run on the machine captured in FILE (QUARN /S)\n"
+           "  --save-snapshot FILE  write a snapshot of the simulated machine to FILE\n"
+           "  --diff A.SNP B.SNP  what changed from snapshot A to snapshot B (exit code\n"
+           "                      0 equal, 1 different, 2 a file cannot be used)\n"
            "  --                  the remaining arguments all go to the program\n"
            "The program's exit code is quarn's; 1 is quarn's own (a wrong option, a file\n"
            "it cannot read or write, no terminal to draw on). Ctrl-C leaves at once\n"

@@ -1,5 +1,6 @@
 // I/O ports: CMOS, the VGA graphics controller, UARTs, the PIT and the
 // speaker, the parallel port, the A20 port 92h; the port log.
+#include "dosaccess/machine/recording.h"
 #include "sim/sim_internal.h"
 
 namespace sim {
@@ -190,14 +191,26 @@ void reset_ports() {
 
 using namespace sim;
 
-uint8_t port_in(uint16_t port) {
+static uint8_t device_in(uint16_t port) {
+    Front& f = st().front;
+    uint8_t v = 0xFF;
+    if (f.port_in && f.port_in(port, v)) return v;
     auto it = st().ports.find(port);
     if (it == st().ports.end() || !it->second.in) return 0xFF;
     return it->second.in();
 }
 
+uint8_t port_in(uint16_t port) {
+    uint8_t v = device_in(port);
+    if (machine_recording) record_port_in(port, v);
+    return v;
+}
+
 void port_out(uint16_t port, uint8_t value) {
+    if (machine_recording) record_port_out(port, value);
     State& s = st();
+    Front& f = s.front;
+    if (f.port_out && f.port_out(port, value)) return;
     s.port_log.push_back(PortWrite{port, value});
     s.last_write[port] = value;
     auto it = s.ports.find(port);

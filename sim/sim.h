@@ -504,4 +504,18 @@ struct Checkpoint;
 const Checkpoint* save_checkpoint();     // lives until the process ends
 void restore_checkpoint(const Checkpoint* c);
 
+// ---------------------------------------------------------------------------
+// A machine in front of the simulated PC: the snapshot machine answers the
+// program's interrupts, far calls and port accesses from a captured file and
+// leaves to the simulated PC what it does not answer (each function returns
+// true when it answered). Empty functions let everything through; reset()
+// empties them.
+struct Front {
+    std::function<bool(uint8_t number, Registers&)> interrupt;
+    std::function<bool(FarPtr entry, Registers&)> far_call;
+    std::function<bool(uint16_t port, uint8_t& value)> port_in;
+    std::function<bool(uint16_t port, uint8_t value)> port_out;
+};
+Front& front();
+
 }  // namespace sim

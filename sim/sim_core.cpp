@@ -7,6 +7,7 @@
 #include <cstring>
 #include <new>
 
+#include "dosaccess/machine/recording.h"
 #include "sim/sim_internal.h"
 
 namespace sim {
@@ -262,6 +263,7 @@ const std::vector<Beep>& beeps() { return st().beeps; }
 size_t beep_count() { return st().beeps.size(); }
 
 const Hardware& hardware() { return st().hw; }
+Front& front() { return st().front; }
 Dos& dos() { return st().dos; }
 
 bool interrupts_enabled() { return st().interrupt_flag; }
@@ -302,6 +304,7 @@ void reset(const Hardware& hw_in) {
 using namespace sim;
 
 uint8_t peek_byte(uint16_t seg, uint16_t off) {
+    if (machine_recording) record_read(seg, off, 1);
     // The BIOS tick count is kept true when the program reads it directly,
     // so that loops polling 0040:006C see time pass.
     if (linear(seg, off) == 0x46C) {
@@ -341,6 +344,7 @@ static bool plain_block(uint16_t seg, uint16_t off, uint16_t n) {
 
 void peek_block(uint16_t seg, uint16_t off, void* dst, uint16_t n) {
     uint8_t* d = static_cast<uint8_t*>(dst);
+    if (machine_recording) record_read(seg, off, n);
     if (plain_block(seg, off, n)) {
         std::memcpy(d, st().image.data() + linear(seg, off), n);
         return;
@@ -363,21 +367,29 @@ void poke_block(uint16_t seg, uint16_t off, const void* src, uint16_t n) {
 static void enter_flags(Registers& r) { r.flags = (uint16_t)((r.flags & FLAGS_LOADED) | 0x0202); }
 
 void call_interrupt(uint8_t number, Registers& r) {
+    const Registers in = r;
     enter_flags(r);
     State& s = st();
-    const uint32_t lin = linear(get_vector(number));
-    State::VectorHandler& v = s.vector_handlers[number];
-    if (v.generation != s.handler_generation || v.lin != lin) {
-        v.lin = lin;
-        v.generation = s.handler_generation;
-        v.handler = handler_at(lin);
+    Front& f = s.front;
+    if (!f.interrupt || !f.interrupt(number, r)) {
+        const uint32_t lin = linear(get_vector(number));
+        State::VectorHandler& v = s.vector_handlers[number];
+        if (v.generation != s.handler_generation || v.lin != lin) {
+            v.lin = lin;
+            v.generation = s.handler_generation;
+            v.handler = handler_at(lin);
+        }
+        run_handler(v.handler, r);
     }
-    run_handler(v.handler, r);
+    if (machine_recording) record_call(RECORD_INT, number, far_ptr(0, 0), in, r);
 }
 
 void call_far_entry(Registers& r, FarPtr entry) {
+    const Registers in = r;
     enter_flags(r);
-    run_at(entry, r);
+    Front& f = st().front;
+    if (!f.far_call || !f.far_call(entry, r)) run_at(entry, r);
+    if (machine_recording) record_call(RECORD_FAR, 0, entry, in, r);
 }
 
 void halt_machine() {

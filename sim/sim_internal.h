@@ -141,6 +141,8 @@ struct State {
     std::string stdout_text;
     Hooks hooks;
 
+    Front front;
+
     // watching writes (checkpoint.cpp)
     WriteWatch write_watch = nullptr;
     Writer writer = Writer::service;   // who the writes going on now are for

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <stdint.h>
+#include "base/text.h"
 
 struct RunConfig {
     uint16_t screen_lines;       // 25, 43 or 50
@@ -11,7 +12,11 @@ struct RunConfig {
     bool show_all;               // /A
     bool no_network;             // /N (recorded only)
     bool no_incompatible;        // /X
-    bool switch_s, switch_t;     // /S, /T (recorded only)
+    bool switch_s, switch_t;     // /S: write a machine snapshot; /T (recorded only)
+    Text<8> snapshot_name;       // /Sname (QUARN), letters, digits and _
+    bool snapshot_name_bad;      // /S with a name that breaks those rules
+    uint16_t snapshot_extended_kb;  // /Sname:KB, extended memory kept (1024)
+    uint16_t snapshot_ems_pages;    // /Sname:KB:PAGES, EMS pages kept (64)
     uint16_t check_area_size;    // /C: 256, 512, 1024 or 2048 bytes
     bool umb_search_given;
     bool umb_scan_form;

@@ -72,6 +72,25 @@ bool file_write(uint16_t handle, const char* s, uint16_t n) {
     return true;
 }
 
+bool file_write_far(uint16_t handle, uint16_t seg, uint16_t off, uint16_t n) {
+    Registers r = {};
+    r.ax = 0x4000;
+    r.bx = handle;
+    r.cx = n;
+    r.ds = seg;
+    r.dx = off;
+    call_interrupt(0x21, r);
+    return !carry(r) && r.ax == n;
+}
+
+bool file_delete(const char* path, uint16_t n) {
+    Registers r = {};
+    r.ax = 0x4100;
+    path_registers(r, path, n);
+    call_interrupt(0x21, r);
+    return !carry(r);
+}
+
 void file_rewind(uint16_t handle) {
     Registers r = {};
     r.ax = 0x4200;  // from the start of the file

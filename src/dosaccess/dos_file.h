@@ -23,6 +23,10 @@ uint16_t file_read(uint16_t handle, void* dest, uint16_t n);
 // an error or writes fewer bytes than asked (a full disk does so without an
 // error code).
 bool file_write(uint16_t handle, const char* s, uint16_t n);
+// AH=40h straight from memory at seg:off (no copy through the transfer
+// buffer); false as file_write.
+bool file_write_far(uint16_t handle, uint16_t seg, uint16_t off, uint16_t n);
+bool file_delete(const char* path, uint16_t n);                       // AH=41h
 void file_rewind(uint16_t handle);                                    // AX=4200h, to 0
 bool file_close(uint16_t handle);                                     // AH=3Eh
 bool file_attributes(const char* path, uint16_t n, uint16_t& attributes);  // AX=4300h: CX

@@ -27,3 +27,10 @@ void ems_restore_map(uint16_t handle) { ems_call(0x4800, handle); }
 bool ems_map_page0(uint16_t handle, uint16_t logical_page) {
     return hi(ems_call(0x4400, handle, logical_page).ax) == 0;
 }
+
+bool ems_free_pages(uint16_t& free, uint16_t& total) {
+    Registers r = ems_call(0x4200);
+    free = r.bx;
+    total = r.dx;
+    return hi(r.ax) == 0;
+}

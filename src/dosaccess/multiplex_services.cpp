@@ -46,3 +46,17 @@ uint16_t qemm_first_umb(FarPtr entry, const Registers& check) {
     call_far_entry(r, entry);
     return carry(r) ? 0 : r.bx;
 }
+
+FarPtr xms_entry_point() {
+    if (lo(multiplex_call(0x4300).ax) != 0x80) return far_ptr(0, 0);
+    Registers r = multiplex_call(0x4310);
+    return far_ptr(r.es, r.bx);
+}
+
+void xms_free_kb(FarPtr entry, uint16_t& largest, uint16_t& total) {
+    Registers r = {};
+    r.ax = 0x0800;
+    call_far_entry(r, entry);
+    largest = r.ax;
+    total = r.dx;
+}

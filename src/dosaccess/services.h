@@ -91,6 +91,12 @@ FarPtr alternate_multiplex_entry(uint8_t mux, const Registers& answer);
 // installation check returned.
 uint16_t qemm_first_umb(FarPtr entry, const Registers& check);
 
+// The XMS driver (INT 2Fh AX=4300h answers AL=80h): its entry point from
+// AX=4310h, 0000:0000 when there is none; AH=08h through it: the largest
+// free block (AX) and all free extended memory (DX), in KB.
+FarPtr xms_entry_point();
+void xms_free_kb(FarPtr entry, uint16_t& largest, uint16_t& total);
+
 // INT 67h (ems_services.cpp)
 uint8_t ems_status();                // AH=40h: AH, 0 when the manager works
 uint16_t ems_page_frame();           // AH=41h: BX, FFFFh on failure
@@ -100,3 +106,5 @@ bool ems_save_map(uint16_t handle);  // AH=47h: true when the manager saved it
 void ems_restore_map(uint16_t handle);  // AH=48h
 // AH=44h: the logical page into physical page 0; true when mapped.
 bool ems_map_page0(uint16_t handle, uint16_t logical_page);
+// AH=42h: the unallocated pages (BX) and all pages (DX); false on failure.
+bool ems_free_pages(uint16_t& free, uint16_t& total);

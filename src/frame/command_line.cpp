@@ -121,6 +121,41 @@ void take_report_letters(const Param& p) {
     run_config.report_letters[n] = 0;
 }
 
+// A decimal number of at most five digits ending at ':' or the end; false
+// for anything else or a value over the limit.
+bool decimal_at(const Param& p, uint16_t& i, uint16_t limit, uint16_t& value) {
+    uint32_t v = 0;
+    uint16_t digits = 0;
+    while (i < p.length() && p.ch[i] >= '0' && p.ch[i] <= '9' && digits < 6) {
+        v = v * 10 + (uint32_t)(p.ch[i++] - '0');
+        ++digits;
+    }
+    if (digits == 0 || v > limit || (i < p.length() && p.ch[i] != ':')) return false;
+    value = (uint16_t)v;
+    return true;
+}
+
+// /S[name][:KB[:PAGES]]: the snapshot's file name (the list file's rules:
+// up to 8 letters, digits or _, QUARN when none is given), the kilobytes of
+// extended memory and the EMS pages it keeps.
+void parse_snapshot_switch(const Param& p) {
+    run_config.switch_s = true;
+    run_config.snapshot_name = "QUARN";
+    run_config.snapshot_name_bad = false;
+    uint16_t i = 2;
+    Text<8> name;
+    while (i < p.length() && p.ch[i] != ':') {
+        if (!file_name_char(p.ch[i]) || name.length() == 8) run_config.snapshot_name_bad = true;
+        name.append(p.ch[i++]);
+    }
+    if (!name.empty()) run_config.snapshot_name = name;
+    if (i < p.length() && !decimal_at(p, ++i, 65535, run_config.snapshot_extended_kb))
+        run_config.snapshot_name_bad = true;
+    if (i < p.length() && !decimal_at(p, ++i, 4096, run_config.snapshot_ems_pages))
+        run_config.snapshot_name_bad = true;
+    if (i < p.length()) run_config.snapshot_name_bad = true;
+}
+
 [[noreturn]] void show_usage() {
     for (const char* line : usage_text) stdout_line(line);
     screen_array_release();
@@ -136,6 +171,10 @@ void parse_command_line() {
     run_config.no_incompatible = false;
     run_config.switch_s = false;
     run_config.switch_t = false;
+    run_config.snapshot_name = "QUARN";
+    run_config.snapshot_name_bad = false;
+    run_config.snapshot_extended_kb = 1024;
+    run_config.snapshot_ems_pages = 64;
     run_config.umb_search_given = false;
     run_config.umb_scan_form = false;
     run_config.umb_list_form = false;
@@ -158,7 +197,7 @@ void parse_command_line() {
             run_config.check_area_size = check_size(p.at1(3));
             break;
         case 'D': run_config.debug_mode = true; break;
-        case 'S': run_config.switch_s = true; break;
+        case 'S': parse_snapshot_switch(p); break;
         case 'T': run_config.switch_t = true; break;
         case 'A': run_config.show_all = true; break;
         case 'N': run_config.no_network = true; break;

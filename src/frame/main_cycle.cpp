@@ -3,6 +3,7 @@
 #include "dosaccess/environment.h"
 #include "dosaccess/services.h"
 #include "dosaccess/snapshot.h"
+#include "frame/capture.h"
 #include "frame/command_line.h"
 #include "frame/debug_screens.h"
 #include "frame/report_cycle.h"
@@ -58,6 +59,7 @@ void program_main() {
     parse_command_line();
     read_dos_data();
     if (run_config.report_only) report_once();
+    if (run_config.switch_s) capture_machine();
     set_screen_mode();
     show_title();
     help_dir = environment_value("QUARN");

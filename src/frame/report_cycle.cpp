@@ -23,12 +23,11 @@ namespace {
 
 // Everything a report is built from starts afresh: nothing a previous
 // cycle selected or found carries over.
-void cycle_reset() {
+void report_state_reset() {
     memmap_cycle_reset();
     screen_array_reset();
     pager_cycle_reset();
     ems_present = false;
-    if (!run_config.debug_mode) set_break_checking(false);
     sel.interrupts_alone = false;
     sel.drivers_alone = false;
     exit_requested = false;
@@ -37,6 +36,11 @@ void cycle_reset() {
     // however the last cycle ended (a skipped pager included), so that the
     // menu's three extra rows are never added twice.
     geometry.page_rows = (int16_t)(run_config.screen_lines - 6);
+}
+
+void cycle_reset() {
+    report_state_reset();
+    if (!run_config.debug_mode) set_break_checking(false);
 }
 
 // The sections, in the order their side effects need: the vector owners,

@@ -8,5 +8,8 @@
 // per-run reset, the driver chain pre-scan, and the chosen sections built
 // in their fixed order.
 void cycle_reset();
+// The reset without switching Ctrl-Break checking off (the capture pass
+// leaves DOS as it is).
+void report_state_reset();
 void driver_prescan_walk();
 void build_report();

@@ -82,3 +82,5 @@ uint16_t hex_value(const char* s, uint16_t n) {
     }
     return sum;
 }
+
+bool file_name_char(char c) { return (c >= '0' && c <= '9') || (c >= 'A' && c <= 'Z') || c == '_'; }

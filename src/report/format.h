@@ -21,6 +21,9 @@ Text<10> dec_2(uint32_t value);
 
 // 0..9 and A..F (upper case only), and the value of such a digit.
 bool is_hex_digit(char c);
+// A character of a list or snapshot file name: a digit, an upper-case
+// letter or _.
+bool file_name_char(char c);
 uint8_t hex_digit_value(char c);
 // The first four characters read as upper-case hexadecimal digits; a
 // character that is not one sets run_config.hex_error and counts as 0.

@@ -23,12 +23,13 @@ struct ConsoleState {
     bool scan_pending;                 // console: the scan code of an extended key
     uint8_t scan;
     bool cursor_behind;                // the BIOS cursor is not yet at col, row
+    bool quiet;                        // nothing reaches the screen (the capture)
 };
 
 const uint16_t MAX_NULL_KEYS = 64;
 uint16_t null_keys;   // BIOS keys of 0000h read one after the other
 
-ConsoleState con = {0xB800, 25, 1, 1, 80, 25, 1, 1, 0x07, false, false, 0, false, 0, false};
+ConsoleState con = {0xB800, 25, 1, 1, 80, 25, 1, 1, 0x07, false, false, 0, false, 0, false, false};
 
 // The BIOS cursor follows the console's position when someone can see it:
 // before a key is read or waited for, before a delay, and before anything
@@ -42,6 +43,7 @@ uint16_t cell_offset(uint8_t col, uint8_t row) {
 
 // Cells go to video memory a row's run at a time, as one block.
 void fill_row(uint8_t row, uint8_t from, uint8_t to) {
+    if (con.quiet) return;
     if (from > to) return;
     uint16_t cells[COLUMNS];
     const uint16_t blank = make_word(con.attr, ' ');
@@ -53,6 +55,7 @@ void fill_row(uint8_t row, uint8_t from, uint8_t to) {
 // Each row of the window moves up as one block of cells: a dump of a large
 // block scrolls tens of thousands of times.
 void scroll_up() {
+    if (con.quiet) return;
     uint8_t cells[COLUMNS * 2];
     uint16_t bytes = (uint16_t)((con.right - con.left + 1) * 2);
     for (uint8_t row = con.top; row < con.bottom; ++row) {
@@ -71,7 +74,7 @@ void line_feed() {
 }
 
 void put_char(char c) {
-    poke_word(con.video_seg, cell_offset(con.col, con.row), make_word(con.attr, (uint8_t)c));
+    if (!con.quiet) poke_word(con.video_seg, cell_offset(con.col, con.row), make_word(con.attr, (uint8_t)c));
     if (con.col < con.right)
         ++con.col;
     else
@@ -84,7 +87,7 @@ bool read_stdin_byte(uint8_t& b) { return file_read(STDIN_HANDLE, &b, 1) == 1; }
 }  // namespace
 
 void sync_cursor() {
-    if (!con.cursor_behind) return;
+    if (con.quiet || !con.cursor_behind) return;
     con.cursor_behind = false;
     set_cursor_position((uint8_t)(con.row - 1), (uint8_t)(con.col - 1));
 }
@@ -115,6 +118,13 @@ void console_init() {
 }
 
 uint16_t console_rows() { return con.rows; }
+
+// The cursor a quiet pass moved is not the screen's: when it ends, the BIOS
+// cursor stays where it was.
+void console_quiet(bool on) {
+    con.quiet = on;
+    con.cursor_behind = false;
+}
 
 void window(uint8_t left, uint8_t top, uint8_t right, uint8_t bottom) {
     if (right > COLUMNS) right = COLUMNS;

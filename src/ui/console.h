@@ -31,6 +31,10 @@ uint16_t console_rows();
 // anything else that uses the BIOS cursor (a mode change, text through DOS,
 // the end of the program).
 void sync_cursor();
+// Quiet: text, clearing and the cursor reach neither video memory nor the
+// BIOS (the cursor position is still kept), so a pass can draw its screens
+// without showing anything.
+void console_quiet(bool on);
 
 // Windows and the cursor; columns and rows count from 1. goto_xy and
 // where_x/where_y are relative to the current window.

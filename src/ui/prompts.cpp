@@ -1,17 +1,12 @@
 #include "ui/prompts.h"
 #include "dosaccess/services.h"
 #include "base/run_config.h"
+#include "report/format.h"
 #include "ui/console.h"
 #include "ui/line_edit.h"
 
 Text<12> list_file_name;
 Text<20> pc_info;
-
-namespace {
-
-bool name_char(char c) { return (c >= '0' && c <= '9') || (c >= 'A' && c <= 'Z') || c == '_'; }
-
-}  // namespace
 
 void ask_list_file() {
     list_file_name = "QUARN";
@@ -26,7 +21,7 @@ void ask_list_file() {
         hide_cursor();
         answer.upper();
         bool valid = true;
-        for (uint16_t i = 0; i < answer.length() && valid; ++i) valid = name_char(answer.ch[i]);
+        for (uint16_t i = 0; i < answer.length() && valid; ++i) valid = file_name_char(answer.ch[i]);
         if (valid) break;
         beep();
     }

@@ -27,6 +27,8 @@ from grouping import COPY, BuildError, GroupTable, ObjectFile, Program  # noqa: 
 
 ROOT = os.path.dirname(os.path.dirname(os.path.dirname(os.path.abspath(__file__))))
 MACHINE = "src/dosaccess/machine/realmode"
+# The recorder of machine snapshots, which both machine sides report to.
+RECORDER = "src/dosaccess/machine/recorder.cpp"
 SIM = "sim"
 PROGRAMS_FILE = "tests/dos/programs.txt"
 
@@ -83,7 +85,7 @@ class Builder:
             if name not in progs:
                 raise BuildError(f"unknown program {name} (not in {PROGRAMS_FILE})")
             srcs = self.collect(progs[name], exclude=(SIM,))
-        return sorted(set(srcs) | set(self.collect([MACHINE])))
+        return sorted(set(srcs) | set(self.collect([MACHINE, RECORDER])))
 
     def test_programs(self):
         progs = {}

@@ -3,8 +3,10 @@
 // offset wraps at 64 KB inside its segment as the contract says; a word at
 // offset FFFFh is read as two bytes (a single access there faults on a 386).
 #include "dosaccess/machine/machine.h"
+#include "dosaccess/machine/recording.h"
 
 uint8_t peek_byte(uint16_t seg, uint16_t off) {
+    if (machine_recording) record_read(seg, off, 1);
     uint8_t v;
     asm volatile("movw %w1, %%fs\n\tmovb %%fs:(%%bx), %0"
                  : "=q"(v) : "r"(seg), "b"(off) : "memory");
@@ -14,6 +16,7 @@ uint8_t peek_byte(uint16_t seg, uint16_t off) {
 uint16_t peek_word(uint16_t seg, uint16_t off) {
     if (off == 0xFFFF)
         return make_word(peek_byte(seg, 0), peek_byte(seg, 0xFFFF));
+    if (machine_recording) record_read(seg, off, 2);
     uint16_t v;
     asm volatile("movw %w1, %%fs\n\tmovw %%fs:(%%bx), %0"
                  : "=r"(v) : "r"(seg), "b"(off) : "memory");
@@ -46,6 +49,7 @@ void poke_word(uint16_t seg, uint16_t off, uint16_t value) {
 // quarter of the string steps), the rest and any wrapping block byte by byte
 // (a doubleword across offset FFFFh faults on a 386).
 void peek_block(uint16_t seg, uint16_t off, void* dst, uint16_t n) {
+    if (machine_recording) record_read(seg, off, n);
     uint16_t d = (uint16_t)(uintptr_t)dst;
     if ((uint32_t)off + n <= 0x10000u) {
         uint16_t dwords = (uint16_t)(n / 4);

@@ -1,0 +1,192 @@
+#include "sim/snapshot/snapshot_file.h"
+
+#include <cstring>
+#include <fstream>
+#include <sstream>
+
+namespace snapshot {
+
+namespace {
+
+uint32_t crc32(const uint8_t* p, size_t n) {
+    uint32_t crc = 0xFFFFFFFFu;
+    for (size_t i = 0; i < n; ++i) {
+        crc ^= p[i];
+        for (int k = 0; k < 8; ++k) crc = (crc >> 1) ^ (0xEDB88320u & (0u - (crc & 1)));
+    }
+    return ~crc;
+}
+
+uint32_t u32(const uint8_t* p) { return p[0] | (p[1] << 8) | (p[2] << 16) | ((uint32_t)p[3] << 24); }
+uint16_t u16(const uint8_t* p) { return (uint16_t)(p[0] | (p[1] << 8)); }
+
+std::string hex(uint64_t v) {
+    std::ostringstream s;
+    s << std::hex << std::uppercase << v << "h";
+    return s.str();
+}
+
+struct Chunk {
+    uint32_t type;
+    size_t at;  // offset of the chunk header in the file
+    const uint8_t* data;
+    uint32_t length;
+};
+
+std::string where(const Chunk& c) { return "chunk " + chunk_name(c.type) + " at byte " + std::to_string(c.at); }
+
+bool fail(std::string& error, const std::string& text) {
+    error = text;
+    return false;
+}
+
+bool put_memory(Snapshot& s, const Chunk& c, uint32_t address, const uint8_t* bytes, uint32_t n, uint8_t fill,
+                std::string& error) {
+    if (address < RECORD_MEMORY_END) {
+        if (n > RECORD_MEMORY_END - address)
+            return fail(error, where(c) + ": memory from " + hex(address) + " runs past the HMA's end");
+        for (uint32_t i = 0; i < n; ++i) {
+            s.memory[address + i] = bytes ? bytes[i] : fill;
+            s.known[address + i] = true;
+        }
+        return true;
+    }
+    return fail(error, where(c) + ": address " + hex(address) + " is beyond the first megabyte and the HMA");
+}
+
+bool put_extended(Snapshot& s, const Chunk& c, uint32_t address, const uint8_t* bytes, uint32_t n, uint8_t fill,
+                  std::string& error) {
+    if (address < 0x100000 || address - 0x100000 > MAX_EXTENDED_BYTES ||
+        n > MAX_EXTENDED_BYTES - (address - 0x100000))
+        return fail(error, where(c) + ": extended memory at " + hex(address) + " is outside 1 MB to 65 MB");
+    uint32_t from = address - 0x100000;
+    if (s.extended.size() < from + n) {
+        s.extended.resize(from + n, 0);
+        s.extended_known.resize(from + n, false);
+    }
+    for (uint32_t i = 0; i < n; ++i) {
+        s.extended[from + i] = bytes ? bytes[i] : fill;
+        s.extended_known[from + i] = true;
+    }
+    return true;
+}
+
+bool take_chunk(Snapshot& s, const Chunk& c, bool& have_info, std::string& error) {
+    const uint8_t* d = c.data;
+    uint32_t n = c.length;
+    if (c.type == CHUNK_INFO) {
+        if (have_info) return fail(error, where(c) + ": a second INFO chunk");
+        if (n < sizeof(SnapshotInfo)) return fail(error, where(c) + ": " + std::to_string(n) + " bytes, too short");
+        std::memcpy(&s.info, d, sizeof(SnapshotInfo));
+        have_info = true;
+        return true;
+    }
+    if (c.type == CHUNK_MEMORY || c.type == CHUNK_EXTENDED) {
+        if (n < 4) return fail(error, where(c) + ": no address");
+        uint32_t address = u32(d);
+        if (c.type == CHUNK_MEMORY) return put_memory(s, c, address, d + 4, n - 4, 0, error);
+        return put_extended(s, c, address, d + 4, n - 4, 0, error);
+    }
+    if (c.type == CHUNK_FILL || c.type == CHUNK_EXTENDED_FILL) {
+        if (n != 9) return fail(error, where(c) + ": " + std::to_string(n) + " bytes, a fill has 9");
+        uint32_t address = u32(d), count = u32(d + 4);
+        if (c.type == CHUNK_FILL) return put_memory(s, c, address, nullptr, count, d[8], error);
+        return put_extended(s, c, address, nullptr, count, d[8], error);
+    }
+    if (c.type == CHUNK_EMS_PAGE) {
+        if (n != 4u + EMS_PAGE_BYTES)
+            return fail(error, where(c) + ": " + std::to_string(n) + " bytes, an EMS page has 16388");
+        if (s.ems_pages.size() >= 32768) return fail(error, where(c) + ": more than 32768 EMS pages");
+        s.ems_pages[{u16(d), u16(d + 2)}] = std::vector<uint8_t>(d + 4, d + n);
+        return true;
+    }
+    if (c.type == CHUNK_CALLS) {
+        if (n % sizeof(RecordedCall) != 0)
+            return fail(error, where(c) + ": " + std::to_string(n) + " bytes, not whole calls of 48 bytes");
+        for (uint32_t i = 0; i < n; i += sizeof(RecordedCall)) {
+            RecordedCall call;
+            std::memcpy(&call, d + i, sizeof call);
+            if (call.kind != RECORD_INT && call.kind != RECORD_FAR)
+                return fail(error, where(c) + ": call " + std::to_string(i / sizeof call) + " of unknown kind " +
+                                       std::to_string(call.kind));
+            s.calls.push_back(call);
+        }
+        return true;
+    }
+    if (c.type == CHUNK_PORTS) {
+        if (n % sizeof(RecordedPort) != 0)
+            return fail(error, where(c) + ": " + std::to_string(n) + " bytes, not whole port reads of 6 bytes");
+        for (uint32_t i = 0; i < n; i += sizeof(RecordedPort)) {
+            RecordedPort p;
+            std::memcpy(&p, d + i, sizeof p);
+            s.ports.push_back(p);
+        }
+        return true;
+    }
+    return true;  // a chunk of a later version: its CRC was good, its data is not needed
+}
+
+}  // namespace
+
+std::string chunk_name(uint32_t type) {
+    std::string name;
+    for (int i = 0; i < 4; ++i) {
+        char ch = (char)(type >> (8 * i));
+        name += (ch >= 0x20 && ch < 0x7F) ? ch : '?';
+    }
+    while (!name.empty() && name.back() == ' ') name.pop_back();
+    return name;
+}
+
+bool parse(const std::string& bytes, Snapshot& out, std::string& error) {
+    const uint8_t* p = reinterpret_cast<const uint8_t*>(bytes.data());
+    const size_t size = bytes.size();
+    if (size < sizeof(SnapshotHeader) || std::memcmp(p, SNAPSHOT_MAGIC, sizeof SNAPSHOT_MAGIC) != 0)
+        return fail(error, "not a machine snapshot (no QUARNSNP header)");
+    uint16_t version = u16(p + 8), header_bytes = u16(p + 10);
+    if (version != SNAPSHOT_VERSION)
+        return fail(error, "snapshot format version " + std::to_string(version) + ", this quarn reads version " +
+                               std::to_string(SNAPSHOT_VERSION));
+    if (header_bytes < sizeof(SnapshotHeader) || header_bytes > size)
+        return fail(error, "file header of " + std::to_string(header_bytes) + " bytes does not fit the file");
+    out = Snapshot();
+    bool have_info = false, ended = false;
+    size_t at = header_bytes;
+    while (at < size) {
+        if (size - at < sizeof(ChunkHeader))
+            return fail(error, "the file ends inside a chunk header at byte " + std::to_string(at));
+        Chunk c{u32(p + at), at, p + at + sizeof(ChunkHeader), u32(p + at + 4)};
+        if (c.length > size - at - sizeof(ChunkHeader))
+            return fail(error, where(c) + ": " + std::to_string(c.length) + " bytes of data run past the file's end");
+        if (crc32(c.data, c.length) != u32(p + at + 8)) return fail(error, where(c) + ": CRC mismatch (damaged)");
+        if (!take_chunk(out, c, have_info, error)) return false;
+        at += sizeof(ChunkHeader) + c.length;
+        if (c.type == CHUNK_END) {
+            ended = true;
+            break;
+        }
+    }
+    if (!ended) return fail(error, "the file ends without its END chunk (cut short)");
+    if (at != size) return fail(error, std::to_string(size - at) + " bytes after the END chunk");
+    if (!have_info) return fail(error, "no INFO chunk (the start-up facts)");
+    return true;
+}
+
+bool load(const std::string& path, Snapshot& out, std::string& error) {
+    std::ifstream in(path, std::ios::binary);
+    if (!in) return fail(error, path + ": cannot be read");
+    in.seekg(0, std::ios::end);
+    std::streamoff n = in.tellg();
+    if (n < 0 || (uint64_t)n > MAX_FILE_BYTES) return fail(error, path + ": larger than 256 MB, not a snapshot");
+    in.seekg(0);
+    std::string bytes((size_t)n, '\0');
+    in.read(bytes.data(), n);
+    if (!in) return fail(error, path + ": cannot be read");
+    if (!parse(bytes, out, error)) {
+        error = path + ": " + error;
+        return false;
+    }
+    return true;
+}
+
+}  // namespace snapshot

@@ -1,0 +1,46 @@
+// Reading a machine snapshot file (src/dosaccess/machine/snapshot_format.h,
+// docs/snapshot-format.md). The reader trusts nothing in the file: every
+// length is checked against what is left, every chunk against its CRC and
+// every address against the memory it names; a damaged or foreign file is
+// refused with a message naming what is wrong.
+#pragma once
+
+#include <stdint.h>
+
+#include <map>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "dosaccess/machine/recording.h"
+#include "dosaccess/machine/snapshot_format.h"
+
+namespace snapshot {
+
+// Extended memory a snapshot may hold (from 1 MB on): 64 MB.
+const uint32_t MAX_EXTENDED_BYTES = 64u << 20;
+// Files larger than this are refused before they are read.
+const uint64_t MAX_FILE_BYTES = 256ull << 20;
+
+struct Snapshot {
+    SnapshotInfo info = {};
+    // The first megabyte and the HMA: the bytes and whether the file holds
+    // them.
+    std::vector<uint8_t> memory = std::vector<uint8_t>(RECORD_MEMORY_END, 0);
+    std::vector<bool> known = std::vector<bool>(RECORD_MEMORY_END, false);
+    // Extended memory from physical 100000h on, as the block move reads it.
+    std::vector<uint8_t> extended;
+    std::vector<bool> extended_known;
+    std::map<std::pair<uint16_t, uint16_t>, std::vector<uint8_t>> ems_pages;  // {handle, page}
+    std::vector<RecordedCall> calls;
+    std::vector<RecordedPort> ports;
+};
+
+// Parses the bytes of a file; false with the reason in error.
+bool parse(const std::string& bytes, Snapshot& out, std::string& error);
+// Reads and parses a file; error names the file.
+bool load(const std::string& path, Snapshot& out, std::string& error);
+
+std::string chunk_name(uint32_t type);
+
+}  // namespace snapshot

@@ -1,0 +1,232 @@
+#include "sim/snapshot/snapshot_machine.h"
+
+#include <cstring>
+#include <memory>
+
+#include "sim/sim.h"
+
+namespace snapshot {
+
+namespace {
+
+struct Machine {
+    Snapshot snap;
+    uint16_t last_out_port = 0xFFFF;
+    uint8_t last_out_value = 0;
+    uint16_t ems_frame = 0;
+    std::vector<uint8_t> ems_saved;  // physical page 0 as it was before a mapping
+};
+
+std::shared_ptr<Machine> machine;
+
+bool same_function(const Registers& a, const Registers& b, int level) {
+    switch (level) {
+    case 0: return a.ax == b.ax && a.bx == b.bx && a.cx == b.cx && a.dx == b.dx;
+    case 1: return a.ax == b.ax;
+    default: return hi(a.ax) == hi(b.ax);
+    }
+}
+
+// The services that take no function number.
+bool takes_no_function(uint8_t number) { return number == 0x11 || number == 0x12; }
+
+// What the session needs live from the simulated PC: the screen, keys,
+// time, files, DOS memory and the program's end. The adapter checks of
+// INT 10h and every fact DOS gives about itself come from the file.
+bool live(uint8_t number, const Registers& r) {
+    uint8_t ah = hi(r.ax);
+    switch (number) {
+    case 0x10: return ah != 0x12 && ah != 0x1A && ah != 0x1B;
+    case 0x15: return ah == 0x86;
+    case 0x16:
+    case 0x17:
+    case 0x1A:
+    case 0x20:
+    case 0x29: return true;
+    case 0x21:
+        switch (ah) {
+        case 0x30: case 0x51: case 0x52: case 0x62: case 0x37: case 0x19: case 0x0E: case 0x35: return false;
+        case 0x33: return lo(r.ax) != 0x06;
+        default: return true;
+        }
+    default: return false;
+    }
+}
+
+// Every register as the recorded call left it (one the call did not change
+// may differ from what this caller passed, as a leftover would).
+void answer(const RecordedCall& c, Registers& r) {
+    uint16_t flags = r.flags;
+    r = c.out;
+    r.flags = (uint16_t)((flags & ~FLAGS_LOADED) | (c.out.flags & FLAGS_LOADED));
+}
+
+uint8_t memory_byte(const Snapshot& s, uint32_t physical, bool& known) {
+    if (physical < RECORD_MEMORY_END) {
+        known = known && s.known[physical];
+        return s.memory[physical];
+    }
+    uint32_t i = physical - 0x100000;
+    if (i < s.extended.size() && s.extended_known[i]) return s.extended[i];
+    known = false;
+    return 0;
+}
+
+uint32_t descriptor_base(uint16_t seg, uint16_t off) {
+    return (uint32_t)sim::read_linear(linear(seg, off)) | ((uint32_t)sim::read_linear(linear(seg, off) + 1) << 8) |
+           ((uint32_t)sim::read_linear(linear(seg, off) + 2) << 16) |
+           ((uint32_t)sim::read_linear(linear(seg, off) + 5) << 24);
+}
+
+// INT 15h AH=87h: CX words from the source descriptor's base to the
+// target's (ES:SI + 18 and + 26). Memory the snapshot does not hold fails
+// the move with AH=01h.
+void block_move(Machine& m, Registers& r) {
+    uint32_t source = descriptor_base(r.es, (uint16_t)(r.si + 18));
+    uint32_t target = descriptor_base(r.es, (uint16_t)(r.si + 26));
+    uint32_t n = (uint32_t)r.cx * 2;
+    bool known = true;
+    for (uint32_t i = 0; i < n; ++i) sim::write_physical(target + i, memory_byte(m.snap, source + i, known));
+    set_hi(r.ax, known ? 0x00 : 0x01);
+    if (known) r.flags &= (uint16_t)~FLAG_CARRY;
+    else r.flags |= FLAG_CARRY;
+}
+
+// INT 67h AH=47h, 44h (physical page 0 only, as the viewer uses it), 48h.
+bool ems_service(Machine& m, Registers& r) {
+    uint8_t ah = hi(r.ax);
+    uint32_t page0 = linear(m.ems_frame, 0);
+    if (ah == 0x47) {
+        m.ems_saved.resize(EMS_PAGE_BYTES);
+        for (uint32_t i = 0; i < EMS_PAGE_BYTES; ++i) m.ems_saved[i] = sim::read_linear(page0 + i);
+        set_hi(r.ax, 0x00);
+        return true;
+    }
+    if (ah == 0x48) {
+        for (uint32_t i = 0; i < m.ems_saved.size(); ++i) sim::write_linear(page0 + i, m.ems_saved[i]);
+        set_hi(r.ax, 0x00);
+        return true;
+    }
+    if (ah == 0x44) {
+        auto it = m.snap.ems_pages.find({r.dx, r.bx});
+        if (lo(r.ax) != 0 || m.ems_frame == 0 || it == m.snap.ems_pages.end()) {
+            set_hi(r.ax, 0x8A);  // logical page out of range
+            return true;
+        }
+        for (uint32_t i = 0; i < EMS_PAGE_BYTES; ++i) sim::write_linear(page0 + i, it->second[i]);
+        set_hi(r.ax, 0x00);
+        return true;
+    }
+    return false;
+}
+
+bool on_interrupt(uint8_t number, Registers& r) {
+    Machine& m = *machine;
+    if (live(number, r)) {
+        sim::run_at(sim::rom_vector(number), r);
+        return true;
+    }
+    if (number == 0x15 && hi(r.ax) == 0x87) {
+        block_move(m, r);
+        return true;
+    }
+    if (number == 0x67 && ems_service(m, r)) return true;
+    const RecordedCall* c = find_call(m.snap, RECORD_INT, number, far_ptr(0, 0), r);
+    if (c) answer(*c, r);
+    return true;
+}
+
+bool on_far_call(FarPtr entry, Registers& r) {
+    const RecordedCall* c = find_call(machine->snap, RECORD_FAR, 0, entry, r);
+    if (c) answer(*c, r);
+    return true;
+}
+
+// The timer and the speaker belong to the session.
+bool live_port(uint16_t port) { return (port >= 0x40 && port <= 0x43) || port == 0x61; }
+
+// A read after the same port write as recorded (an index or a latch bit
+// chose what it gave), else the first read of that port recorded.
+bool on_port_in(uint16_t port, uint8_t& value) {
+    if (live_port(port)) return false;
+    Machine& m = *machine;
+    const RecordedPort* any = nullptr;
+    for (const RecordedPort& p : m.snap.ports) {
+        if (p.port != port) continue;
+        if (p.last_out_port == m.last_out_port && p.last_out_value == m.last_out_value) {
+            any = &p;
+            break;
+        }
+        if (!any) any = &p;
+    }
+    value = any ? any->value : 0xFF;
+    return true;
+}
+
+bool on_port_out(uint16_t port, uint8_t value) {
+    machine->last_out_port = port;
+    machine->last_out_value = value;
+    return !live_port(port);
+}
+
+sim::Adapter sim_adapter(uint8_t a) {
+    switch (a) {
+    case 0: return sim::Adapter::mda;
+    case 1: return sim::Adapter::hercules;
+    case 2: return sim::Adapter::cga;
+    case 3: return sim::Adapter::ega_mono;
+    case 4: return sim::Adapter::ega_64k;
+    case 5: return sim::Adapter::ega_color;
+    case 6: return sim::Adapter::mcga;
+    default: return sim::Adapter::vga;
+    }
+}
+
+Registers function(uint16_t ax) {
+    Registers r = {};
+    r.ax = ax;
+    return r;
+}
+
+}  // namespace
+
+const RecordedCall* find_call(const Snapshot& s, uint8_t kind, uint8_t number, FarPtr entry, const Registers& in) {
+    for (int level = 0; level < 4; ++level) {
+        for (const RecordedCall& c : s.calls) {
+            if (c.kind != kind || c.number != number || c.entry.seg != entry.seg || c.entry.off != entry.off)
+                continue;
+            if (level < 3 ? same_function(c.in, in, level) : takes_no_function(number)) return &c;
+        }
+    }
+    return nullptr;
+}
+
+void start_machine(const Snapshot& s) {
+    auto m = std::make_shared<Machine>();
+    m->snap = s;
+    sim::Hardware hw;
+    hw.adapter = sim_adapter(s.info.adapter);
+    hw.model = s.memory[0xFFFFE];
+    hw.extended_kb = s.info.extended_kb;
+    sim::reset(hw);
+    for (uint32_t i = 0; i < RECORD_MEMORY_END; ++i) sim::write_physical(i, s.memory[i]);
+    sim::set_a20(true);
+    sim::Dos& d = sim::dos();
+    d.major = s.info.dos_major;
+    d.minor = s.info.dos_minor;
+    d.current_psp = s.info.current_psp;
+    if (const RecordedCall* c = find_call(s, RECORD_INT, 0x21, far_ptr(0, 0), function(0x5200)))
+        d.list_of_lists = far_ptr(c->out.es, c->out.bx);
+    if (const RecordedCall* c = find_call(s, RECORD_INT, 0x67, far_ptr(0, 0), function(0x4100)))
+        if (hi(c->out.ax) == 0) m->ems_frame = c->out.bx;
+    sim::set_date(s.info.year, s.info.month, s.info.day);
+    sim::set_time(s.info.hour, s.info.minute, s.info.second, s.info.hundredths);
+    machine = m;
+    sim::Front& f = sim::front();
+    f.interrupt = on_interrupt;
+    f.far_call = on_far_call;
+    f.port_in = on_port_in;
+    f.port_out = on_port_out;
+}
+
+}  // namespace snapshot

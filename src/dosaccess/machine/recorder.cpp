@@ -1,0 +1,182 @@
+// The recorder of a machine snapshot (see recording.h). Its tables are in
+// one DOS block reached with the contract's own peek and poke, with
+// recording paused meanwhile so that its bookkeeping is not recorded.
+#include "dosaccess/machine/recording.h"
+
+bool machine_recording = false;
+
+namespace {
+
+const uint16_t BITMAP_PARAS = RECORD_PAGES / 8 / 16;                       // 34
+const uint16_t PORTS_PARAS = (RECORD_PORT_CAPACITY * sizeof(RecordedPort) + 15) / 16;
+const uint16_t HASH_SLOTS = 2048;                                          // > call capacity
+const uint16_t HASH_PARAS = HASH_SLOTS * 2 / 16;
+const uint16_t CALL_PARAS = sizeof(RecordedCall) / 16;
+static_assert(RECORD_PAGES % 128 == 0, "the bitmap fills whole paragraphs");
+static_assert(HASH_SLOTS > RECORD_CALL_CAPACITY, "the hash keeps free slots");
+
+struct Recorder {
+    uint16_t seg;             // 0: no block, nothing is recorded
+    uint16_t calls, ports;
+    bool overflow;
+    uint16_t last_out_port;
+    uint8_t last_out_value;
+};
+
+Recorder rec = {0, 0, 0, false, 0xFFFF, 0};
+
+uint16_t ports_seg() { return (uint16_t)(rec.seg + BITMAP_PARAS); }
+uint16_t hash_seg() { return (uint16_t)(ports_seg() + PORTS_PARAS); }
+uint16_t call_seg(uint16_t index) { return (uint16_t)(hash_seg() + HASH_PARAS + index * CALL_PARAS); }
+
+// Pauses recording for the recorder's own reads and writes.
+struct Pause {
+    bool was;
+    Pause() : was(machine_recording) { machine_recording = false; }
+    ~Pause() { machine_recording = was; }
+};
+
+void mark_pages(uint32_t from, uint32_t to) {  // linear, both included
+    if (from >= RECORD_MEMORY_END) return;
+    if (to >= RECORD_MEMORY_END) to = RECORD_MEMORY_END - 1;
+    for (uint32_t page = from / RECORD_PAGE_BYTES; page <= to / RECORD_PAGE_BYTES; ++page) {
+        uint16_t off = (uint16_t)(page / 8);
+        uint8_t bit = (uint8_t)(1u << (page % 8));
+        uint8_t b = peek_byte(rec.seg, off);
+        if (!(b & bit)) poke_byte(rec.seg, off, (uint8_t)(b | bit));
+    }
+}
+
+// The key of a call: everything that went in.
+uint16_t call_hash(uint8_t kind, uint8_t number, FarPtr entry, const Registers& in) {
+    uint32_t h = 2166136261u;
+    auto add = [&h](uint16_t w) {
+        h = (h ^ (w & 0xFF)) * 16777619u;
+        h = (h ^ (w >> 8)) * 16777619u;
+    };
+    add(make_word(kind, number));
+    add(entry.seg);
+    add(entry.off);
+    const uint16_t* w = &in.ax;
+    for (uint16_t i = 0; i < 10; ++i) add(w[i]);
+    return (uint16_t)((h ^ (h >> 16)) & (HASH_SLOTS - 1));
+}
+
+bool same_call(const RecordedCall& c, uint8_t kind, uint8_t number, FarPtr entry, const Registers& in) {
+    if (c.kind != kind || c.number != number || c.entry.seg != entry.seg || c.entry.off != entry.off)
+        return false;
+    const uint16_t* a = &c.in.ax;
+    const uint16_t* b = &in.ax;
+    for (uint16_t i = 0; i < 10; ++i)
+        if (a[i] != b[i]) return false;
+    return true;
+}
+
+}  // namespace
+
+uint16_t recording_block_paragraphs() {
+    return (uint16_t)(BITMAP_PARAS + PORTS_PARAS + HASH_PARAS + RECORD_CALL_CAPACITY * CALL_PARAS);
+}
+
+void recording_start(uint16_t block_seg) {
+    machine_recording = false;
+    rec.seg = block_seg;
+    rec.calls = 0;
+    rec.ports = 0;
+    rec.overflow = false;
+    rec.last_out_port = 0xFFFF;
+    rec.last_out_value = 0;
+    uint8_t zero[16] = {};
+    for (uint16_t p = 0; p < BITMAP_PARAS; ++p) poke_block((uint16_t)(rec.seg + p), 0, zero, 16);
+    for (uint16_t p = 0; p < HASH_PARAS; ++p) poke_block((uint16_t)(hash_seg() + p), 0, zero, 16);
+    machine_recording = true;
+}
+
+void recording_stop() { machine_recording = false; }
+
+uint16_t recorded_call_count() { return rec.calls; }
+uint16_t recorded_port_count() { return rec.ports; }
+bool recording_overflowed() { return rec.overflow; }
+
+bool page_recorded(uint16_t page) {
+    if (rec.seg == 0 || page >= RECORD_PAGES) return false;
+    Pause p;
+    return (peek_byte(rec.seg, (uint16_t)(page / 8)) >> (page % 8)) & 1;
+}
+
+RecordedCall recorded_call(uint16_t index) {
+    Pause p;
+    RecordedCall c;
+    peek_block(call_seg(index), 0, &c, sizeof c);
+    return c;
+}
+
+RecordedPort recorded_port(uint16_t index) {
+    Pause p;
+    RecordedPort r;
+    peek_block(ports_seg(), (uint16_t)(index * sizeof r), &r, sizeof r);
+    return r;
+}
+
+void record_read(uint16_t seg, uint16_t off, uint16_t n) {
+    if (rec.seg == 0 || n == 0) return;
+    Pause p;
+    uint32_t start = linear(seg, off);
+    uint32_t first = 0x10000u - off;  // bytes before the offset wraps
+    if (n <= first) {
+        mark_pages(start, start + n - 1);
+    } else {
+        mark_pages(start, start + first - 1);
+        mark_pages(linear(seg, 0), linear(seg, 0) + (n - first) - 1);
+    }
+}
+
+void record_call(uint8_t kind, uint8_t number, FarPtr entry, const Registers& in, const Registers& out) {
+    if (rec.seg == 0) return;
+    Pause p;
+    uint16_t slot = call_hash(kind, number, entry, in);
+    for (;;) {
+        uint16_t held = peek_word(hash_seg(), (uint16_t)(slot * 2));
+        if (held == 0) break;
+        RecordedCall c;
+        peek_block(call_seg((uint16_t)(held - 1)), 0, &c, sizeof c);
+        if (same_call(c, kind, number, entry, in)) return;  // the first answer stands
+        slot = (uint16_t)((slot + 1) & (HASH_SLOTS - 1));
+    }
+    if (rec.calls >= RECORD_CALL_CAPACITY) {
+        rec.overflow = true;
+        return;
+    }
+    RecordedCall c = {};
+    c.kind = kind;
+    c.number = number;
+    c.entry = entry;
+    c.in = in;
+    c.out = out;
+    poke_block(call_seg(rec.calls), 0, &c, sizeof c);
+    ++rec.calls;
+    poke_word(hash_seg(), (uint16_t)(slot * 2), rec.calls);
+}
+
+void record_port_out(uint16_t port, uint8_t value) {
+    rec.last_out_port = port;
+    rec.last_out_value = value;
+}
+
+void record_port_in(uint16_t port, uint8_t value) {
+    if (rec.seg == 0) return;
+    Pause p;
+    for (uint16_t i = 0; i < rec.ports; ++i) {
+        RecordedPort r;
+        peek_block(ports_seg(), (uint16_t)(i * sizeof r), &r, sizeof r);
+        if (r.port == port && r.last_out_port == rec.last_out_port && r.last_out_value == rec.last_out_value)
+            return;
+    }
+    if (rec.ports >= RECORD_PORT_CAPACITY) {
+        rec.overflow = true;
+        return;
+    }
+    RecordedPort r = {port, rec.last_out_port, rec.last_out_value, value};
+    poke_block(ports_seg(), (uint16_t)(rec.ports * sizeof r), &r, sizeof r);
+    ++rec.ports;
+}

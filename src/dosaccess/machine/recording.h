@@ -1,0 +1,71 @@
+// Recording what the program reads from the machine, for a machine snapshot
+// (QUARN /S). While recording is on, both implementations of the machine
+// contract report every memory read, software interrupt, far call and port
+// access here; the recorder keeps
+//   - a bitmap of the 256-byte pages of the first megabyte and the HMA that
+//     were read (their contents are copied when the snapshot is written),
+//   - every distinct call with its registers in and out,
+//   - every distinct port read with the port write before it (an index
+//     register such as the CMOS index selects what the read gives).
+// Its tables live in one DOS memory block the capture takes (AH=48h);
+// nothing is recorded when the block is not given. Recording changes
+// nothing the program sees: the calls run as they would.
+#pragma once
+
+#include <stdint.h>
+#include "dosaccess/machine/machine.h"
+
+// Pages of 256 bytes from linear 0 to the end of the HMA (10FFEFh).
+const uint16_t RECORD_PAGE_BYTES = 256;
+const uint16_t RECORD_PAGES = 4352;
+const uint32_t RECORD_MEMORY_END = 0x10FFF0;
+
+// One recorded call, three paragraphs in the recorder's block.
+struct RecordedCall {
+    uint8_t kind;        // RECORD_INT or RECORD_FAR
+    uint8_t number;      // the interrupt number (0 for a far call)
+    uint16_t reserved;
+    FarPtr entry;        // the far call's entry (0000:0000 for an interrupt)
+    Registers in, out;
+};
+static_assert(sizeof(RecordedCall) == 48, "three paragraphs");
+const uint8_t RECORD_INT = 1;
+const uint8_t RECORD_FAR = 2;
+
+struct RecordedPort {
+    uint16_t port;
+    uint16_t last_out_port;   // the port written last before the read (FFFFh: none)
+    uint8_t last_out_value;
+    uint8_t value;            // what the read gave
+};
+static_assert(sizeof(RecordedPort) == 6, "six bytes");
+
+const uint16_t RECORD_CALL_CAPACITY = 1200;
+const uint16_t RECORD_PORT_CAPACITY = 96;
+// Paragraphs of the recorder's block: bitmap, port table, call hash, calls.
+uint16_t recording_block_paragraphs();
+
+extern bool machine_recording;
+
+// Starts recording into the block (recording_block_paragraphs() long),
+// every table empty.
+void recording_start(uint16_t block_seg);
+void recording_stop();
+// Counts and the overflow mark: a call or port read that found its table
+// full was not kept.
+uint16_t recorded_call_count();
+uint16_t recorded_port_count();
+bool recording_overflowed();
+bool page_recorded(uint16_t page);
+RecordedCall recorded_call(uint16_t index);
+RecordedPort recorded_port(uint16_t index);
+
+// The hooks the two implementations call while machine_recording is set.
+void record_read(uint16_t seg, uint16_t off, uint16_t n);
+void record_call(uint8_t kind, uint8_t number, FarPtr entry, const Registers& in, const Registers& out);
+void record_port_out(uint16_t port, uint8_t value);
+void record_port_in(uint16_t port, uint8_t value);
+
+// Marks a range as read without reading it (a viewer page the capture
+// stands for).
+inline void record_touch(uint16_t seg, uint16_t off, uint16_t n) { record_read(seg, off, n); }

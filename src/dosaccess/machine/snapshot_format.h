@@ -1,0 +1,75 @@
+// The machine snapshot file (NAME.SNP), as QUARN /S writes it and quarn
+// reads it; docs/snapshot-format.md describes it in full. All numbers are
+// little-endian. After the file header come chunks, each a header (type,
+// data length, CRC-32 of the data) and its data; the END chunk closes the
+// file.
+#pragma once
+
+#include <stdint.h>
+#include "dosaccess/machine/machine.h"
+
+const char SNAPSHOT_MAGIC[8] = {'Q', 'U', 'A', 'R', 'N', 'S', 'N', 'P'};
+const uint16_t SNAPSHOT_VERSION = 1;
+
+struct SnapshotHeader {
+    char magic[8];
+    uint16_t version;
+    uint16_t header_bytes;    // sizeof(SnapshotHeader)
+};
+static_assert(sizeof(SnapshotHeader) == 12, "file header");
+
+struct ChunkHeader {
+    uint32_t type;            // four ASCII characters, first one in the low byte
+    uint32_t length;          // bytes of data after the header
+    uint32_t crc;             // CRC-32 (IEEE, reflected) of the data
+};
+static_assert(sizeof(ChunkHeader) == 12, "chunk header");
+
+constexpr uint32_t chunk_type(char a, char b, char c, char d) {
+    return (uint32_t)(uint8_t)a | ((uint32_t)(uint8_t)b << 8) | ((uint32_t)(uint8_t)c << 16) |
+           ((uint32_t)(uint8_t)d << 24);
+}
+
+// The start-up facts, once (chunks may come in any order; END is last).
+const uint32_t CHUNK_INFO = chunk_type('I', 'N', 'F', 'O');
+// Memory of the first megabyte and the HMA: u32 linear address, the bytes.
+const uint32_t CHUNK_MEMORY = chunk_type('M', 'E', 'M', ' ');
+// A run of one byte value: u32 linear address, u32 count, u8 value.
+const uint32_t CHUNK_FILL = chunk_type('F', 'I', 'L', 'L');
+// Extended memory as the BIOS block move reads it: u32 physical address
+// (100000h on), the bytes; XFIL is a run of one value there, laid out as
+// FILL.
+const uint32_t CHUNK_EXTENDED = chunk_type('X', 'M', 'E', 'M');
+const uint32_t CHUNK_EXTENDED_FILL = chunk_type('X', 'F', 'I', 'L');
+// One EMS logical page: u16 handle, u16 page, 16384 bytes.
+const uint32_t CHUNK_EMS_PAGE = chunk_type('E', 'M', 'S', 'P');
+// The recorded calls: RecordedCall records (recording.h) one after another.
+const uint32_t CHUNK_CALLS = chunk_type('C', 'A', 'L', 'L');
+// The recorded port reads: RecordedPort records.
+const uint32_t CHUNK_PORTS = chunk_type('P', 'O', 'R', 'T');
+// The end; no data.
+const uint32_t CHUNK_END = chunk_type('E', 'N', 'D', ' ');
+
+struct SnapshotInfo {
+    uint8_t dos_major, dos_minor;
+    uint8_t adapter;            // DisplayAdapter (probes.h)
+    uint8_t video_mode;
+    uint16_t screen_rows;
+    uint16_t current_psp;       // the capturing program's PSP
+    uint16_t year;
+    uint8_t month, day;
+    uint8_t hour, minute, second, hundredths;
+    uint16_t extended_kb;       // extended memory the BIOS reports (INT 15h AH=88h)
+    uint16_t extended_kb_kept;  // how much of it the snapshot holds, from 1 MB on
+    uint16_t ems_pages_kept;    // EMS logical pages the snapshot holds
+    uint16_t flags;             // SNAPSHOT_*
+    char producer[16];          // "QUARN.EXE" or "quarn", zero-filled
+};
+static_assert(sizeof(SnapshotInfo) == 40, "start-up facts");
+static_assert(__builtin_offsetof(SnapshotInfo, current_psp) == 6, "PSP at 6");
+static_assert(__builtin_offsetof(SnapshotInfo, extended_kb) == 16, "extended memory at 18");
+static_assert(__builtin_offsetof(SnapshotInfo, producer) == 24, "producer at 24");
+
+const uint16_t SNAPSHOT_EMS_FRAME_READ = 0x0001;  // the capture mapped EMS pages (and restored the map)
+
+const uint16_t EMS_PAGE_BYTES = 16384;

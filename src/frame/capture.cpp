@@ -1,0 +1,374 @@
+// The capture: a pass over everything the program reads to build its
+// sections and viewers, with the machine recording (recording.h), then the
+// snapshot file from what was recorded. The pass draws into a quiet console
+// and changes nothing in the machine: Ctrl-Break checking stays as it is,
+// and EMS pages are mapped only over a saved map that is restored.
+#include "frame/capture.h"
+#include "dosaccess/dos_file.h"
+#include "dosaccess/environment.h"
+#include "dosaccess/machine/recording.h"
+#include "dosaccess/machine/snapshot_format.h"
+#include "dosaccess/probes.h"
+#include "dosaccess/services.h"
+#include "dosaccess/snapshot.h"
+#include "frame/capture_file.h"
+#include "frame/program.h"
+#include "frame/report_cycle.h"
+#include "base/run_config.h"
+#include "report/format.h"
+#include "report/screen_array.h"
+#include "ui/console.h"
+#include "ui/pager.h"
+#include "devices/driver_state.h"
+#include "viewer/block_move.h"
+#include "viewer/viewer_state.h"
+
+namespace {
+
+const uint16_t BUFFER_PARAS = 0x400;        // 16 KB: the data of one chunk
+const uint16_t BUFFER_BYTES = 0x4000;
+// The most one page of the conventional dump shows: 48 rows of 64
+// characters (50-row screen, characters only).
+const uint16_t VIEWER_PAGE_BYTES = 3072;
+
+struct Capture {
+    uint16_t recorder_seg;
+    uint16_t buffer_seg;
+    Text<12> file_name;
+    SnapshotInfo info;
+};
+
+Capture cap;
+
+void release_blocks() {
+    if (cap.buffer_seg) dos_free(cap.buffer_seg);
+    if (cap.recorder_seg) dos_free(cap.recorder_seg);
+    cap.buffer_seg = 0;
+    cap.recorder_seg = 0;
+    screen_array_release();
+}
+
+[[noreturn]] void stop(const Text79& line, uint8_t code) {
+    recording_stop();
+    console_quiet(false);
+    release_blocks();
+    stdout_chars(line.ch, line.length());
+    stdout_line("");
+    dos_exit(code);
+}
+
+Text79 file_line(const char* what) {
+    Text79 line = "Error => ";
+    line += cap.file_name;
+    line += what;
+    return line;
+}
+
+// What start-up reads, read again while recording.
+void record_startup() {
+    console_init();
+    dos_version();
+    get_switch_char();
+    take_snapshot();
+    environment_value("QUARN");
+    for (uint16_t i = 1; i <= parameter_count(); ++i) parameter(i);
+    display_adapter();
+    display_rows();
+    vga_present();
+    windows_running();
+    conventional_kb();
+}
+
+// The first page of every dump the line selection offers on this report.
+void touch_viewer_pages() {
+    for (int16_t line = 1; line <= report_lines; ++line) {
+        bar_line = line;
+        viewer.preset = true;
+        preset_from_report_line();
+        if (!viewer.preset) continue;
+        uint32_t bytes = (uint32_t)hex4_value(viewer.paragraphs_default) * 16u;
+        if (viewer.paragraphs_default.equals("FFFF") || bytes > VIEWER_PAGE_BYTES) bytes = VIEWER_PAGE_BYTES;
+        record_touch(hex4_value(viewer.segment_default), hex4_value(viewer.offset_default), (uint16_t)bytes);
+    }
+    viewer.preset = false;
+    bar_line = 1;
+}
+
+// One report as a cycle builds it, for the sections chosen (the menu's
+// rules already applied), with no output: the lines stay in the screen
+// array.
+void build_quietly(const Selections& chosen) {
+    report_state_reset();
+    whole_screen();
+    driver_prescan_walk();
+    sel = chosen;
+    build_report();
+    report_lines = screen_ix;
+    report_loading = false;
+}
+
+Selections chosen(bool ram, bool resident, bool adapter, bool interrupts, bool drivers, bool ints_alone,
+                  bool drivers_alone) {
+    Selections s = {};
+    s.sel_ram_details = ram;
+    s.sel_resident_software = resident;
+    s.sel_adapter_segment = adapter;
+    s.sel_interrupts = interrupts;
+    s.sel_device_drivers = drivers;
+    s.all_selected = ram && adapter && interrupts && drivers;
+    s.interrupts_alone = ints_alone;
+    s.drivers_alone = drivers_alone;
+    return s;
+}
+
+// What the memory managers have free, for comparing two snapshots: the XMS
+// driver (INT 2Fh AX=4300h, its entry from AX=4310h, AH=08h through it),
+// the EMS manager's unallocated pages (AH=42h) and the HMA. Queries only.
+void record_free_memory() {
+    uint16_t a, b;
+    FarPtr entry = xms_entry_point();
+    if (!is_null(entry)) xms_free_kb(entry, a, b);
+    if (ems_present && ems_status() == 0) ems_free_pages(a, b);
+    if (snapshot.dos_major >= 5) hma_free();
+}
+
+// Every report section in each of the forms the menu's rules give them,
+// then what the memory viewers ask before they dump.
+void capture_pass() {
+    record_startup();
+    const Selections passes[3] = {
+        chosen(true, false, true, true, true, false, false),    // Select All
+        chosen(false, true, true, true, false, false, true),    // resident software, drivers alone
+        chosen(false, false, false, false, false, true, true),  // interrupts and drivers alone
+    };
+    for (const Selections& s : passes) {
+        build_quietly(s);
+        touch_viewer_pages();
+    }
+    record_free_memory();
+    viewer_reset();
+    if (expanded_memory_offered()) {
+        uint16_t handles = ems_handle_count();
+        for (uint16_t h = 0; h < handles && h < 256; ++h) ems_handle_pages(h);
+    }
+}
+
+// Memory pages: runs of pages read one after another become MEM chunks of
+// at most 16 KB, and pages of one byte value FILL chunks.
+struct PageRun {
+    uint32_t start;
+    uint32_t bytes;
+    bool fill;
+    uint8_t value;
+};
+
+void flush_run(PageRun& run) {
+    if (run.bytes == 0) return;
+    if (run.fill) {
+        uint8_t prefix[9];
+        uint32_t* words = reinterpret_cast<uint32_t*>(prefix);
+        words[0] = run.start;
+        words[1] = run.bytes;
+        prefix[8] = run.value;
+        snapshot_chunk(CHUNK_FILL, prefix, sizeof prefix, 0, 0);
+    } else {
+        snapshot_chunk(CHUNK_MEMORY, &run.start, 4, cap.buffer_seg, (uint16_t)run.bytes);
+    }
+    run.bytes = 0;
+}
+
+FarPtr page_address(uint16_t page) {
+    uint32_t lin = (uint32_t)page * RECORD_PAGE_BYTES;
+    if (lin < 0x100000) return far_ptr((uint16_t)(lin >> 4), 0);
+    return far_ptr(0xFFFF, (uint16_t)(lin - 0xFFFF0));
+}
+
+bool uniform(const uint8_t* p, uint16_t n) {
+    for (uint16_t i = 1; i < n; ++i)
+        if (p[i] != p[0]) return false;
+    return true;
+}
+
+void write_memory() {
+    PageRun run = {0, 0, false, 0};
+    uint8_t page[RECORD_PAGE_BYTES];
+    for (uint16_t p = 0; p < RECORD_PAGES; ++p) {
+        if (!page_recorded(p)) {
+            flush_run(run);
+            continue;
+        }
+        uint32_t lin = (uint32_t)p * RECORD_PAGE_BYTES;
+        uint16_t n = (uint16_t)(lin + RECORD_PAGE_BYTES > RECORD_MEMORY_END ? RECORD_MEMORY_END - lin
+                                                                            : RECORD_PAGE_BYTES);
+        FarPtr at = page_address(p);
+        peek_block(at.seg, at.off, page, n);
+        bool fill = uniform(page, n);
+        bool joins = run.bytes != 0 && run.start + run.bytes == lin && run.fill == fill &&
+                     (fill ? run.value == page[0] : run.bytes + n <= BUFFER_BYTES);
+        if (!joins) {
+            flush_run(run);
+            run.start = lin;
+            run.fill = fill;
+            run.value = page[0];
+        }
+        if (!fill) poke_block(cap.buffer_seg, (uint16_t)run.bytes, page, n);
+        run.bytes += n;
+    }
+    flush_run(run);
+}
+
+void write_calls() {
+    // One chunk: the calls are copied into the buffer 16 KB at a time, so a
+    // long table becomes several CALL chunks.
+    uint16_t n = recorded_call_count();
+    const uint16_t per_chunk = BUFFER_BYTES / sizeof(RecordedCall);
+    for (uint16_t first = 0; first < n; first = (uint16_t)(first + per_chunk)) {
+        uint16_t k = (uint16_t)(n - first < per_chunk ? n - first : per_chunk);
+        for (uint16_t i = 0; i < k; ++i) {
+            RecordedCall c = recorded_call((uint16_t)(first + i));
+            poke_block(cap.buffer_seg, (uint16_t)(i * sizeof c), &c, sizeof c);
+        }
+        snapshot_chunk(CHUNK_CALLS, nullptr, 0, cap.buffer_seg, (uint16_t)(k * sizeof(RecordedCall)));
+    }
+    uint16_t ports = recorded_port_count();
+    for (uint16_t i = 0; i < ports; ++i) {
+        RecordedPort r = recorded_port(i);
+        poke_block(cap.buffer_seg, (uint16_t)(i * sizeof r), &r, sizeof r);
+    }
+    snapshot_chunk(CHUNK_PORTS, nullptr, 0, cap.buffer_seg, (uint16_t)(ports * sizeof(RecordedPort)));
+}
+
+// The buffer holds n bytes of one value.
+bool buffer_uniform(uint16_t n, uint8_t& value) {
+    uint8_t piece[128];
+    value = peek_byte(cap.buffer_seg, 0);
+    for (uint16_t done = 0; done < n; done = (uint16_t)(done + sizeof piece)) {
+        peek_block(cap.buffer_seg, done, piece, sizeof piece);
+        for (uint8_t b : piece)
+            if (b != value) return false;
+    }
+    return true;
+}
+
+void write_buffer_or_fill(uint32_t type, const void* prefix, uint16_t prefix_n, uint32_t address,
+                          uint16_t n) {
+    uint8_t value;
+    if (type == CHUNK_EXTENDED && buffer_uniform(n, value)) {
+        uint8_t fill[9];
+        uint32_t* words = reinterpret_cast<uint32_t*>(fill);
+        words[0] = address;
+        words[1] = n;
+        fill[8] = value;
+        snapshot_chunk(CHUNK_EXTENDED_FILL, fill, sizeof fill, 0, 0);
+        return;
+    }
+    snapshot_chunk(type, prefix, prefix_n, cap.buffer_seg, n);
+}
+
+// Extended memory from 1 MB on, up to the limit, through the block move.
+void write_extended() {
+    uint32_t kb = cap.info.extended_kb < run_config.snapshot_extended_kb ? cap.info.extended_kb
+                                                                         : run_config.snapshot_extended_kb;
+    cap.info.extended_kb_kept = 0;
+    if (kb == 0 || !move_buffer_take()) return;
+    uint8_t piece[128];
+    for (uint32_t at = 0x100000; at < 0x100000 + kb * 1024; at += MOVE_BYTES) {
+        if (block_move(at) != 0) break;
+        for (uint16_t i = 0; i < MOVE_BYTES; i = (uint16_t)(i + sizeof piece)) {
+            move_buffer_read(i, piece, sizeof piece);
+            poke_block(cap.buffer_seg, i, piece, sizeof piece);
+        }
+        write_buffer_or_fill(CHUNK_EXTENDED, &at, 4, at, MOVE_BYTES);
+        cap.info.extended_kb_kept = (uint16_t)(cap.info.extended_kb_kept + MOVE_BYTES / 1024);
+    }
+    move_buffer_release();
+}
+
+// Up to the limit of EMS pages, handle by handle: each page mapped into
+// physical page 0 over the handle's saved map, copied, and the map restored.
+void write_ems() {
+    cap.info.ems_pages_kept = 0;
+    if (!expanded_memory_offered()) return;
+    uint16_t frame = ems_page_frame();
+    uint16_t handles = ems_handle_count();
+    uint8_t piece[128];
+    for (uint16_t h = 0; h < handles && h < 256; ++h) {
+        uint16_t pages = ems_handle_pages(h);
+        if (pages == 0 || cap.info.ems_pages_kept >= run_config.snapshot_ems_pages) continue;
+        if (!ems_save_map(h)) continue;
+        for (uint16_t p = 0; p < pages && cap.info.ems_pages_kept < run_config.snapshot_ems_pages; ++p) {
+            if (!ems_map_page0(h, p)) break;
+            for (uint16_t i = 0; i < EMS_PAGE_BYTES; i = (uint16_t)(i + sizeof piece)) {
+                peek_block(frame, i, piece, sizeof piece);
+                poke_block(cap.buffer_seg, i, piece, sizeof piece);
+            }
+            uint16_t prefix[2] = {h, p};
+            snapshot_chunk(CHUNK_EMS_PAGE, prefix, sizeof prefix, cap.buffer_seg, EMS_PAGE_BYTES);
+            ++cap.info.ems_pages_kept;
+            cap.info.flags |= SNAPSHOT_EMS_FRAME_READ;
+        }
+        ems_restore_map(h);
+    }
+}
+
+void fill_info() {
+    SnapshotInfo& i = cap.info;
+    i = {};
+    i.dos_major = (uint8_t)snapshot.dos_major;
+    i.dos_minor = (uint8_t)snapshot.dos_minor;
+    i.adapter = display_adapter();
+    i.video_mode = video_mode();
+    i.screen_rows = display_rows();
+    i.current_psp = snapshot.current_psp;
+    Date d = today();
+    TimeOfDay t = time_of_day();
+    i.year = d.year;
+    i.month = d.month;
+    i.day = d.day;
+    i.hour = t.hour;
+    i.minute = t.minute;
+    i.second = t.second;
+    i.hundredths = t.hundredths;
+    i.extended_kb = snapshot.MachineId == AT_CLASS ? cmos_extended_kb() : 0;
+    const char producer[] = "QUARN";
+    for (uint16_t k = 0; k < sizeof producer; ++k) i.producer[k] = producer[k];
+}
+
+}  // namespace
+
+void capture_machine() {
+    cap.file_name = run_config.snapshot_name;
+    cap.file_name += ".SNP";
+    if (run_config.snapshot_name_bad)
+        stop("Error => /Sname:KB:PAGES takes up to 8 letters, digits or _", EXIT_SNAPSHOT_NAME);
+    run_config.debug_mode = false;
+    run_config.screen_lines = 25;
+    geometry.status_row = 24;
+    geometry.key_row = 25;
+    geometry.page_bottom = 23;
+    cap.recorder_seg = dos_allocate(recording_block_paragraphs());
+    cap.buffer_seg = dos_allocate(BUFFER_PARAS);
+    if (cap.recorder_seg == 0 || cap.buffer_seg == 0)
+        stop("Not enough memory for the snapshot", EXIT_NO_MEMORY);
+    console_quiet(true);
+    recording_start(cap.recorder_seg);
+    capture_pass();
+    recording_stop();
+    if (recording_overflowed()) stop("Too many calls to record for the snapshot", EXIT_NO_MEMORY);
+    fill_info();
+    if (!snapshot_file_create(cap.file_name)) stop(file_line(" cannot be created"), EXIT_SNAPSHOT_WRITE);
+    // The facts hold how much extended and EMS memory was kept, known only
+    // after the copies: INFO comes last (a reader takes chunks in any order).
+    write_memory();
+    write_calls();
+    write_extended();
+    write_ems();
+    snapshot_chunk(CHUNK_INFO, &cap.info, sizeof cap.info, 0, 0);
+    bool ok = snapshot_file_finish(cap.file_name);
+    if (!ok) stop(file_line(" not written (disk full or write error)"), EXIT_SNAPSHOT_WRITE);
+    Text79 line = cap.file_name;
+    line += " written, ";
+    line += dec_text(snapshot_file_bytes());
+    line += " bytes";
+    stop(line, 0);
+}

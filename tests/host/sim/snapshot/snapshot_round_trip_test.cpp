@@ -1,0 +1,90 @@
+// A machine captured with QUARN /S and replayed with the snapshot machine
+// gives the same list files as the machine itself, for every report
+// section, apart from the lines of the program's own blocks.
+#include <gtest/gtest.h>
+
+#include <regex>
+
+#include "frame/program.h"
+#include "host/snapshot_diff.h"
+#include "sim/machines/machines.h"
+#include "sim/snapshot/snapshot_machine.h"
+#include "support/report_lines.h"
+#include "support/session.h"
+
+namespace machines {
+void PrintTo(const MachineEntry& m, std::ostream* os) { *os << m.name; }
+}  // namespace machines
+
+namespace {
+
+// Select All, Resident Software with the adapter segment, interrupts and
+// drivers, interrupts and drivers alone: each to its own list file.
+const std::string REPORT_KEYS = "aFALL\r\r" "etidFRES\r\r" "idFALONE\r\r" "x";
+const char* const LIST_FILES[] = {"ALL.LST", "RES.LST", "ALONE.LST"};
+
+// The lines of the capturing (or the running) program's own blocks, the
+// free block after them and its line in the resident software list left
+// out: each run has its own.
+std::vector<std::string> without_own_blocks(const std::vector<std::string>& lines) {
+    static const std::regex own_psp("PSP  [0-9A-F]{4} = .*\\(Current program\\)");
+    static const std::regex own_resident("[0-9A-F]{4}  .*\\(Current program\\)");
+    std::vector<std::string> out;
+    bool after_own = false;
+    for (size_t i = 0; i < lines.size(); ++i) {
+        if (std::regex_match(lines[i], own_psp)) {
+            ++i;  // the block's MCB line
+            after_own = true;
+            continue;
+        }
+        if (after_own && lines[i].rfind("PSP  0000 = Memory not allocated", 0) == 0) {
+            ++i;
+            after_own = false;
+            continue;
+        }
+        after_own = false;
+        if (std::regex_match(lines[i], own_resident)) continue;
+        out.push_back(lines[i]);
+    }
+    return out;
+}
+
+std::string capture(const machines::MachineEntry& m, const std::string& switches = "/S") {
+    SessionResult r = run_session({.machine = m.build, .command_line = switches});
+    EXPECT_EQ(r.exit_code, 0) << r.standard_output;
+    return r.files["QUARN.SNP"];
+}
+
+class RoundTrip : public ::testing::TestWithParam<machines::MachineEntry> {};
+
+TEST_P(RoundTrip, ListFilesOfEverySectionEqualTheMachinesOwn) {
+    const machines::MachineEntry& m = GetParam();
+    std::string file = capture(m);
+    ASSERT_FALSE(file.empty());
+    SessionResult direct = run_session({.machine = m.build, .keys = REPORT_KEYS});
+    SessionResult replay = run_session({.machine =
+                                            [&file] {
+                                                snapshot::Snapshot s;
+                                                std::string error;
+                                                if (!snapshot::parse(file, s, error)) abort();
+                                                snapshot::start_machine(s);
+                                            },
+                                        .keys = REPORT_KEYS});
+    ASSERT_EQ(direct.exit_code, 3);
+    ASSERT_EQ(replay.exit_code, 3);
+    for (const char* name : LIST_FILES) {
+        SCOPED_TRACE(name);
+        EXPECT_EQ(support::joined(without_own_blocks(host::list_file_report_lines(replay.files[name]))),
+                  support::joined(without_own_blocks(host::list_file_report_lines(direct.files[name]))));
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(DemoMachines, RoundTrip, ::testing::ValuesIn(machines::all_machines()),
+                         [](const auto& info) {
+                             std::string n = info.param.name;
+                             for (char& c : n)
+                                 if (c == '-') c = '_';
+                             return n;
+                         });
+
+}  // namespace
