@@ -6,8 +6,6 @@
 
 namespace snapshot {
 
-namespace {
-
 uint32_t crc32(const uint8_t* p, size_t n) {
     uint32_t crc = 0xFFFFFFFFu;
     for (size_t i = 0; i < n; ++i) {
@@ -16,6 +14,8 @@ uint32_t crc32(const uint8_t* p, size_t n) {
     }
     return ~crc;
 }
+
+namespace {
 
 uint32_t u32(const uint8_t* p) { return p[0] | (p[1] << 8) | (p[2] << 16) | ((uint32_t)p[3] << 24); }
 uint16_t u16(const uint8_t* p) { return (uint16_t)(p[0] | (p[1] << 8)); }

@@ -42,5 +42,7 @@ bool parse(const std::string& bytes, Snapshot& out, std::string& error);
 bool load(const std::string& path, Snapshot& out, std::string& error);
 
 std::string chunk_name(uint32_t type);
+// The chunks' CRC-32 (IEEE 802.3, reflected).
+uint32_t crc32(const uint8_t* p, size_t n);
 
 }  // namespace snapshot

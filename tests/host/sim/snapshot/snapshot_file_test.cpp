@@ -1,0 +1,216 @@
+// The snapshot reader refuses damaged, cut and hostile files with a message
+// naming what is wrong, and never reads past their end (the host tests run
+// under AddressSanitizer); and what QUARN /S writes, and how it fails.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <random>
+
+#include "sim/machines/machines.h"
+#include "sim/snapshot/snapshot_file.h"
+#include "support/session.h"
+
+namespace {
+
+const machines::MachineEntry& machine(const char* name) { return *machines::find_machine(name); }
+
+// One capture of the XT, made once for the file's tests.
+const std::string& xt_snapshot() {
+    static const std::string file = [] {
+        SessionResult r = run_session({.machine = machine("xt").build, .command_line = "/S"});
+        return r.files["QUARN.SNP"];
+    }();
+    return file;
+}
+
+uint32_t u32_at(const std::string& s, size_t at) {
+    uint32_t v;
+    std::memcpy(&v, s.data() + at, 4);
+    return v;
+}
+void put_u32(std::string& s, size_t at, uint32_t v) { std::memcpy(s.data() + at, &v, 4); }
+
+// A chunk with a correct CRC.
+std::string chunk(const char* type, const std::string& data) {
+    std::string c(12, '\0');
+    std::memcpy(c.data(), type, 4);
+    put_u32(c, 4, (uint32_t)data.size());
+    put_u32(c, 8, snapshot::crc32(reinterpret_cast<const uint8_t*>(data.data()), data.size()));
+    return c + data;
+}
+
+std::string le32(uint32_t v) { return std::string(reinterpret_cast<const char*>(&v), 4); }
+
+// The file with a chunk put in front of its first chunk.
+std::string with_chunk_first(const std::string& file, const std::string& c) { return file.substr(0, 12) + c + file.substr(12); }
+
+std::string refused(const std::string& bytes) {
+    snapshot::Snapshot s;
+    std::string error;
+    EXPECT_FALSE(snapshot::parse(bytes, s, error));
+    return error;
+}
+
+TEST(SnapshotFile, ACaptureReadsBackWithItsFacts) {
+    const std::string& file = xt_snapshot();
+    ASSERT_GT(file.size(), 1000u);
+    snapshot::Snapshot s;
+    std::string error;
+    ASSERT_TRUE(snapshot::parse(file, s, error)) << error;
+    EXPECT_EQ(s.info.dos_major, 3);
+    EXPECT_EQ(s.info.dos_minor, 30);
+    EXPECT_STREQ(s.info.producer, "QUARN");
+    EXPECT_FALSE(s.calls.empty());
+    EXPECT_TRUE(s.known[0x0000]);   // the vector table
+    EXPECT_TRUE(s.known[0xFFFFE]);  // the model byte
+    EXPECT_EQ(s.memory[0xFFFFE], 0xFE);
+    EXPECT_TRUE(s.extended.empty());  // an XT has none
+}
+
+TEST(SnapshotFile, DamagedFilesAreRefusedNamingTheFault) {
+    const std::string& good = xt_snapshot();
+    std::string flipped = good;
+    flipped[40] ^= 0x01;  // inside the first chunk's data
+    std::string version = good;
+    version[8] = 2;
+    std::string huge = good;
+    put_u32(huge, 16, 0xFFFFFFF0u);
+    struct Case {
+        const char* what;
+        std::string bytes;
+        std::string message;
+    } cases[] = {
+        {"empty", "", "not a machine snapshot (no QUARNSNP header)"},
+        {"foreign", "GIF89a" + std::string(100, 'x'), "not a machine snapshot (no QUARNSNP header)"},
+        {"newer version", version, "snapshot format version 2, this quarn reads version 1"},
+        {"one bit changed", flipped, "chunk " + snapshot::chunk_name(u32_at(good, 12)) + " at byte 12: CRC mismatch (damaged)"},
+        {"length past the end", huge, "at byte 12: 4294967280 bytes of data run past the file's end"},
+        {"cut inside a chunk", good.substr(0, good.size() / 2), "run past the file's end"},
+        {"cut before END", good.substr(0, good.size() - 12), "the file ends without its END chunk (cut short)"},
+        {"cut in a header", good.substr(0, 18), "the file ends inside a chunk header at byte 12"},
+        {"bytes after END", good + "xyz", "3 bytes after the END chunk"},
+        {"memory past the HMA", with_chunk_first(good, chunk("MEM ", le32(0x10FF00) + std::string(512, 'a'))),
+         "chunk MEM at byte 12: memory from 10FF00h runs past the HMA's end"},
+        {"fill beyond the HMA", with_chunk_first(good, chunk("FILL", le32(0x200000) + le32(16) + "\x01")),
+         "chunk FILL at byte 12: address 200000h is beyond the first megabyte and the HMA"},
+        {"huge extended fill", with_chunk_first(good, chunk("XFIL", le32(0x100000) + le32(0xFFFFFFFF) + "\x01")),
+         "chunk XFIL at byte 12: extended memory at 100000h is outside 1 MB to 65 MB"},
+        {"part of a call", with_chunk_first(good, chunk("CALL", std::string(47, '\x01'))),
+         "chunk CALL at byte 12: 47 bytes, not whole calls of 48 bytes"},
+        {"call of no kind", with_chunk_first(good, chunk("CALL", std::string(48, '\x07'))),
+         "chunk CALL at byte 12: call 0 of unknown kind 7"},
+        {"short EMS page", with_chunk_first(good, chunk("EMSP", std::string(100, '\0'))),
+         "chunk EMSP at byte 12: 100 bytes, an EMS page has 16388"},
+        {"two INFO", with_chunk_first(good, chunk("INFO", std::string(40, '\0'))), "a second INFO chunk"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        EXPECT_NE(refused(c.bytes).find(c.message), std::string::npos) << refused(c.bytes);
+    }
+}
+
+TEST(SnapshotFile, UnknownChunksOfALaterVersionAreSkipped) {
+    snapshot::Snapshot s;
+    std::string error;
+    EXPECT_TRUE(snapshot::parse(with_chunk_first(xt_snapshot(), chunk("NEW!", "anything")), s, error)) << error;
+}
+
+// Random damage, and damage behind a corrected CRC so that the chunk
+// parsers see it: every file parses or is refused, none is read past.
+TEST(SnapshotFile, RandomDamageIsParsedOrRefusedWithoutReadingPastTheEnd) {
+    const std::string& good = xt_snapshot();
+    std::mt19937 rng(13);
+    for (int round = 0; round < 400; ++round) {
+        std::string bytes = good;
+        switch (round % 4) {
+        case 0: bytes.resize(rng() % bytes.size()); break;
+        case 1:
+            for (int k = 0; k < 8; ++k) bytes[rng() % bytes.size()] = (char)rng();
+            break;
+        case 2: bytes.insert(rng() % bytes.size(), std::string(rng() % 64, (char)rng())); break;
+        case 3: {
+            // Chunk headers (type and length) changed, CRCs made right.
+            size_t at = 12;
+            while (at + 12 <= bytes.size()) {
+                uint32_t n = u32_at(bytes, at + 4);
+                if (n > bytes.size() - at - 12) break;
+                if (rng() % 3 == 0) bytes[at + 12 + (n ? rng() % n : 0)] ^= (char)(1 + rng() % 255);
+                if (rng() % 7 == 0) bytes[at + (rng() % 4)] = "MFXECPIE"[rng() % 8];
+                put_u32(bytes, at + 8,
+                        snapshot::crc32(reinterpret_cast<const uint8_t*>(bytes.data()) + at + 12,
+                                        std::min<size_t>(n, bytes.size() - at - 12)));
+                at += 12 + n;
+            }
+            break;
+        }
+        }
+        snapshot::Snapshot s;
+        std::string error;
+        if (!snapshot::parse(bytes, s, error)) {
+            EXPECT_FALSE(error.empty());
+        }
+    }
+}
+
+// ---------------------------------------------------------------------------
+// QUARN /S
+
+TEST(Capture, WritesTheNamedFileAndSaysItsSize) {
+    SessionResult r = run_session({.machine = machine("at386").build, .command_line = "/Sbefore"});
+    EXPECT_EQ(r.exit_code, 0);
+    ASSERT_EQ(r.files.count("BEFORE.SNP"), 1u);
+    EXPECT_EQ(r.standard_output, "BEFORE.SNP written, " + std::to_string(r.files["BEFORE.SNP"].size()) + " bytes\r\n");
+    // An ordinary machine stays in the tens to a few hundred KB.
+    EXPECT_LT(r.files["BEFORE.SNP"].size(), 400u * 1024);
+}
+
+TEST(Capture, LimitsOfExtendedMemoryAndEmsPagesCanBeRaisedOrLowered) {
+    SessionResult r = run_session({.machine = machine("at386").build, .command_line = "/SSMALL:64:2"});
+    ASSERT_EQ(r.exit_code, 0);
+    snapshot::Snapshot s;
+    std::string error;
+    ASSERT_TRUE(snapshot::parse(r.files["SMALL.SNP"], s, error)) << error;
+    EXPECT_EQ(s.info.extended_kb_kept, 64);
+    EXPECT_EQ(s.info.ems_pages_kept, 2);
+    EXPECT_EQ(s.ems_pages.size(), 2u);
+    EXPECT_EQ(s.extended.size(), 64u * 1024);
+}
+
+TEST(Capture, ChangesNothingOnTheScreenOrBelowTheProgram) {
+    // /? ends before anything reaches the screen: the machine as built.
+    SessionResult before = run_session({.machine = machine("at386").build, .command_line = "/?"});
+    SessionResult after = run_session({.machine = machine("at386").build, .command_line = "/S"});
+    ASSERT_EQ(after.exit_code, 0);
+    // The vector table, DOS and every block below the program, video
+    // memory, upper memory and the HMA as the machine was built. The EMS page
+    // frame's first page is left out: the capture mapped EMS pages there
+    // over the saved map and restored it, and a physical page with nothing
+    // mapped shows what the simulated manager left in it.
+    const uint32_t below_program = 0x0BC2 * 16;
+    ASSERT_GE(before.memory.size(), 0x10FFF0u);
+    EXPECT_TRUE(std::equal(after.memory.begin(), after.memory.begin() + below_program, before.memory.begin()));
+    for (uint32_t i = 0xB8000; i < 0x10FFF0; ++i)
+        if (after.memory[i] != before.memory[i] && (i < 0xD0000 || i >= 0xD4000)) {
+            ADD_FAILURE() << std::hex << "first difference at " << i;
+            break;
+        }
+}
+
+TEST(Capture, ANameOutsideTheRulesEndsWithItsOwnCode) {
+    for (const char* bad : {"/SNINECHARS", "/SA-B", "/SX:12Q", "/SX:1:2:3"}) {
+        SCOPED_TRACE(bad);
+        SessionResult r = run_session({.machine = machine("xt").build, .command_line = bad});
+        EXPECT_EQ(r.exit_code, 7);
+        EXPECT_EQ(r.standard_output, "Error => /Sname:KB:PAGES takes up to 8 letters, digits or _\r\n");
+        EXPECT_TRUE(r.files.empty());
+    }
+}
+
+TEST(Capture, AFullDiskLeavesNoFileAndItsOwnCode) {
+    SessionResult r = run_session({.machine = machine("xt").build, .command_line = "/S", .disk_full = true});
+    EXPECT_EQ(r.exit_code, 9);
+    EXPECT_EQ(r.standard_output, "Error => QUARN.SNP not written (disk full or write error)\r\n");
+    EXPECT_EQ(r.files.count("QUARN.SNP"), 0u);
+}
+
+}  // namespace
