@@ -171,16 +171,16 @@ std::vector<std::string> vector_changes(const SnapshotReports& a, const Snapshot
     std::set<std::string> names;
     for (const auto& [n, _] : va) names.insert(n);
     for (const auto& [n, _] : vb) names.insert(n);
-    std::set<std::string> owners_b;
+    std::set<std::string> owners_a, owners_b;
+    for (const Block& x : ra.blocks) owners_a.insert(x.owner);
     for (const Block& x : rb.blocks) owners_b.insert(x.owner);
     std::vector<std::string> out;
     for (const std::string& n : names) {
         std::string was = va.count(n) ? va[n] : "0000:0000", now = vb.count(n) ? vb[n] : "0000:0000";
         if (was == now) continue;
         std::string old_owner = owner_or_unknown(ra.vector_owner, n), new_owner = owner_or_unknown(rb.vector_owner, n);
-        // Given back: the vector points again where it pointed before the
-        // one that had it went; hooked otherwise.
-        bool given_back = !owners_b.count(old_owner) && old_owner != "no block";
+        // Given back: the block that had the vector went; hooked otherwise.
+        bool given_back = owners_a.count(old_owner) && !owners_b.count(old_owner);
         out.push_back(std::string(given_back ? "given back " : "hooked     ") + n + "h  " + now + " " + new_owner +
                       ", was " + was + " " + old_owner);
     }

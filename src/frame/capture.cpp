@@ -6,6 +6,7 @@
 #include "frame/capture.h"
 #include "dosaccess/dos_file.h"
 #include "dosaccess/environment.h"
+#include "dosaccess/layout/mcb.h"
 #include "dosaccess/machine/recording.h"
 #include "dosaccess/machine/snapshot_format.h"
 #include "dosaccess/probes.h"
@@ -34,6 +35,7 @@ const uint16_t VIEWER_PAGE_BYTES = 3072;
 struct Capture {
     uint16_t recorder_seg;
     uint16_t buffer_seg;
+    uint16_t stage_seg;         // the recorded pages copied aside, 0: none
     Text<12> file_name;
     SnapshotInfo info;
 };
@@ -41,6 +43,8 @@ struct Capture {
 Capture cap;
 
 void release_blocks() {
+    if (cap.stage_seg) dos_free(cap.stage_seg);
+    cap.stage_seg = 0;
     if (cap.buffer_seg) dos_free(cap.buffer_seg);
     if (cap.recorder_seg) dos_free(cap.recorder_seg);
     cap.buffer_seg = 0;
@@ -189,18 +193,64 @@ bool uniform(const uint8_t* p, uint16_t n) {
     return true;
 }
 
+uint16_t page_bytes(uint16_t page) {
+    uint32_t lin = (uint32_t)page * RECORD_PAGE_BYTES;
+    return (uint16_t)(lin + RECORD_PAGE_BYTES > RECORD_MEMORY_END ? RECORD_MEMORY_END - lin : RECORD_PAGE_BYTES);
+}
+
+// The recorded pages are copied aside before the file is created: writing
+// a file changes DOS's own memory (its disk buffers, the file's table
+// entry), so pages copied while it is written would mix two states of DOS.
+// Without the memory for the copy, the pages are read from the machine as
+// they are written.
+void stage_pages() {
+    const uint16_t page_paras = RECORD_PAGE_BYTES / 16;
+    uint16_t count = 0;
+    for (uint16_t p = 0; p < RECORD_PAGES; ++p) count = (uint16_t)(count + page_recorded(p));
+    if (count == 0 || count > 0xFFFF / page_paras) return;
+    cap.stage_seg = dos_allocate((uint16_t)(count * page_paras));
+    if (cap.stage_seg == 0) return;
+    uint8_t page[RECORD_PAGE_BYTES];
+    uint16_t k = 0;
+    const uint32_t header = (uint32_t)(cap.stage_seg - 1) * 16;
+    for (uint16_t p = 0; p < RECORD_PAGES; ++p) {
+        if (!page_recorded(p)) continue;
+        FarPtr at = page_address(p);
+        peek_block(at.seg, at.off, page, page_bytes(p));
+        // The copy's own block is given back in the copy, as DOS frees a
+        // block: free, and one with the free block DOS split off behind
+        // it. The chain reads as it did during the pass.
+        if (header / RECORD_PAGE_BYTES == p) {
+            McbHeader own;
+            peek_block((uint16_t)(cap.stage_seg - 1), 0, &own, sizeof own);
+            McbHeader next;
+            uint16_t next_seg = (uint16_t)(cap.stage_seg + own.size);
+            peek_block(next_seg, 0, &next, sizeof next);
+            own.owner = OWNER_FREE;
+            if (own.signature == MCB_MIDDLE && next.owner == OWNER_FREE && is_mcb_signature(next.signature)) {
+                own.size = (uint16_t)(own.size + next.size + 1);
+                own.signature = next.signature;
+            }
+            for (uint16_t i = 0; i < sizeof own; ++i)
+                page[header % RECORD_PAGE_BYTES + i] = reinterpret_cast<const uint8_t*>(&own)[i];
+        }
+        poke_block((uint16_t)(cap.stage_seg + k++ * page_paras), 0, page, page_bytes(p));
+    }
+}
+
 void write_memory() {
     PageRun run = {0, 0, false, 0};
     uint8_t page[RECORD_PAGE_BYTES];
+    uint16_t staged = 0;
     for (uint16_t p = 0; p < RECORD_PAGES; ++p) {
         if (!page_recorded(p)) {
             flush_run(run);
             continue;
         }
         uint32_t lin = (uint32_t)p * RECORD_PAGE_BYTES;
-        uint16_t n = (uint16_t)(lin + RECORD_PAGE_BYTES > RECORD_MEMORY_END ? RECORD_MEMORY_END - lin
-                                                                            : RECORD_PAGE_BYTES);
-        FarPtr at = page_address(p);
+        uint16_t n = page_bytes(p);
+        FarPtr at = cap.stage_seg ? far_ptr((uint16_t)(cap.stage_seg + staged++ * (RECORD_PAGE_BYTES / 16)), 0)
+                                  : page_address(p);
         peek_block(at.seg, at.off, page, n);
         bool fill = uniform(page, n);
         bool joins = run.bytes != 0 && run.start + run.bytes == lin && run.fill == fill &&
@@ -356,6 +406,7 @@ void capture_machine() {
     recording_stop();
     if (recording_overflowed()) stop("Too many calls to record for the snapshot", EXIT_NO_MEMORY);
     fill_info();
+    stage_pages();
     if (!snapshot_file_create(cap.file_name)) stop(file_line(" cannot be created"), EXIT_SNAPSHOT_WRITE);
     // The facts hold how much extended and EMS memory was kept, known only
     // after the copies: INFO comes last (a reader takes chunks in any order).

@@ -55,6 +55,16 @@ std::string capture(const machines::MachineEntry& m, const std::string& switches
     return r.files["QUARN.SNP"];
 }
 
+// The simulated PC started as the machine in the file.
+std::function<void()> snapshot_machine(const std::string& file) {
+    return [file] {
+        snapshot::Snapshot s;
+        std::string error;
+        if (!snapshot::parse(file, s, error)) abort();
+        snapshot::start_machine(s);
+    };
+}
+
 class RoundTrip : public ::testing::TestWithParam<machines::MachineEntry> {};
 
 TEST_P(RoundTrip, ListFilesOfEverySectionEqualTheMachinesOwn) {
@@ -62,14 +72,7 @@ TEST_P(RoundTrip, ListFilesOfEverySectionEqualTheMachinesOwn) {
     std::string file = capture(m);
     ASSERT_FALSE(file.empty());
     SessionResult direct = run_session({.machine = m.build, .keys = REPORT_KEYS});
-    SessionResult replay = run_session({.machine =
-                                            [&file] {
-                                                snapshot::Snapshot s;
-                                                std::string error;
-                                                if (!snapshot::parse(file, s, error)) abort();
-                                                snapshot::start_machine(s);
-                                            },
-                                        .keys = REPORT_KEYS});
+    SessionResult replay = run_session({.machine = snapshot_machine(file), .keys = REPORT_KEYS});
     ASSERT_EQ(direct.exit_code, 3);
     ASSERT_EQ(replay.exit_code, 3);
     for (const char* name : LIST_FILES) {
@@ -77,6 +80,21 @@ TEST_P(RoundTrip, ListFilesOfEverySectionEqualTheMachinesOwn) {
         EXPECT_EQ(support::joined(without_own_blocks(host::list_file_report_lines(replay.files[name]))),
                   support::joined(without_own_blocks(host::list_file_report_lines(direct.files[name]))));
     }
+}
+
+// The first page of a dump from the line selection: RAM details on the
+// screen, the bar on the tenth line, Enter.
+TEST_P(RoundTrip, TheFirstPageOfADumpEqualsTheMachinesOwn) {
+    const machines::MachineEntry& m = GetParam();
+    std::string file = capture(m);
+    ASSERT_FALSE(file.empty());
+    const std::string keys = KeyScript().ch('r').ch('o').enter().times(9, KeyScript().down()).enter();
+    SessionResult direct = run_session({.machine = m.build, .keys = keys});
+    SessionResult replay = run_session({.machine = snapshot_machine(file), .keys = keys});
+    ASSERT_TRUE(direct.input_ran_out);
+    ASSERT_TRUE(replay.input_ran_out);
+    EXPECT_NE(direct.screen.all_text().find("DISPLAY RAM CONTENTS"), std::string::npos) << direct.screen.all_text();
+    EXPECT_EQ(replay.screen.all_text(), direct.screen.all_text());
 }
 
 INSTANTIATE_TEST_SUITE_P(DemoMachines, RoundTrip, ::testing::ValuesIn(machines::all_machines()),
