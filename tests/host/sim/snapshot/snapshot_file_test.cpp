@@ -208,7 +208,7 @@ TEST(Capture, ANameOutsideTheRulesEndsWithItsOwnCode) {
 
 TEST(Capture, AFullDiskLeavesNoFileAndItsOwnCode) {
     SessionResult r = run_session({.machine = machine("xt").build, .command_line = "/S", .disk_full = true});
-    EXPECT_EQ(r.exit_code, 9);
+    EXPECT_EQ(r.exit_code, 10);
     EXPECT_EQ(r.standard_output, "Error => QUARN.SNP not written (disk full or write error)\r\n");
     EXPECT_EQ(r.files.count("QUARN.SNP"), 0u);
 }
