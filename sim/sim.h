@@ -515,6 +515,9 @@ struct Front {
     std::function<bool(FarPtr entry, Registers&)> far_call;
     std::function<bool(uint16_t port, uint8_t& value)> port_in;
     std::function<bool(uint16_t port, uint8_t value)> port_out;
+    // The processor, when set (cpu_family() and cpuid() of the contract).
+    std::function<uint8_t()> cpu_family;
+    std::function<bool(uint32_t leaf, CpuidResult& out)> cpuid;
 };
 Front& front();
 

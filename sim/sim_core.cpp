@@ -368,6 +368,7 @@ static void enter_flags(Registers& r) { r.flags = (uint16_t)((r.flags & FLAGS_LO
 
 void call_interrupt(uint8_t number, Registers& r) {
     const Registers in = r;
+    if (machine_recording) record_call_before();
     enter_flags(r);
     State& s = st();
     Front& f = s.front;
@@ -386,6 +387,7 @@ void call_interrupt(uint8_t number, Registers& r) {
 
 void call_far_entry(Registers& r, FarPtr entry) {
     const Registers in = r;
+    if (machine_recording) record_call_before();
     enter_flags(r);
     Front& f = st().front;
     if (!f.far_call || !f.far_call(entry, r)) run_at(entry, r);

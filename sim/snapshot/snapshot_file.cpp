@@ -106,10 +106,24 @@ bool take_chunk(Snapshot& s, const Chunk& c, bool& have_info, std::string& error
         for (uint32_t i = 0; i < n; i += sizeof(RecordedCall)) {
             RecordedCall call;
             std::memcpy(&call, d + i, sizeof call);
-            if (call.kind != RECORD_INT && call.kind != RECORD_FAR)
+            if (call.kind < RECORD_INT || call.kind > RECORD_CPUID)
                 return fail(error, where(c) + ": call " + std::to_string(i / sizeof call) + " of unknown kind " +
                                        std::to_string(call.kind));
             s.calls.push_back(call);
+        }
+        return true;
+    }
+    if (c.type == CHUNK_CALL_FILLS) {
+        for (uint32_t i = 0; i < n;) {
+            if (n - i < sizeof(RecordedFill)) return fail(error, where(c) + ": a fill record cut short");
+            RecordedFill f;
+            std::memcpy(&f, d + i, sizeof f);
+            i += sizeof f;
+            if (f.length > n - i || (uint32_t)f.offset + f.length > TRANSFER_SIZE)
+                return fail(error, where(c) + ": a fill of " + std::to_string(f.length) + " bytes at " +
+                                       std::to_string(f.offset) + " does not fit");
+            s.fills.push_back({f.call, f.offset, std::vector<uint8_t>(d + i, d + i + f.length)});
+            i += f.length;
         }
         return true;
     }
@@ -169,6 +183,9 @@ bool parse(const std::string& bytes, Snapshot& out, std::string& error) {
     if (!ended) return fail(error, "the file ends without its END chunk (cut short)");
     if (at != size) return fail(error, std::to_string(size - at) + " bytes after the END chunk");
     if (!have_info) return fail(error, "no INFO chunk (the start-up facts)");
+    for (const Snapshot::Fill& f : out.fills)
+        if (f.call >= out.calls.size())
+            return fail(error, "a fill names call " + std::to_string(f.call) + " of " + std::to_string(out.calls.size()));
     return true;
 }
 

@@ -33,6 +33,11 @@ struct Snapshot {
     std::vector<bool> extended_known;
     std::map<std::pair<uint16_t, uint16_t>, std::vector<uint8_t>> ems_pages;  // {handle, page}
     std::vector<RecordedCall> calls;
+    struct Fill {
+        uint16_t call, offset;       // the call's index in calls; from the transfer buffer's start
+        std::vector<uint8_t> bytes;
+    };
+    std::vector<Fill> fills;
     std::vector<RecordedPort> ports;
 };
 

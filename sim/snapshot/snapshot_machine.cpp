@@ -36,7 +36,7 @@ bool takes_no_function(uint8_t number) { return number == 0x11 || number == 0x12
 bool live(uint8_t number, const Registers& r) {
     uint8_t ah = hi(r.ax);
     switch (number) {
-    case 0x10: return ah != 0x12 && ah != 0x1A && ah != 0x1B;
+    case 0x10: return ah != 0x12 && ah != 0x1A && ah != 0x1B && ah != 0x4F;
     case 0x15: return ah == 0x86;
     case 0x16:
     case 0x17:
@@ -45,20 +45,32 @@ bool live(uint8_t number, const Registers& r) {
     case 0x29: return true;
     case 0x21:
         switch (ah) {
-        case 0x30: case 0x51: case 0x52: case 0x62: case 0x37: case 0x19: case 0x0E: case 0x35: return false;
-        case 0x33: return lo(r.ax) != 0x06;
-        default: return true;
+        // Console and file I/O on the session's handles, the date and time,
+        // the DTA and file search, DOS memory, the end.
+        case 0x01: case 0x02: case 0x06: case 0x07: case 0x08: case 0x09: case 0x0B: case 0x1A: case 0x2A:
+        case 0x2C: case 0x2F: case 0x3C: case 0x3D: case 0x3E: case 0x3F: case 0x40: case 0x41: case 0x42:
+        case 0x43: case 0x48: case 0x49: case 0x4A: case 0x4C: case 0x4E: case 0x4F: return true;
+        case 0x33: return lo(r.ax) != 0x06;           // Ctrl-Break; 3306h is DOS's true version
+        case 0x44: return lo(r.ax) <= 0x07;           // handles; 4408h and up ask about drives
+        default: return false;                        // what DOS says about itself and the machine
         }
     default: return false;
     }
 }
 
 // Every register as the recorded call left it (one the call did not change
-// may differ from what this caller passed, as a leftover would).
-void answer(const RecordedCall& c, Registers& r) {
+// may differ from what this caller passed, as a leftover would), and what
+// it wrote into the transfer buffer.
+void answer(const Snapshot& s, const RecordedCall& c, Registers& r) {
     uint16_t flags = r.flags;
     r = c.out;
     r.flags = (uint16_t)((flags & ~FLAGS_LOADED) | (c.out.flags & FLAGS_LOADED));
+    const uint16_t index = (uint16_t)(&c - s.calls.data());
+    FarPtr buf = transfer_buffer();
+    for (const Snapshot::Fill& f : s.fills)
+        if (f.call == index)
+            for (size_t i = 0; i < f.bytes.size(); ++i)
+                sim::write_linear(linear(buf.seg, (uint16_t)(buf.off + f.offset + i)), f.bytes[i]);
 }
 
 uint8_t memory_byte(const Snapshot& s, uint32_t physical, bool& known) {
@@ -132,13 +144,13 @@ bool on_interrupt(uint8_t number, Registers& r) {
     }
     if (number == 0x67 && ems_service(m, r)) return true;
     const RecordedCall* c = find_call(m.snap, RECORD_INT, number, far_ptr(0, 0), r);
-    if (c) answer(*c, r);
+    if (c) answer(m.snap, *c, r);
     return true;
 }
 
 bool on_far_call(FarPtr entry, Registers& r) {
     const RecordedCall* c = find_call(machine->snap, RECORD_FAR, 0, entry, r);
-    if (c) answer(*c, r);
+    if (c) answer(machine->snap, *c, r);
     return true;
 }
 
@@ -227,6 +239,18 @@ void start_machine(const Snapshot& s) {
     f.far_call = on_far_call;
     f.port_in = on_port_in;
     f.port_out = on_port_out;
+    // The processor as it answered; a 386 without CPUID when the file
+    // does not say.
+    f.cpu_family = [] {
+        const RecordedCall* c = find_call(machine->snap, RECORD_CPU_FAMILY, 0, far_ptr(0, 0), Registers{});
+        return c ? (uint8_t)c->out.ax : (uint8_t)3;
+    };
+    f.cpuid = [](uint32_t leaf, CpuidResult& out) {
+        const RecordedCall* c = find_call(machine->snap, RECORD_CPUID, 0, far_ptr(0, 0), cpuid_registers(leaf));
+        if (!c || carry(c->out) || c->in.ax != (uint16_t)leaf || c->in.bx != (uint16_t)(leaf >> 16)) return false;
+        out = cpuid_result(c->out);
+        return true;
+    };
 }
 
 }  // namespace snapshot

@@ -12,9 +12,10 @@
 //     first recorded read of that port (FFh when none was recorded); port
 //     writes reach nothing (the timer and speaker ports excepted).
 // The simulated PC itself serves what belongs to the session rather than to
-// the machine: the screen (INT 10h apart from the adapter checks), keys,
-// the clock and delays, files, the printer, DOS memory allocation on the
-// captured chain, Ctrl-Break and the program's end.
+// the machine: the screen (INT 10h apart from the adapter checks and the
+// VESA BIOS), keys, the clock and delays, files and handles, the printer,
+// DOS memory allocation on the captured chain, Ctrl-Break and the program's
+// end. The processor answers as recorded.
 #pragma once
 
 #include <string>

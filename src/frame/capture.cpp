@@ -136,12 +136,21 @@ void record_free_memory() {
     if (snapshot.dos_major >= 5) hma_free();
 }
 
+Selections select_all() {
+    Selections s = chosen(true, false, true, true, true, false, false);
+    s.sel_system_info = true;
+    s.sel_drive_info = true;
+    s.sel_screen_info = true;
+    s.sel_country_info = true;
+    return s;
+}
+
 // Every report section in each of the forms the menu's rules give them,
 // then what the memory viewers ask before they dump.
 void capture_pass() {
     record_startup();
     const Selections passes[3] = {
-        chosen(true, false, true, true, true, false, false),    // Select All
+        select_all(),
         chosen(false, true, true, true, false, false, true),    // resident software, drivers alone
         chosen(false, false, false, false, false, true, true),  // interrupts and drivers alone
     };
@@ -280,6 +289,7 @@ void write_calls() {
         }
         snapshot_chunk(CHUNK_CALLS, nullptr, 0, cap.buffer_seg, (uint16_t)(k * sizeof(RecordedCall)));
     }
+    snapshot_chunk(CHUNK_CALL_FILLS, nullptr, 0, recorded_fill_seg(), recorded_fill_bytes());
     uint16_t ports = recorded_port_count();
     for (uint16_t i = 0; i < ports; ++i) {
         RecordedPort r = recorded_port(i);

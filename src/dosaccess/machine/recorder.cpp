@@ -12,22 +12,52 @@ const uint16_t PORTS_PARAS = (RECORD_PORT_CAPACITY * sizeof(RecordedPort) + 15) 
 const uint16_t HASH_SLOTS = 2048;                                          // > call capacity
 const uint16_t HASH_PARAS = HASH_SLOTS * 2 / 16;
 const uint16_t CALL_PARAS = sizeof(RecordedCall) / 16;
+const uint16_t FILL_PARAS = RECORD_FILL_BYTES / 16;
+const uint16_t BEFORE_PARAS = TRANSFER_SIZE / 16;  // the transfer buffer before a call
 static_assert(RECORD_PAGES % 128 == 0, "the bitmap fills whole paragraphs");
 static_assert(HASH_SLOTS > RECORD_CALL_CAPACITY, "the hash keeps free slots");
 
 struct Recorder {
     uint16_t seg;             // 0: no block, nothing is recorded
     uint16_t calls, ports;
+    uint16_t fill_bytes;
     bool overflow;
     uint16_t last_out_port;
     uint8_t last_out_value;
 };
 
-Recorder rec = {0, 0, 0, false, 0xFFFF, 0};
+Recorder rec = {0, 0, 0, 0, false, 0xFFFF, 0};
 
 uint16_t ports_seg() { return (uint16_t)(rec.seg + BITMAP_PARAS); }
 uint16_t hash_seg() { return (uint16_t)(ports_seg() + PORTS_PARAS); }
-uint16_t call_seg(uint16_t index) { return (uint16_t)(hash_seg() + HASH_PARAS + index * CALL_PARAS); }
+uint16_t fill_seg() { return (uint16_t)(hash_seg() + HASH_PARAS); }
+uint16_t before_seg() { return (uint16_t)(fill_seg() + FILL_PARAS); }
+uint16_t call_seg(uint16_t index) { return (uint16_t)(before_seg() + BEFORE_PARAS + index * CALL_PARAS); }
+
+// Keeps what the call changed in the transfer buffer, compared with the
+// copy taken before it.
+void note_fill(uint16_t call) {
+    FarPtr buf = transfer_buffer();
+    uint8_t before[64], after[64];
+    uint16_t first = TRANSFER_SIZE;
+    for (uint16_t at = 0; at < TRANSFER_SIZE && first == TRANSFER_SIZE; at = (uint16_t)(at + sizeof before)) {
+        peek_block(before_seg(), at, before, sizeof before);
+        peek_block(buf.seg, (uint16_t)(buf.off + at), after, sizeof after);
+        for (uint16_t i = 0; i < sizeof before && first == TRANSFER_SIZE; ++i)
+            if (before[i] != after[i]) first = (uint16_t)(at + i);
+    }
+    if (first == TRANSFER_SIZE) return;
+    RecordedFill f = {call, first, (uint16_t)(TRANSFER_SIZE - first)};
+    if (rec.fill_bytes + sizeof f + f.length > RECORD_FILL_BYTES) {
+        rec.overflow = true;
+        return;
+    }
+    poke_block(fill_seg(), rec.fill_bytes, &f, sizeof f);
+    rec.fill_bytes = (uint16_t)(rec.fill_bytes + sizeof f);
+    for (uint16_t i = 0; i < f.length; ++i)
+        poke_byte(fill_seg(), (uint16_t)(rec.fill_bytes + i), peek_byte(buf.seg, (uint16_t)(buf.off + first + i)));
+    rec.fill_bytes = (uint16_t)(rec.fill_bytes + f.length);
+}
 
 // Pauses recording for the recorder's own reads and writes.
 struct Pause {
@@ -75,7 +105,8 @@ bool same_call(const RecordedCall& c, uint8_t kind, uint8_t number, FarPtr entry
 }  // namespace
 
 uint16_t recording_block_paragraphs() {
-    return (uint16_t)(BITMAP_PARAS + PORTS_PARAS + HASH_PARAS + RECORD_CALL_CAPACITY * CALL_PARAS);
+    return (uint16_t)(BITMAP_PARAS + PORTS_PARAS + HASH_PARAS + FILL_PARAS + BEFORE_PARAS +
+                      RECORD_CALL_CAPACITY * CALL_PARAS);
 }
 
 void recording_start(uint16_t block_seg) {
@@ -83,6 +114,7 @@ void recording_start(uint16_t block_seg) {
     rec.seg = block_seg;
     rec.calls = 0;
     rec.ports = 0;
+    rec.fill_bytes = 0;
     rec.overflow = false;
     rec.last_out_port = 0xFFFF;
     rec.last_out_value = 0;
@@ -95,6 +127,19 @@ void recording_start(uint16_t block_seg) {
 void recording_stop() { machine_recording = false; }
 
 uint16_t recorded_call_count() { return rec.calls; }
+uint16_t recorded_fill_bytes() { return rec.fill_bytes; }
+uint16_t recorded_fill_seg() { return fill_seg(); }
+
+void record_call_before() {
+    if (rec.seg == 0) return;
+    Pause p;
+    FarPtr buf = transfer_buffer();
+    uint8_t piece[64];
+    for (uint16_t at = 0; at < TRANSFER_SIZE; at = (uint16_t)(at + sizeof piece)) {
+        peek_block(buf.seg, (uint16_t)(buf.off + at), piece, sizeof piece);
+        poke_block(before_seg(), at, piece, sizeof piece);
+    }
+}
 uint16_t recorded_port_count() { return rec.ports; }
 bool recording_overflowed() { return rec.overflow; }
 
@@ -154,6 +199,7 @@ void record_call(uint8_t kind, uint8_t number, FarPtr entry, const Registers& in
     c.in = in;
     c.out = out;
     poke_block(call_seg(rec.calls), 0, &c, sizeof c);
+    note_fill(rec.calls);
     ++rec.calls;
     poke_word(hash_seg(), (uint16_t)(slot * 2), rec.calls);
 }
@@ -179,4 +225,42 @@ void record_port_in(uint16_t port, uint8_t value) {
     RecordedPort r = {port, rec.last_out_port, rec.last_out_value, value};
     poke_block(ports_seg(), (uint16_t)(rec.ports * sizeof r), &r, sizeof r);
     ++rec.ports;
+}
+
+Registers cpuid_registers(uint32_t leaf) {
+    Registers r = {};
+    r.ax = (uint16_t)leaf;
+    r.bx = (uint16_t)(leaf >> 16);
+    return r;
+}
+
+CpuidResult cpuid_result(const Registers& out) {
+    CpuidResult c;
+    c.eax = out.ax | ((uint32_t)out.bx << 16);
+    c.ebx = out.cx | ((uint32_t)out.dx << 16);
+    c.ecx = out.bp | ((uint32_t)out.si << 16);
+    c.edx = out.di | ((uint32_t)out.ds << 16);
+    return c;
+}
+
+void record_cpu_family(uint8_t family) {
+    Registers in = {};
+    Registers out = {};
+    out.ax = family;
+    record_call(RECORD_CPU_FAMILY, 0, far_ptr(0, 0), in, out);
+}
+
+void record_cpuid(uint32_t leaf, bool present, const CpuidResult& c) {
+    Registers in = cpuid_registers(leaf);
+    Registers out = {};
+    out.ax = (uint16_t)c.eax;
+    out.bx = (uint16_t)(c.eax >> 16);
+    out.cx = (uint16_t)c.ebx;
+    out.dx = (uint16_t)(c.ebx >> 16);
+    out.bp = (uint16_t)c.ecx;
+    out.si = (uint16_t)(c.ecx >> 16);
+    out.di = (uint16_t)c.edx;
+    out.ds = (uint16_t)(c.edx >> 16);
+    out.flags = present ? 0 : FLAG_CARRY;
+    record_call(RECORD_CPUID, 0, far_ptr(0, 0), in, out);
 }

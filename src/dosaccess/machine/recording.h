@@ -31,6 +31,11 @@ struct RecordedCall {
 static_assert(sizeof(RecordedCall) == 48, "three paragraphs");
 const uint8_t RECORD_INT = 1;
 const uint8_t RECORD_FAR = 2;
+// The processor: cpu_family() (out AX the family) and cpuid() (in AX:BX
+// the leaf, low word first; out AX:BX EAX, CX:DX EBX, BP:SI ECX, DI:DS
+// EDX, carry set when there is no CPUID instruction).
+const uint8_t RECORD_CPU_FAMILY = 3;
+const uint8_t RECORD_CPUID = 4;
 
 struct RecordedPort {
     uint16_t port;
@@ -40,7 +45,19 @@ struct RecordedPort {
 };
 static_assert(sizeof(RecordedPort) == 6, "six bytes");
 
+// What a call wrote into the transfer buffer (the only memory of its own
+// the program hands to a service): the buffer from its first changed byte
+// to its end. A byte the service wrote with the value it held already is
+// among them, as it is where the program looks for the answer.
+struct RecordedFill {
+    uint16_t call;            // index of the recorded call
+    uint16_t offset;          // from the start of the transfer buffer
+    uint16_t length;          // bytes that follow the record
+};
+static_assert(sizeof(RecordedFill) == 6, "six bytes");
+
 const uint16_t RECORD_CALL_CAPACITY = 1200;
+const uint16_t RECORD_FILL_BYTES = 12288;
 const uint16_t RECORD_PORT_CAPACITY = 96;
 // Paragraphs of the recorder's block: bitmap, port table, call hash, calls.
 uint16_t recording_block_paragraphs();
@@ -60,10 +77,21 @@ bool page_recorded(uint16_t page);
 RecordedCall recorded_call(uint16_t index);
 RecordedPort recorded_port(uint16_t index);
 
-// The hooks the two implementations call while machine_recording is set.
+// The fills one after another (records and their bytes), fill_bytes long.
+uint16_t recorded_fill_bytes();
+uint16_t recorded_fill_seg();
+
+// The hooks the two implementations call while machine_recording is set
+// (record_call_before right before a call, record_call after it).
 void record_read(uint16_t seg, uint16_t off, uint16_t n);
+void record_call_before();
 void record_call(uint8_t kind, uint8_t number, FarPtr entry, const Registers& in, const Registers& out);
 void record_port_out(uint16_t port, uint8_t value);
+void record_cpu_family(uint8_t family);
+void record_cpuid(uint32_t leaf, bool present, const CpuidResult& r);
+// The registers of a recorded CPUID, and back.
+Registers cpuid_registers(uint32_t leaf);
+CpuidResult cpuid_result(const Registers& out);
 void record_port_in(uint16_t port, uint8_t value);
 
 // Marks a range as read without reading it (a viewer page the capture

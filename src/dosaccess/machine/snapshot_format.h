@@ -45,6 +45,9 @@ const uint32_t CHUNK_EXTENDED_FILL = chunk_type('X', 'F', 'I', 'L');
 const uint32_t CHUNK_EMS_PAGE = chunk_type('E', 'M', 'S', 'P');
 // The recorded calls: RecordedCall records (recording.h) one after another.
 const uint32_t CHUNK_CALLS = chunk_type('C', 'A', 'L', 'L');
+// What recorded calls wrote into the program's transfer buffer:
+// RecordedFill records, each followed by its bytes.
+const uint32_t CHUNK_CALL_FILLS = chunk_type('C', 'F', 'I', 'L');
 // The recorded port reads: RecordedPort records.
 const uint32_t CHUNK_PORTS = chunk_type('P', 'O', 'R', 'T');
 // The end; no data.

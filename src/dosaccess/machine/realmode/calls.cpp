@@ -10,12 +10,14 @@ void call_interrupt(uint8_t number, Registers& r) {
         return;
     }
     Registers in = r;
+    record_call_before();
     rm_int_call(&r, number);
     record_call(RECORD_INT, number, far_ptr(0, 0), in, r);
 }
 
 void call_far_entry(Registers& r, FarPtr entry) {
     Registers in = r;
+    if (machine_recording) record_call_before();
     rm_far_call(&r, ((uint32_t)entry.seg << 16) | entry.off);
     if (machine_recording) record_call(RECORD_FAR, 0, entry, in, r);
 }

@@ -3,6 +3,7 @@
 // 486 lets the alignment check flag (EFLAGS bit 18) change, a processor
 // with CPUID lets the ID flag (bit 21) change. EFLAGS is put back at once.
 #include "dosaccess/machine/machine.h"
+#include "dosaccess/machine/recording.h"
 
 namespace {
 
@@ -32,19 +33,26 @@ bool has_cpuid() { return eflags_bit_changes(EFLAGS_ID); }
 
 }  // namespace
 
+// The one function that holds the CPUID instruction (the verifier allows it
+// nowhere else).
 bool cpuid(uint32_t leaf, CpuidResult& out) {
-    if (!has_cpuid()) return false;
-    uint32_t a, b, c, d;
-    asm volatile("cpuid" : "=a"(a), "=b"(b), "=c"(c), "=d"(d) : "a"(leaf), "c"(0u) : "memory");
-    out.eax = a;
-    out.ebx = b;
-    out.ecx = c;
-    out.edx = d;
-    return true;
+    bool present = has_cpuid();
+    if (!present) out = CpuidResult{0, 0, 0, 0};
+    if (present) {
+        uint32_t a, b, c, d;
+        asm volatile("cpuid" : "=a"(a), "=b"(b), "=c"(c), "=d"(d) : "a"(leaf), "c"(0u) : "memory");
+        out.eax = a;
+        out.ebx = b;
+        out.ecx = c;
+        out.edx = d;
+    }
+    if (machine_recording) record_cpuid(leaf, present, out);
+    return present;
 }
 
 uint8_t cpu_family() {
     CpuidResult r;
-    if (cpuid(1, r)) return (uint8_t)((r.eax >> 8) & 0x0F);
-    return eflags_bit_changes(EFLAGS_AC) ? 4 : 3;
+    uint8_t family = cpuid(1, r) ? (uint8_t)((r.eax >> 8) & 0x0F) : (eflags_bit_changes(EFLAGS_AC) ? 4 : 3);
+    if (machine_recording) record_cpu_family(family);
+    return family;
 }

@@ -24,11 +24,22 @@ const std::string REPORT_KEYS = "aFALL\r\r" "etidFRES\r\r" "idFALONE\r\r" "x";
 const char* const LIST_FILES[] = {"ALL.LST", "RES.LST", "ALONE.LST"};
 
 // The lines of the capturing (or the running) program's own blocks, the
-// free block after them and its line in the resident software list left
-// out: each run has its own.
+// free block after them, its line in the resident software list and in the
+// memory summary left out: each run has its own.
 std::vector<std::string> without_own_blocks(const std::vector<std::string>& lines) {
-    static const std::regex own_psp("PSP  [0-9A-F]{4} = .*\\(Current program\\)");
+    static const std::regex own_psp("PSP  ([0-9A-F]{4}) = (.*?) *\\(Current program\\)");
     static const std::regex own_resident("[0-9A-F]{4}  .*\\(Current program\\)");
+    std::smatch m;
+    std::string own_name = "\x01", own_psp_text = "\x01";
+    for (const std::string& l : lines)
+        if (std::regex_match(l, m, own_psp)) {
+            own_psp_text = m[1];
+            own_name = m[2];
+        }
+    // The summary names the program by its file name even where the
+    // blocks have no name (DOS before 4).
+    const std::regex own_summary("(QUARN|" + std::regex_replace(own_name, std::regex("[^A-Za-z0-9_ ]"), ".") +
+                                 "|Program at PSP " + own_psp_text + ") +[0-9]+ +[0-9]+K +[0-9]+ +[0-9]+K");
     std::vector<std::string> out;
     bool after_own = false;
     for (size_t i = 0; i < lines.size(); ++i) {
@@ -43,7 +54,7 @@ std::vector<std::string> without_own_blocks(const std::vector<std::string>& line
             continue;
         }
         after_own = false;
-        if (std::regex_match(lines[i], own_resident)) continue;
+        if (std::regex_match(lines[i], own_resident) || std::regex_match(lines[i], own_summary)) continue;
         out.push_back(lines[i]);
     }
     return out;
