@@ -172,7 +172,7 @@ void write_char(char c) {
 }
 
 void put_glyph(uint8_t code, uint8_t attribute) {
-    poke_word(con.video_seg, cell_offset(con.col, con.row), make_word(attribute, code));
+    if (!con.quiet) poke_word(con.video_seg, cell_offset(con.col, con.row), make_word(attribute, code));
 }
 
 // The characters that fit on the cursor's row are stored as one block of
@@ -184,7 +184,7 @@ void write_chars(const char* s, uint16_t n) {
         const uint16_t room = (uint16_t)(con.right - con.col + 1);
         const uint16_t k = n < room ? n : room;
         for (uint16_t i = 0; i < k; ++i) cells[i] = make_word(con.attr, (uint8_t)s[i]);
-        poke_block(con.video_seg, cell_offset(con.col, con.row), cells, (uint16_t)(k * 2));
+        if (!con.quiet) poke_block(con.video_seg, cell_offset(con.col, con.row), cells, (uint16_t)(k * 2));
         s += k;
         n = (uint16_t)(n - k);
         if (k < room)

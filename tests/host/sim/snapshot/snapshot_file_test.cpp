@@ -191,7 +191,7 @@ TEST(Capture, ChangesNothingOnTheScreenOrBelowTheProgram) {
     EXPECT_TRUE(std::equal(after.memory.begin(), after.memory.begin() + below_program, before.memory.begin()));
     for (uint32_t i = 0xB8000; i < 0x10FFF0; ++i)
         if (after.memory[i] != before.memory[i] && (i < 0xD0000 || i >= 0xD4000)) {
-            ADD_FAILURE() << std::hex << "first difference at " << i;
+            ADD_FAILURE() << std::hex << "first difference at " << i << "\n" << after.final_screen.all_text();
             break;
         }
 }
