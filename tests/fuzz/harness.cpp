@@ -442,6 +442,7 @@ bool known_exit(int code) {
     switch (code) {
     case EXIT_USAGE: case EXIT_DOS_VERSION: case EXIT_NORMAL: case EXIT_END_OF_INPUT:
     case EXIT_HELP_MISSING: case EXIT_LIST_FILE: case 8:
+    case EXIT_SNAPSHOT_NAME: case EXIT_SNAPSHOT_WRITE:  // a /S on the fuzzed command line
     case sim::EXIT_KEYS_EXHAUSTED: case sim::EXIT_HALTED:
         return true;
     default:
