@@ -88,6 +88,12 @@ Date today() {
     return d;
 }
 
+namespace {
+// DOS's own code and data begin at 0070h on every version; no program block
+// lies below.
+const uint16_t FIRST_BLOCK_SEGMENT = 0x0070;
+}  // namespace
+
 uint16_t dos_allocate(uint16_t paras, uint16_t& largest) {
     Registers r = {};
     r.ax = 0x4800;
@@ -95,7 +101,16 @@ uint16_t dos_allocate(uint16_t paras, uint16_t& largest) {
     call_interrupt(0x21, r);
     largest = r.bx;
     // After a refusal AX is an error code, not a segment.
-    return carry(r) ? 0 : r.ax;
+    if (carry(r)) return 0;
+    // A block DOS can give lies above the vector table and the BIOS and DOS
+    // data areas and ends inside the first megabyte; anything else (a DOS
+    // or a resident answering wrongly) would have the program write over
+    // memory that is not its own, and counts as a refusal.
+    if (r.ax < FIRST_BLOCK_SEGMENT || (uint32_t)r.ax + paras > 0x10000u) {
+        largest = 0;
+        return 0;
+    }
+    return r.ax;
 }
 
 void dos_free(uint16_t seg) {
@@ -106,6 +121,11 @@ void dos_free(uint16_t seg) {
 }
 
 bool dos_resize(uint16_t seg, uint16_t paras, uint16_t& largest) {
+    // A block that would run past the first megabyte is not asked for.
+    if ((uint32_t)seg + paras > 0x10000u) {
+        largest = 0;
+        return false;
+    }
     Registers r = {};
     r.ax = 0x4A00;
     r.es = seg;

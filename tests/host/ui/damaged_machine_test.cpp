@@ -5,6 +5,7 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <string>
 #include <vector>
@@ -124,4 +125,28 @@ TEST(DamagedMachine, KeyboardVectorAtABareIretEndsTheProgram) {
     SessionResult r = run_session(s);
     ASSERT_TRUE(r.completed) << r.failure;
     EXPECT_EQ(r.exit_code, 4);
+}
+
+// A DOS (or a resident in front of it) that hands out a block at FFF8h: the
+// report store there once ran round the end of the first megabyte into the
+// vector table. Such a block counts as a refusal: not enough memory.
+TEST(DamagedMachine, BlockThatRunsPastTheFirstMegabyteIsRefused) {
+    machines::find_machine("at386")->build();
+    std::vector<uint8_t> vectors(sim::memory_image().begin(), sim::memory_image().begin() + 0x400);
+    SessionSpec s;
+    s.machine = [] {
+        machines::find_machine("at386")->build();
+        FarPtr at = sim::get_vector(0x21);
+        sim::Handler dos = sim::handler_at(at);
+        sim::set_handler(at, [dos](Registers& r) {
+            if (hi(r.ax) != 0x48) return dos(r);
+            r.ax = 0xFFF8;
+            r.flags &= (uint16_t)~FLAG_CARRY;
+        });
+    };
+    s.keys = keys().ch('r').ch('o');
+    SessionResult r = run_session(s);
+    ASSERT_TRUE(r.completed) << r.failure;
+    EXPECT_EQ(r.exit_code, 8);
+    EXPECT_TRUE(std::equal(vectors.begin(), vectors.end(), r.memory.begin()));
 }
