@@ -7,6 +7,7 @@ void build_at386();
 void build_xt();
 void build_pc();
 void build_at_dos4();
+void build_at_dos400();
 void build_at_dos5();
 void build_qemm();
 void build_windows();

@@ -11,6 +11,7 @@ const std::vector<MachineEntry>& all_machines() {
         {"xt", "PC XT (machine id FEh), 8088, CGA, 640 KB, no extended memory, DOS 3.30", build_xt},
         {"pc", "IBM PC (machine id FFh), 8088, monochrome adapter, 512 KB, DOS 2.11", build_pc},
         {"at-dos4", "286 AT, EGA, 1 MB extended memory, DOS 4.01 with SHARE", build_at_dos4},
+        {"at-dos400", "286 AT, EGA, DOS 4.00: 30 disk buffers in six hash chains", build_at_dos400},
         {"at-dos5", "286 AT, VGA, DOS 5.0 in the HMA, no upper memory", build_at_dos5},
         {"qemm", "386, VGA, DOS 6.22, upper memory from a QEMM-like manager that names it",
          build_qemm},

@@ -197,7 +197,7 @@ TEST_F(QuarnCommand, HelpFileOnEveryMachineFromAnyFolder) {
                   "C:\\HELP\\QUARN.HLP      PgUp PgDn Home End Esc=quit        Page: 1 of 14")
             << name;
     }
-    EXPECT_EQ(machines, 10);  // every demo machine the README names
+    EXPECT_EQ(machines, 11);  // every demo machine the README names
 }
 
 namespace {

@@ -46,7 +46,7 @@ std::string test_name(const ::testing::TestParamInfo<std::string>& info) {
 
 TEST(DemoMachines, NamesAndDefault) {
     EXPECT_EQ(std::string(machines::default_machine().name), "at386");
-    EXPECT_EQ(machine_names(), (std::vector<std::string>{"at386", "xt", "pc", "at-dos4", "at-dos5",
+    EXPECT_EQ(machine_names(), (std::vector<std::string>{"at386", "xt", "pc", "at-dos4", "at-dos400", "at-dos5",
                                                           "qemm", "windows", "damaged", "freedos", "dosbox"}));
     EXPECT_EQ(machines::find_machine("none"), nullptr);
 }
