@@ -518,6 +518,8 @@ struct Front {
     // The processor, when set (cpu_family() and cpuid() of the contract).
     std::function<uint8_t()> cpu_family;
     std::function<bool(uint32_t leaf, CpuidResult& out)> cpuid;
+    // Whether memory at a physical address is there (memory_held()).
+    std::function<bool(uint32_t physical)> memory_held;
 };
 Front& front();
 

@@ -409,3 +409,8 @@ FarPtr transfer_buffer() {
     uint16_t psp = st().dos.current_psp;
     return psp ? far_ptr((uint16_t)(psp + 0x10), 0) : far_ptr(0x7F00, 0);
 }
+
+bool memory_held(uint32_t physical) {
+    const Front& f = st().front;
+    return !f.memory_held || f.memory_held(physical);
+}

@@ -241,6 +241,12 @@ void start_machine(const Snapshot& s) {
     f.port_out = on_port_out;
     // The processor as it answered; a 386 without CPUID when the file
     // does not say.
+    f.memory_held = [](uint32_t a) {
+        const Snapshot& s = machine->snap;
+        if (a < RECORD_MEMORY_END) return (bool)s.known[a];
+        uint32_t i = a - 0x100000;
+        return i < s.extended_known.size() && s.extended_known[i];
+    };
     f.cpu_family = [] {
         const RecordedCall* c = find_call(machine->snap, RECORD_CPU_FAMILY, 0, far_ptr(0, 0), Registers{});
         return c ? (uint8_t)c->out.ax : (uint8_t)3;

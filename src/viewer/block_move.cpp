@@ -44,7 +44,8 @@ uint8_t block_move(uint32_t source) {
 
 void move_buffer_read(uint16_t index, uint8_t* bytes, uint16_t n) { peek_block(buffer_seg, index, bytes, n); }
 
-Text30 block_move_error_text(uint8_t status) {
+Text30 block_move_error_text(uint8_t status, uint32_t source) {
+    if (!memory_held(source)) return "not in the snapshot";
     switch (status) {
     case 0x01: return "RAM parity error";
     case 0x02: return "Interrupt error";

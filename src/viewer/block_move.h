@@ -19,4 +19,6 @@ void move_buffer_release();
 uint8_t block_move(uint32_t source);
 // n bytes of the buffer from index on.
 void move_buffer_read(uint16_t index, uint8_t* bytes, uint16_t n);
-Text30 block_move_error_text(uint8_t status);
+// The text of a failed move from source; "not in the snapshot" when the
+// machine does not hold that memory.
+Text30 block_move_error_text(uint8_t status, uint32_t source);

@@ -37,6 +37,12 @@ void write_dump_line() {
     text_colour(CYAN);
     write_text(hex_address(line_segment, line_offset));
     write_text("  ");
+    if (!memory_held(linear(line_segment, line_offset))) {
+        text_colour(LIGHT_RED);
+        write_text("not in the snapshot");
+        new_line();
+        return;
+    }
     if (viewer.show_hex) {
         text_colour(LIGHT_GREY);
         write_text(viewer.hex_text);

@@ -106,9 +106,10 @@ void extended_dump() {
         uint8_t high = (uint8_t)(viewer.start_megabyte * 16 + s);
         for (uint16_t b = 0; b < BLOCKS_PER_SEGMENT64 && !viewer.stop; ++b) {
             uint16_t base = (uint16_t)(b * MOVE_LIMIT);
-            uint8_t status = block_move(((uint32_t)high << 16) + base);
+            const uint32_t source = ((uint32_t)high << 16) + base;
+            uint8_t status = block_move(source);
             if (status != 0) {
-                show_error_line(block_move_error_text(status));
+                show_error_line(block_move_error_text(status, source));
                 move_buffer_release();
                 return;
             }
@@ -153,7 +154,7 @@ void above_1mb_view(uint16_t segment, uint16_t offset, uint16_t paragraphs) {
                               last_line);
             if ((uint32_t)paragraphs * 16u > MOVE_BYTES && !viewer.stop) show_message("Max. 8 KB can be shown");
         } else {
-            show_error_line(block_move_error_text(status));
+            show_error_line(block_move_error_text(status, lin));
         }
         move_buffer_release();
     }

@@ -78,6 +78,10 @@ void interrupts_on();
 const uint16_t TRANSFER_SIZE = 512;
 FarPtr transfer_buffer();
 
+// Whether the machine holds the memory at a physical address: a PC holds
+// all of it; a machine replayed from a snapshot only what was captured.
+bool memory_held(uint32_t physical);
+
 // The processor. The family is found from the flags it lets a program
 // change: 0 8086/8088 (and V20), 1 80186, 2 80286, 3 80386, 4 80486 or
 // later without CPUID; with CPUID the family is what the instruction

@@ -25,6 +25,8 @@ void call_far_entry(Registers& r, FarPtr entry) {
 // In the data group, so its segment is DS and its offset its address.
 static uint8_t transfer_area[TRANSFER_SIZE];
 
+bool memory_held(uint32_t) { return true; }
+
 FarPtr transfer_buffer() {
     uint16_t ds;
     asm volatile("movw %%ds, %0" : "=r"(ds));

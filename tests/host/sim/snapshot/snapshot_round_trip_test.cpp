@@ -117,3 +117,29 @@ INSTANTIATE_TEST_SUITE_P(DemoMachines, RoundTrip, ::testing::ValuesIn(machines::
                          });
 
 }  // namespace
+
+namespace {
+
+// Memory the capture did not read: the dump's line says so, while the
+// machine itself shows its bytes there.
+TEST(SnapshotViewer, MemoryTheSnapshotDoesNotHoldIsNotInTheSnapshot) {
+    const machines::MachineEntry& m = *machines::find_machine("at386");
+    std::string file = capture(m);
+    ASSERT_FALSE(file.empty());
+    snapshot::Snapshot s;
+    std::string error;
+    ASSERT_TRUE(snapshot::parse(file, s, error)) << error;
+    ASSERT_FALSE(s.known[0x90000]);
+    ASSERT_TRUE(s.known[0x00000]);
+    // Memory Contents alone on the screen, conventional memory, 9000:0000
+    // for 2 paragraphs with hexadecimal values; then 0000:0000 the same.
+    const std::string keys = "moC" "9000\r\r0002\ry";
+    SessionResult replay = run_session({.machine = snapshot_machine(file), .keys = keys});
+    SessionResult direct = run_session({.machine = m.build, .keys = keys});
+    std::string shown = replay.screen.all_text();
+    EXPECT_NE(shown.find("9000:0000  not in the snapshot"), std::string::npos) << shown;
+    EXPECT_EQ(direct.screen.all_text().find("not in the snapshot"), std::string::npos);
+    EXPECT_NE(direct.screen.all_text().find("9000:0000  "), std::string::npos) << direct.screen.all_text();
+}
+
+}  // namespace
