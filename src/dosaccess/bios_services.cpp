@@ -1,35 +1,23 @@
 #include "dosaccess/services.h"
 
 uint16_t conventional_kb() {
-    Registers r = {};
-    call_interrupt(0x12, r);
-    return r.ax;
+    return interrupt_call(0x12, 0).ax;
 }
 
 uint8_t video_mode() {
-    Registers r = {};
-    r.ax = 0x0F00;
-    call_interrupt(0x10, r);
-    return lo(r.ax);
+    return lo(interrupt_call(0x10, 0x0F00).ax);
 }
 
 void set_video_mode(uint8_t mode) {
-    Registers r = {};
-    r.ax = make_word(0x00, mode);
-    call_interrupt(0x10, r);
+    interrupt_call(0x10, make_word(0x00, mode));
 }
 
 void load_8x8_font() {
-    Registers r = {};
-    r.ax = 0x1112;
-    call_interrupt(0x10, r);
+    interrupt_call(0x10, 0x1112);
 }
 
 void set_cursor_shape(uint8_t start, uint8_t end) {
-    Registers r = {};
-    r.ax = 0x0100;
-    r.cx = make_word(start, end);
-    call_interrupt(0x10, r);
+    interrupt_call(0x10, 0x0100, 0, make_word(start, end));
 }
 
 void hide_cursor() { set_cursor_shape(0x20, 0x00); }
@@ -46,77 +34,48 @@ void show_cursor() {
 }
 
 void set_cursor_position(uint8_t row, uint8_t col) {
-    Registers r = {};
-    r.ax = 0x0200;
-    r.dx = make_word(row, col);
-    call_interrupt(0x10, r);
+    interrupt_call(0x10, 0x0200, 0, 0, make_word(row, col));
 }
 
 void cursor_position(uint8_t& row, uint8_t& col) {
-    Registers r = {};
-    r.ax = 0x0300;
-    call_interrupt(0x10, r);
+    Registers r = interrupt_call(0x10, 0x0300);
     row = hi(r.dx);
     col = lo(r.dx);
 }
 
 bool display_combination(uint8_t& code) {
-    Registers r = {};
-    r.ax = 0x1A00;
-    call_interrupt(0x10, r);
+    Registers r = interrupt_call(0x10, 0x1A00);
     code = lo(r.bx);
     return lo(r.ax) == 0x1A;
 }
 
 uint16_t ega_information() {
-    Registers r = {};
-    r.ax = 0x1200;
-    r.bx = 0xFF10;
-    call_interrupt(0x10, r);
-    return r.bx;
+    return interrupt_call(0x10, 0x1200, 0xFF10).bx;
 }
 
 uint8_t font_last_row() {
-    Registers r = {};
-    r.ax = 0x1130;
-    call_interrupt(0x10, r);
-    return lo(r.dx);
+    return lo(interrupt_call(0x10, 0x1130).dx);
 }
 
 bool printer_not_ready() {
-    Registers r = {};
-    r.ax = 0x0200;
-    call_interrupt(0x17, r);
-    return (hi(r.ax) & 0x28) != 0;
+    return (hi(interrupt_call(0x17, 0x0200).ax) & 0x28) != 0;
 }
 
 bool bios_key_waiting() {
-    Registers r = {};
-    r.ax = 0x0100;
-    call_interrupt(0x16, r);
-    return !zero_flag(r);
+    return !zero_flag(interrupt_call(0x16, 0x0100));
 }
 
 uint16_t bios_read_key() {
-    Registers r = {};
-    call_interrupt(0x16, r);
-    return r.ax;
+    return interrupt_call(0x16, 0).ax;
 }
 
 bool bios_wait(uint32_t microseconds) {
-    Registers r = {};
-    r.ax = 0x8600;
-    r.cx = (uint16_t)(microseconds >> 16);
-    r.dx = (uint16_t)microseconds;
-    call_interrupt(0x15, r);
-    return !carry(r);
+    return !carry(
+        interrupt_call(0x15, 0x8600, 0, (uint16_t)(microseconds >> 16), (uint16_t)microseconds));
 }
 
 bool system_configuration_present() {
-    Registers r = {};
-    r.ax = 0xC000;
-    call_interrupt(0x15, r);
-    return !carry(r);
+    return !carry(interrupt_call(0x15, 0xC000));
 }
 
 uint8_t bios_block_move(uint16_t table_seg, uint16_t table_off, uint16_t words) {

@@ -3,12 +3,7 @@
 namespace {
 
 Registers ems_call(uint16_t ax, uint16_t dx = 0, uint16_t bx = 0) {
-    Registers r = {};
-    r.ax = ax;
-    r.bx = bx;
-    r.dx = dx;
-    call_interrupt(0x67, r);
-    return r;
+    return interrupt_call(0x67, ax, bx, 0, dx);
 }
 
 }  // namespace

@@ -2,27 +2,13 @@
 #include "dosaccess/services.h"
 #include "dosaccess/snapshot.h"
 
-namespace {
-
-// A call that answers with carry set failed; DOS 2 leaves the carry as it
-// found it for calls it does not know, so the record starts with it clear.
-void clear_carry(Registers& r) { r.flags = (uint16_t)(r.flags & ~FLAG_CARRY); }
-
-}  // namespace
-
 uint8_t dos_oem() {
-    Registers regs = {};
-    regs.ax = 0x3000;
-    call_interrupt(0x21, regs);
-    return hi(regs.bx);
+    return hi(interrupt_call(0x21, 0x3000).bx);
 }
 
 bool true_version(TrueVersion& v) {
-    Registers regs = {};
     if (snapshot.dos_major < 5) return false;
-    regs.ax = 0x3306;
-    regs.bx = 0;
-    call_interrupt(0x21, regs);
+    Registers regs = interrupt_call(0x21, 0x3306);
     if (lo(regs.ax) == 0xFF || lo(regs.bx) == 0) return false;
     v.major = lo(regs.bx);
     v.minor = hi(regs.bx);
@@ -40,7 +26,6 @@ bool country_record(CountryInfo& info, uint16_t& country) {
     regs.bx = 0;
     regs.ds = buf.seg;
     regs.dx = buf.off;
-    clear_carry(regs);
     call_interrupt(0x21, regs);
     if (carry(regs)) return false;
     info = CountryInfo();
@@ -60,10 +45,9 @@ bool country_record(CountryInfo& info, uint16_t& country) {
 }
 
 bool code_pages(uint16_t& active, uint16_t& system) {
-    Registers regs = {};
-    regs.ax = 0x6601;
-    clear_carry(regs);
-    call_interrupt(0x21, regs);
+    // A call that answers with carry set failed; the record starts with
+    // carry clear, since DOS 2 leaves it as it was for calls it does not know.
+    Registers regs = interrupt_call(0x21, 0x6601);
     if (carry(regs)) return false;
     active = regs.bx;
     system = regs.dx;
@@ -71,11 +55,7 @@ bool code_pages(uint16_t& active, uint16_t& system) {
 }
 
 bool drive_removable(uint8_t drive, bool& removable, uint16_t& error) {
-    Registers regs = {};
-    regs.ax = 0x4408;
-    regs.bx = drive;
-    clear_carry(regs);
-    call_interrupt(0x21, regs);
+    Registers regs = interrupt_call(0x21, 0x4408, drive);
     if (carry(regs)) {
         error = regs.ax;
         return false;
@@ -85,10 +65,7 @@ bool drive_removable(uint8_t drive, bool& removable, uint16_t& error) {
 }
 
 bool disk_space(uint8_t drive, DiskSpace& space) {
-    Registers regs = {};
-    regs.ax = 0x3600;
-    regs.dx = drive;
-    call_interrupt(0x21, regs);
+    Registers regs = interrupt_call(0x21, 0x3600, 0, 0, drive);
     if (regs.ax == 0xFFFF) return false;
     space.sectors_per_cluster = regs.ax;
     space.free_clusters = regs.bx;
@@ -98,14 +75,12 @@ bool disk_space(uint8_t drive, DiskSpace& space) {
 }
 
 uint8_t cdrom_drive_count() {
-    Registers regs = {};
-    regs = multiplex_call(0x1500);
+    Registers regs = multiplex_call(0x1500);
     return regs.bx > 26 ? 0 : (uint8_t)regs.bx;
 }
 
 bool cdrom_drive(uint8_t drive) {
-    Registers regs = {};
-    regs = multiplex_call(0x150B, 0, drive);
+    Registers regs = multiplex_call(0x150B, 0, drive);
     return regs.bx == 0xADAD && regs.ax != 0;
 }
 
@@ -123,9 +98,8 @@ bool vesa_info(VbeInfo& info) {
 }
 
 bool xms_info(XmsInfo& info) {
-    Registers regs = {};
     if (snapshot.dos_major < 3) return false;
-    regs = multiplex_call(0x4300);
+    Registers regs = multiplex_call(0x4300);
     if (lo(regs.ax) != 0x80) return false;
     regs = multiplex_call(0x4310);
     FarPtr entry = far_ptr(regs.es, regs.bx);
@@ -144,15 +118,11 @@ bool xms_info(XmsInfo& info) {
 }
 
 bool ems_info(EmsInfo& info) {
-    Registers regs = {};
     if (ems_status() != 0) return false;
-    regs.ax = 0x4600;
-    call_interrupt(0x67, regs);
+    Registers regs = interrupt_call(0x67, 0x4600);
     if (hi(regs.ax) != 0) return false;
     info.version = lo(regs.ax);
-    regs = Registers{};
-    regs.ax = 0x4200;
-    call_interrupt(0x67, regs);
+    regs = interrupt_call(0x67, 0x4200);
     if (hi(regs.ax) != 0) return false;
     info.free_pages = regs.bx;
     info.total_pages = regs.dx;

@@ -2,13 +2,7 @@
 #include "dosaccess/snapshot.h"
 
 Registers multiplex_call(uint16_t ax, uint16_t bx, uint16_t cx, uint16_t dx) {
-    Registers r = {};
-    r.ax = ax;
-    r.bx = bx;
-    r.cx = cx;
-    r.dx = dx;
-    call_interrupt(0x2F, r);
-    return r;
+    return interrupt_call(0x2F, ax, bx, cx, dx);
 }
 
 bool share_installed() {

@@ -1,74 +1,58 @@
 #include "dosaccess/services.h"
 
+Registers interrupt_call(uint8_t number, uint16_t ax, uint16_t bx, uint16_t cx, uint16_t dx) {
+    Registers r = {};
+    r.ax = ax;
+    r.bx = bx;
+    r.cx = cx;
+    r.dx = dx;
+    call_interrupt(number, r);
+    return r;
+}
+
 DosVersion dos_version() {
     DosVersion v;
-    Registers r = {};
-    r.ax = 0x3306;
-    call_interrupt(0x21, r);
+    Registers r = interrupt_call(0x21, 0x3306);
     if (lo(r.ax) == 0x06) {
         v.major = lo(r.bx);
         v.minor = hi(r.bx);
         return v;
     }
-    r = Registers{};
-    r.ax = 0x3000;
-    call_interrupt(0x21, r);
+    r = interrupt_call(0x21, 0x3000);
     v.major = lo(r.ax);
     v.minor = hi(r.ax);
     return v;
 }
 
 FarPtr get_list_of_lists() {
-    Registers r = {};
-    r.ax = 0x5200;
-    call_interrupt(0x21, r);
+    Registers r = interrupt_call(0x21, 0x5200);
     return far_ptr(r.es, r.bx);
 }
 
 uint16_t get_current_psp() {
-    Registers r = {};
-    r.ax = 0x5100;
-    call_interrupt(0x21, r);
-    return r.bx;
+    return interrupt_call(0x21, 0x5100).bx;
 }
 
 char get_switch_char() {
-    Registers r = {};
-    r.ax = 0x3700;
-    call_interrupt(0x21, r);
-    return (char)lo(r.dx);
+    return (char)lo(interrupt_call(0x21, 0x3700).dx);
 }
 
 uint8_t logical_drive_count() {
-    Registers r = {};
-    r.ax = 0x1900;
-    call_interrupt(0x21, r);
-    uint8_t drive = lo(r.ax);
-    r = Registers{};
-    r.ax = 0x0E00;
-    r.dx = drive;
-    call_interrupt(0x21, r);
-    return lo(r.ax);
+    uint8_t drive = lo(interrupt_call(0x21, 0x1900).ax);
+    return lo(interrupt_call(0x21, 0x0E00, 0, 0, drive).ax);
 }
 
 FarPtr get_vector(uint8_t number) {
-    Registers r = {};
-    r.ax = make_word(0x35, number);
-    call_interrupt(0x21, r);
+    Registers r = interrupt_call(0x21, make_word(0x35, number));
     return far_ptr(r.es, r.bx);
 }
 
 void set_break_checking(bool on) {
-    Registers r = {};
-    r.ax = 0x3301;
-    r.dx = on ? 1 : 0;
-    call_interrupt(0x21, r);
+    interrupt_call(0x21, 0x3301, 0, 0, on ? 1 : 0);
 }
 
 TimeOfDay time_of_day() {
-    Registers r = {};
-    r.ax = 0x2C00;
-    call_interrupt(0x21, r);
+    Registers r = interrupt_call(0x21, 0x2C00);
     TimeOfDay t;
     t.hour = hi(r.cx);
     t.minute = lo(r.cx);
@@ -78,9 +62,7 @@ TimeOfDay time_of_day() {
 }
 
 Date today() {
-    Registers r = {};
-    r.ax = 0x2A00;
-    call_interrupt(0x21, r);
+    Registers r = interrupt_call(0x21, 0x2A00);
     Date d;
     d.year = r.cx;
     d.month = hi(r.dx);
@@ -95,10 +77,7 @@ const uint16_t FIRST_BLOCK_SEGMENT = 0x0070;
 }  // namespace
 
 uint16_t dos_allocate(uint16_t paras, uint16_t& largest) {
-    Registers r = {};
-    r.ax = 0x4800;
-    r.bx = paras;
-    call_interrupt(0x21, r);
+    Registers r = interrupt_call(0x21, 0x4800, paras);
     largest = r.bx;
     // After a refusal AX is an error code, not a segment.
     if (carry(r)) return 0;
@@ -136,9 +115,7 @@ bool dos_resize(uint16_t seg, uint16_t paras, uint16_t& largest) {
 }
 
 void dos_exit(uint8_t code) {
-    Registers r = {};
-    r.ax = make_word(0x4C, code);
-    call_interrupt(0x21, r);
+    interrupt_call(0x21, make_word(0x4C, code));
     // DOS never comes back from AH=4Ch; if it does, nothing is left to run.
     halt_machine();
 }

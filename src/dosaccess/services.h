@@ -8,6 +8,12 @@
 #include <stdint.h>
 #include "dosaccess/machine/machine.h"
 
+// Software interrupt number with AX..DX as given and every other register
+// and the flags zero (so a call an old DOS does not know leaves carry
+// clear); the registers it returns. The services below are built on it.
+Registers interrupt_call(uint8_t number, uint16_t ax, uint16_t bx = 0, uint16_t cx = 0,
+                         uint16_t dx = 0);
+
 struct DosVersion {
     uint16_t major, minor;
 };
