@@ -4,7 +4,7 @@
 
 namespace {
 
-// The fields DOS 2 and 3.0 keep under the same names (at their own offsets).
+// The fields every version keeps under the same names (at its own offsets).
 template <typename Lol>
 void view_early(LolView& v, const Lol& l) {
     v.first_dpb = l.first_dpb;
@@ -16,13 +16,9 @@ void view_early(LolView& v, const Lol& l) {
 
 // The part of the view DOS 3.1 and later agree on.
 void view_common(LolView& v, const LolDos31& l) {
-    v.first_dpb = l.first_dpb;
-    v.first_sft = l.first_sft;
-    v.buffers = l.first_buffer;
+    view_early(v, l);
     v.cds = l.cds;
     v.fcb_table = l.fcb_table;
-    v.max_sector_bytes = l.max_sector_bytes;
-    v.block_devices = l.block_devices;
     v.lastdrive = l.lastdrive;
     v.fcbs_kept = l.fcbs_kept;
     v.nul_offset = offsetof(LolDos31, nul_device);
