@@ -198,6 +198,7 @@ struct Watch {
     const BuiltMachine* machine = nullptr;
     std::vector<Range> program_blocks;
     bool on = false;
+    bool program_only = false;   // a snapshot machine: services write where the file says
 };
 Watch watch;
 
@@ -227,6 +228,7 @@ bool allowed(uint32_t a, sim::Writer who) {
 
 void on_write(uint32_t from, uint32_t n, sim::Writer who) {
     if (!watch.on) return;
+    if (watch.program_only && who != sim::Writer::program) return;
     if (from >= 0xA0000 && from + n <= 0xC0000) return;   // video memory at once
     for (uint32_t a = from; a < from + n; ++a) {
         if (allowed(a, who)) continue;
@@ -594,7 +596,85 @@ int run_once(const CaseSettings& c, const uint8_t* damage, size_t damage_size) {
     return code;
 }
 
+// A snapshot machine answers every interrupt through the front (live
+// calls reach the simulated PC's own services from there), so the key
+// count and the blocks DOS hands out are kept at the front.
+void watch_front() {
+    sim::Front& f = sim::front();
+    auto inner = f.interrupt;
+    if (!inner) return;
+    f.interrupt = [inner](uint8_t number, Registers& r) {
+        uint8_t ah = hi(r.ax);
+        if (((number == 0x16 && (ah == 0x00 || ah == 0x10)) || (number == 0x21 && ah == 0x3F && r.bx == 0)) &&
+            ++key_reads > MAX_KEY_READS)
+            throw sim::ProgramEnded{sim::EXIT_KEYS_EXHAUSTED};
+        Registers in = r;
+        bool done = inner(number, r);
+        if (number == 0x21) track_allocations(in, r);
+        return done;
+    };
+}
+
+std::vector<std::string> snapshot_scripts() {
+    const std::string R = "\r", ESC = "\x1b", PGDN = ext_key(81), END = ext_key(79), F3 = ext_key(61), SP = " ";
+    std::string pages;
+    for (int i = 0; i < 8; ++i) pages += PGDN;
+    // Command line, then a tab, then the keys.
+    return {
+        "/R\t",
+        "\tao" + pages + END + ESC + "x",
+        "/V\tro" + F3 + SP + SP + SP + SP + ESC + "x",
+        "\tmoC0000\r0000\r0100\ry" + PGDN + ESC + ESC + R + "x",
+        "\tmoX10y" + PGDN + ESC + ESC + R + "x",
+        "\tro" + END + ESC + "moE" + R + R + PGDN + ESC + ESC + R + "x",
+    };
+}
+
 }  // namespace
+
+size_t snapshot_script_count() { return snapshot_scripts().size(); }
+
+void run_snapshot_script(size_t index) {
+    static const std::vector<std::string> all = snapshot_scripts();
+    const std::string& script = all[index % all.size()];
+    size_t tab = script.find('\t');
+    run_on_started_machine(script.substr(0, tab), script.substr(tab + 1));
+}
+
+void run_on_started_machine(const std::string& command_line, const std::string& keys) {
+    static BuiltMachine here;
+    restore_program_state();
+    clear_folder();
+    write_help(CaseSettings{});
+    sim::set_current_folder(folder);
+    sim::hooks().idle = nullptr;
+    sim::use_real_clock(false);
+    here = BuiltMachine{};
+    here.psp = sim::dos().current_psp;
+    uint16_t own = word_at(((uint32_t)(uint16_t)(here.psp - 1)) * 16 + 3);
+    here.psp_block_end = ((uint32_t)here.psp + own) * 16;
+    // The simulated PC keeps the program's transfer buffer (512 bytes) right
+    // after its PSP, whatever the file says of the block there.
+    uint32_t transfer_end = (uint32_t)here.psp * 16 + 0x100 + 512;
+    if (here.psp_block_end < transfer_end) here.psp_block_end = transfer_end;
+    sim::set_command_tail(here.psp, command_line.empty() ? "" : " " + command_line);
+    key_reads = 0;
+    watch_front();
+    sim::redirect_keys(keys);
+    watch.machine = &here;
+    watch.program_blocks.clear();
+    watch.program_only = true;
+    watch.on = true;
+    sim::set_write_watch(on_write);
+    int code = sim::run(program_main);
+    watch.on = false;
+    watch.program_only = false;
+    sim::set_write_watch(nullptr);
+    if (!known_exit(code)) {
+        std::fprintf(stderr, "UNKNOWN EXIT CODE %d ON A SNAPSHOT MACHINE\n", code);
+        std::abort();
+    }
+}
 
 void write_seeds(const std::string& out) {
     fs::create_directories(out);
@@ -699,6 +779,18 @@ void write_seeds(const std::string& out) {
             std::string name = out + "/" + machines::all_machines()[mi].name + "-" + std::to_string(s);
             std::ofstream(name, std::ios::binary) << encode_case(c);
         }
+    }
+    // The program's own capture of every demo machine, with a little
+    // extended memory and one EMS page, for fuzz_snapshot.
+    fs::create_directories(out + "/snapshots");
+    for (size_t mi = 0; mi < n; ++mi) {
+        CaseSettings c;
+        c.machine = mi;
+        c.command_line = "/S:4:1";
+        if (run_once(c, nullptr, 0) != 0) continue;
+        std::error_code ec;
+        fs::copy_file(folder + "/QUARN.SNP", out + "/snapshots/" + machines::all_machines()[mi].name,
+                      fs::copy_options::overwrite_existing, ec);
     }
 }
 

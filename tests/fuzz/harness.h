@@ -46,8 +46,22 @@ void run_case(const CaseSettings& c, const uint8_t* damage, size_t damage_size);
 // The fuzz input that gives exactly these settings and no damage (seeds).
 std::string encode_case(const CaseSettings& c);
 
-// Writes seed inputs for every demo machine into folder.
+// Writes seed inputs for every demo machine into folder, and into
+// folder/snapshots a snapshot of each (the program's own capture, /S).
 void write_seeds(const std::string& folder);
+
+// Runs the program on the machine the caller started (a snapshot machine),
+// with this command line and these keys as redirected input; aborts with a
+// message on a finding. Only the program's own writes are checked there:
+// the services answer as the file says, wherever it says they wrote.
+void run_on_started_machine(const std::string& command_line, const std::string& keys);
+
+// Runs one of the sessions a snapshot machine is driven with (fuzz_snapshot):
+// the report to standard output, Select All, the file tables, the dumps of
+// conventional, extended and expanded memory. index is taken modulo their
+// count.
+void run_snapshot_script(size_t index);
+size_t snapshot_script_count();
 
 // Called from LLVMFuzzerInitialize: QUARN_FUZZ_WRITE_SEEDS=folder writes the
 // seeds and ends the process.
