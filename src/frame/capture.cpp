@@ -35,16 +35,43 @@ const uint16_t VIEWER_PAGE_BYTES = 3072;
 struct Capture {
     uint16_t recorder_seg;
     uint16_t buffer_seg;
-    uint16_t stage_seg;         // the recorded pages copied aside, 0: none
+    uint16_t store_seg;         // the pages as the pass first read them, 0: none
+    uint16_t store_paras;
     Text<12> file_name;
     SnapshotInfo info;
 };
 
 Capture cap;
 
+// The store for the page copies takes what DOS has free but what the pass
+// itself allocates: the screen array (64 KB, and the 4 KB it leaves to
+// DOS) and a little more. Without that much, there is no store and the
+// pages are read as the file is written.
+const uint16_t PASS_RESERVE_PARAS = 0x1200;
+const uint16_t STORE_MOST_PARAS = 0xFFF0;
+
+uint16_t store_slots(uint16_t paras) { return (uint16_t)(paras / (RECORD_PAGE_BYTES / 16)); }
+
+void take_store() {
+    uint16_t largest = 0;
+    cap.store_seg = dos_allocate(0xFFFF, largest);
+    if (cap.store_seg) {  // a DOS that gives a whole 1 MB block: give it back
+        dos_free(cap.store_seg);
+        cap.store_seg = 0;
+    }
+    if (largest <= PASS_RESERVE_PARAS + RECORD_PAGE_BYTES / 16) return;
+    cap.store_paras = (uint16_t)(largest - PASS_RESERVE_PARAS);
+    if (cap.store_paras > STORE_MOST_PARAS) cap.store_paras = STORE_MOST_PARAS;
+    cap.store_seg = dos_allocate(cap.store_paras);
+}
+
+void release_store() {
+    if (cap.store_seg) dos_free(cap.store_seg);
+    cap.store_seg = 0;
+}
+
 void release_blocks() {
-    if (cap.stage_seg) dos_free(cap.stage_seg);
-    cap.stage_seg = 0;
+    release_store();
     if (cap.buffer_seg) dos_free(cap.buffer_seg);
     if (cap.recorder_seg) dos_free(cap.recorder_seg);
     cap.buffer_seg = 0;
@@ -190,77 +217,57 @@ void flush_run(PageRun& run) {
     run.bytes = 0;
 }
 
-FarPtr page_address(uint16_t page) {
-    uint32_t lin = (uint32_t)page * RECORD_PAGE_BYTES;
-    if (lin < 0x100000) return far_ptr((uint16_t)(lin >> 4), 0);
-    return far_ptr(0xFFFF, (uint16_t)(lin - 0xFFFF0));
-}
-
 bool uniform(const uint8_t* p, uint16_t n) {
     for (uint16_t i = 1; i < n; ++i)
         if (p[i] != p[0]) return false;
     return true;
 }
 
-uint16_t page_bytes(uint16_t page) {
-    uint32_t lin = (uint32_t)page * RECORD_PAGE_BYTES;
-    return (uint16_t)(lin + RECORD_PAGE_BYTES > RECORD_MEMORY_END ? RECORD_MEMORY_END - lin : RECORD_PAGE_BYTES);
-}
-
-// The recorded pages are copied aside before the file is created: writing
-// a file changes DOS's own memory (its disk buffers, the file's table
-// entry), so pages copied while it is written would mix two states of DOS.
-// Without the memory for the copy, the pages are read from the machine as
-// they are written.
-void stage_pages() {
-    const uint16_t page_paras = RECORD_PAGE_BYTES / 16;
-    uint16_t count = 0;
-    for (uint16_t p = 0; p < RECORD_PAGES; ++p) count = (uint16_t)(count + page_recorded(p));
-    if (count == 0 || count > 0xFFFF / page_paras) return;
-    cap.stage_seg = dos_allocate((uint16_t)(count * page_paras));
-    if (cap.stage_seg == 0) return;
-    uint8_t page[RECORD_PAGE_BYTES];
-    uint16_t k = 0;
-    const uint32_t header = (uint32_t)(cap.stage_seg - 1) * 16;
-    for (uint16_t p = 0; p < RECORD_PAGES; ++p) {
-        if (!page_recorded(p)) continue;
-        FarPtr at = page_address(p);
-        peek_block(at.seg, at.off, page, page_bytes(p));
-        // The copy's own block is given back in the copy, as DOS frees a
-        // block: free, and one with the free block DOS split off behind
-        // it. The chain reads as it did during the pass.
-        if (header / RECORD_PAGE_BYTES == p) {
-            McbHeader own;
-            peek_block((uint16_t)(cap.stage_seg - 1), 0, &own, sizeof own);
-            McbHeader next;
-            uint16_t next_seg = (uint16_t)(cap.stage_seg + own.size);
-            peek_block(next_seg, 0, &next, sizeof next);
-            own.owner = OWNER_FREE;
-            if (own.signature == MCB_MIDDLE && next.owner == OWNER_FREE && is_mcb_signature(next.signature)) {
-                own.size = (uint16_t)(own.size + next.size + 1);
-                own.signature = next.signature;
-            }
-            for (uint16_t i = 0; i < sizeof own; ++i)
-                page[header % RECORD_PAGE_BYTES + i] = reinterpret_cast<const uint8_t*>(&own)[i];
-        }
-        poke_block((uint16_t)(cap.stage_seg + k++ * page_paras), 0, page, page_bytes(p));
+// The page as the pass first read it; a page the store had no room for is
+// read now. The store's own block is given back in the copy, as DOS frees
+// a block: free, and one with a free block behind it. The chain reads as
+// it will once the capture has let the store go.
+void page_contents(uint16_t p, uint8_t* page) {
+    if (!recorded_page_copy(p, page)) {
+        FarPtr at = record_page_address(p);
+        peek_block(at.seg, at.off, page, record_page_bytes(p));
     }
+    if (cap.store_seg == 0) return;
+    const uint32_t header = (uint32_t)(cap.store_seg - 1) * 16;
+    if (header / RECORD_PAGE_BYTES != p) return;
+    McbHeader own;
+    uint8_t* own_bytes = reinterpret_cast<uint8_t*>(&own);
+    for (uint16_t i = 0; i < sizeof own; ++i) own_bytes[i] = page[header % RECORD_PAGE_BYTES + i];
+    const uint32_t next_at = header + 16 + (uint32_t)own.size * 16;
+    McbHeader next;
+    uint8_t next_page[RECORD_PAGE_BYTES];
+    const uint16_t next_p = (uint16_t)(next_at / RECORD_PAGE_BYTES);
+    if (next_p == p || recorded_page_copy(next_p, next_page)) {
+        const uint8_t* from = next_p == p ? page : next_page;
+        for (uint16_t i = 0; i < sizeof next; ++i)
+            reinterpret_cast<uint8_t*>(&next)[i] = from[next_at % RECORD_PAGE_BYTES + i];
+    } else {
+        peek_block((uint16_t)(next_at >> 4), 0, &next, sizeof next);
+    }
+    own.owner = OWNER_FREE;
+    if (own.signature == MCB_MIDDLE && next.owner == OWNER_FREE && is_mcb_signature(next.signature)) {
+        own.size = (uint16_t)(own.size + next.size + 1);
+        own.signature = next.signature;
+    }
+    for (uint16_t i = 0; i < sizeof own; ++i) page[header % RECORD_PAGE_BYTES + i] = own_bytes[i];
 }
 
 void write_memory() {
     PageRun run = {0, 0, false, 0};
     uint8_t page[RECORD_PAGE_BYTES];
-    uint16_t staged = 0;
     for (uint16_t p = 0; p < RECORD_PAGES; ++p) {
         if (!page_recorded(p)) {
             flush_run(run);
             continue;
         }
         uint32_t lin = (uint32_t)p * RECORD_PAGE_BYTES;
-        uint16_t n = page_bytes(p);
-        FarPtr at = cap.stage_seg ? far_ptr((uint16_t)(cap.stage_seg + staged++ * (RECORD_PAGE_BYTES / 16)), 0)
-                                  : page_address(p);
-        peek_block(at.seg, at.off, page, n);
+        uint16_t n = record_page_bytes(p);
+        page_contents(p, page);
         bool fill = uniform(page, n);
         bool joins = run.bytes != 0 && run.start + run.bytes == lin && run.fill == fill &&
                      (fill ? run.value == page[0] : run.bytes + n <= BUFFER_BYTES);
@@ -410,17 +417,19 @@ void capture_machine() {
     cap.buffer_seg = dos_allocate(BUFFER_PARAS);
     if (cap.recorder_seg == 0 || cap.buffer_seg == 0)
         stop("Not enough memory for the snapshot", EXIT_NO_MEMORY);
+    take_store();
     console_quiet(true);
     recording_start(cap.recorder_seg);
+    if (cap.store_seg) recording_keep_pages(cap.store_seg, store_slots(cap.store_paras));
     capture_pass();
     recording_stop();
     if (recording_overflowed()) stop("Too many calls to record for the snapshot", EXIT_NO_MEMORY);
     fill_info();
-    stage_pages();
     if (!snapshot_file_create(cap.file_name)) stop(file_line(" cannot be created"), EXIT_SNAPSHOT_WRITE);
     // The facts hold how much extended and EMS memory was kept, known only
     // after the copies: INFO comes last (a reader takes chunks in any order).
     write_memory();
+    release_store();  // the block move's buffer may need its memory
     write_calls();
     write_extended();
     write_ems();

@@ -14,6 +14,10 @@ const uint16_t HASH_PARAS = HASH_SLOTS * 2 / 16;
 const uint16_t CALL_PARAS = sizeof(RecordedCall) / 16;
 const uint16_t FILL_PARAS = RECORD_FILL_BYTES / 16;
 const uint16_t BEFORE_PARAS = TRANSFER_SIZE / 16;  // the transfer buffer before a call
+// A word per page: 0 no copy, 8000h + value a page of one byte value,
+// else the store slot + 1.
+const uint16_t COPY_PARAS = RECORD_PAGES * 2 / 16;
+const uint16_t COPY_UNIFORM = 0x8000;
 static_assert(RECORD_PAGES % 128 == 0, "the bitmap fills whole paragraphs");
 static_assert(HASH_SLOTS > RECORD_CALL_CAPACITY, "the hash keeps free slots");
 
@@ -24,15 +28,18 @@ struct Recorder {
     bool overflow;
     uint16_t last_out_port;
     uint8_t last_out_value;
+    uint16_t store_seg;       // page copies, 0: none
+    uint16_t store_slots, slots_used;
 };
 
-Recorder rec = {0, 0, 0, 0, false, 0xFFFF, 0};
+Recorder rec = {0, 0, 0, 0, false, 0xFFFF, 0, 0, 0, 0};
 
 uint16_t ports_seg() { return (uint16_t)(rec.seg + BITMAP_PARAS); }
 uint16_t hash_seg() { return (uint16_t)(ports_seg() + PORTS_PARAS); }
 uint16_t fill_seg() { return (uint16_t)(hash_seg() + HASH_PARAS); }
 uint16_t before_seg() { return (uint16_t)(fill_seg() + FILL_PARAS); }
-uint16_t call_seg(uint16_t index) { return (uint16_t)(before_seg() + BEFORE_PARAS + index * CALL_PARAS); }
+uint16_t copy_seg() { return (uint16_t)(before_seg() + BEFORE_PARAS); }
+uint16_t call_seg(uint16_t index) { return (uint16_t)(copy_seg() + COPY_PARAS + index * CALL_PARAS); }
 
 // Keeps what the call changed in the transfer buffer, compared with the
 // copy taken before it.
@@ -66,6 +73,30 @@ struct Pause {
     ~Pause() { machine_recording = was; }
 };
 
+// Copies a page read for the first time into the next free slot; a page
+// of one value takes no slot.
+void copy_page(uint16_t page) {
+    if (rec.store_seg == 0 || rec.slots_used >= rec.store_slots) return;
+    FarPtr at = record_page_address(page);
+    uint16_t n = record_page_bytes(page);
+    uint16_t slot_seg = (uint16_t)(rec.store_seg + rec.slots_used * (RECORD_PAGE_BYTES / 16));
+    uint8_t piece[64];
+    uint8_t first = peek_byte(at.seg, at.off);
+    bool uniform = true;
+    for (uint16_t i = 0; i < n; i = (uint16_t)(i + sizeof piece)) {
+        uint16_t k = (uint16_t)((uint16_t)(n - i) < sizeof piece ? n - i : sizeof piece);
+        peek_block(at.seg, (uint16_t)(at.off + i), piece, k);
+        for (uint16_t j = 0; j < k && uniform; ++j) uniform = piece[j] == first;
+        poke_block(slot_seg, i, piece, k);
+    }
+    if (uniform) {
+        poke_word(copy_seg(), (uint16_t)(page * 2), (uint16_t)(COPY_UNIFORM | first));
+        return;
+    }
+    ++rec.slots_used;
+    poke_word(copy_seg(), (uint16_t)(page * 2), rec.slots_used);
+}
+
 void mark_pages(uint32_t from, uint32_t to) {  // linear, both included
     if (from >= RECORD_MEMORY_END) return;
     if (to >= RECORD_MEMORY_END) to = RECORD_MEMORY_END - 1;
@@ -73,7 +104,9 @@ void mark_pages(uint32_t from, uint32_t to) {  // linear, both included
         uint16_t off = (uint16_t)(page / 8);
         uint8_t bit = (uint8_t)(1u << (page % 8));
         uint8_t b = peek_byte(rec.seg, off);
-        if (!(b & bit)) poke_byte(rec.seg, off, (uint8_t)(b | bit));
+        if (b & bit) continue;
+        poke_byte(rec.seg, off, (uint8_t)(b | bit));
+        copy_page((uint16_t)page);
     }
 }
 
@@ -105,8 +138,41 @@ bool same_call(const RecordedCall& c, uint8_t kind, uint8_t number, FarPtr entry
 }  // namespace
 
 uint16_t recording_block_paragraphs() {
-    return (uint16_t)(BITMAP_PARAS + PORTS_PARAS + HASH_PARAS + FILL_PARAS + BEFORE_PARAS +
+    return (uint16_t)(BITMAP_PARAS + PORTS_PARAS + HASH_PARAS + FILL_PARAS + BEFORE_PARAS + COPY_PARAS +
                       RECORD_CALL_CAPACITY * CALL_PARAS);
+}
+
+FarPtr record_page_address(uint16_t page) {
+    uint32_t lin = (uint32_t)page * RECORD_PAGE_BYTES;
+    if (lin < 0x100000) return far_ptr((uint16_t)(lin >> 4), 0);
+    return far_ptr(0xFFFF, (uint16_t)(lin - 0xFFFF0));
+}
+
+uint16_t record_page_bytes(uint16_t page) {
+    uint32_t lin = (uint32_t)page * RECORD_PAGE_BYTES;
+    return (uint16_t)(lin + RECORD_PAGE_BYTES > RECORD_MEMORY_END ? RECORD_MEMORY_END - lin : RECORD_PAGE_BYTES);
+}
+
+void recording_keep_pages(uint16_t store_seg, uint16_t slots) {
+    rec.store_seg = store_seg;
+    rec.store_slots = slots;
+    rec.slots_used = 0;
+}
+
+uint16_t recorded_page_slots() { return rec.slots_used; }
+
+bool recorded_page_copy(uint16_t page, uint8_t* out) {
+    if (rec.seg == 0 || page >= RECORD_PAGES) return false;
+    Pause p;
+    uint16_t entry = peek_word(copy_seg(), (uint16_t)(page * 2));
+    if (entry == 0) return false;
+    uint16_t n = record_page_bytes(page);
+    if (entry & COPY_UNIFORM) {
+        for (uint16_t i = 0; i < n; ++i) out[i] = (uint8_t)entry;
+        return true;
+    }
+    peek_block((uint16_t)(rec.store_seg + (entry - 1) * (RECORD_PAGE_BYTES / 16)), 0, out, n);
+    return true;
 }
 
 void recording_start(uint16_t block_seg) {
@@ -121,6 +187,10 @@ void recording_start(uint16_t block_seg) {
     uint8_t zero[16] = {};
     for (uint16_t p = 0; p < BITMAP_PARAS; ++p) poke_block((uint16_t)(rec.seg + p), 0, zero, 16);
     for (uint16_t p = 0; p < HASH_PARAS; ++p) poke_block((uint16_t)(hash_seg() + p), 0, zero, 16);
+    for (uint16_t p = 0; p < COPY_PARAS; ++p) poke_block((uint16_t)(copy_seg() + p), 0, zero, 16);
+    rec.store_seg = 0;
+    rec.store_slots = 0;
+    rec.slots_used = 0;
     machine_recording = true;
 }
 

@@ -3,7 +3,10 @@
 // contract report every memory read, software interrupt, far call and port
 // access here; the recorder keeps
 //   - a bitmap of the 256-byte pages of the first megabyte and the HMA that
-//     were read (their contents are copied when the snapshot is written),
+//     were read, and each page's contents as they were at its first read
+//     (into a store the capture gives; a page of one byte value keeps only
+//     that value), so that every walk of DOS's tables sees, on the replay,
+//     the bytes it saw here, whatever DOS changed afterwards,
 //   - every distinct call with its registers in and out,
 //   - every distinct port read with the port write before it (an index
 //     register such as the CMOS index selects what the read gives).
@@ -19,6 +22,10 @@
 const uint16_t RECORD_PAGE_BYTES = 256;
 const uint16_t RECORD_PAGES = 4352;
 const uint32_t RECORD_MEMORY_END = 0x10FFF0;
+// Where a page lies (the HMA's pages at FFFF:0010 and up) and how many of
+// its bytes are memory (the last page of the HMA is cut at 10FFEFh).
+FarPtr record_page_address(uint16_t page);
+uint16_t record_page_bytes(uint16_t page);
 
 // One recorded call, three paragraphs in the recorder's block.
 struct RecordedCall {
@@ -74,6 +81,14 @@ uint16_t recorded_call_count();
 uint16_t recorded_port_count();
 bool recording_overflowed();
 bool page_recorded(uint16_t page);
+// The store for page copies: slots of 256 bytes from store_seg on, given
+// after recording_start (which takes any store away). Pages read once the store
+// is full are only marked, as all pages are without a store.
+void recording_keep_pages(uint16_t store_seg, uint16_t slots);
+uint16_t recorded_page_slots();   // slots in use
+// The page as it was at its first read, into out (record_page_bytes(page)
+// bytes); false when no copy was kept.
+bool recorded_page_copy(uint16_t page, uint8_t* out);
 RecordedCall recorded_call(uint16_t index);
 RecordedPort recorded_port(uint16_t index);
 
