@@ -16,7 +16,27 @@ uint16_t ems_page_frame() {
 }
 
 uint16_t ems_handle_count() { return ems_call(0x4B00).bx; }
-uint16_t ems_handle_pages(uint16_t handle) { return ems_call(0x4C00, handle).bx; }
+bool ems_handle_pages_of(uint16_t handle, uint16_t& pages) {
+    Registers r = ems_call(0x4C00, handle);
+    pages = r.bx;
+    return hi(r.ax) == 0;
+}
+
+uint16_t ems_handle_pages(uint16_t handle) {
+    uint16_t pages;
+    ems_handle_pages_of(handle, pages);
+    return pages;
+}
+
+uint16_t ems_all_handles() {
+    Registers r = {};
+    FarPtr buf = transfer_buffer();
+    r.ax = 0x4D00;
+    r.es = buf.seg;
+    r.di = buf.off;
+    call_interrupt(0x67, r);
+    return hi(r.ax) == 0 ? r.bx : 0xFFFF;
+}
 bool ems_save_map(uint16_t handle) { return hi(ems_call(0x4700, handle).ax) == 0; }
 void ems_restore_map(uint16_t handle) { ems_call(0x4800, handle); }
 bool ems_map_page0(uint16_t handle, uint16_t logical_page) {

@@ -108,6 +108,15 @@ uint8_t ems_status();                // AH=40h: AH, 0 when the manager works
 uint16_t ems_page_frame();           // AH=41h: BX, FFFFh on failure
 uint16_t ems_handle_count();         // AH=4Bh: BX
 uint16_t ems_handle_pages(uint16_t handle);  // AH=4Ch: BX
+// AH=4Ch: the pages of the handle (BX); false when the manager knows no
+// such handle.
+bool ems_handle_pages_of(uint16_t handle, uint16_t& pages);
+// AH=4Dh: a word pair (handle, pages) for every open handle into the
+// transfer buffer; their number (BX), FFFFh when the call fails. The
+// manager writes four bytes a handle: call it only when the buffer holds
+// as many pairs as AH=4Bh counts.
+uint16_t ems_all_handles();
+const uint16_t EMS_HANDLES_IN_BUFFER = TRANSFER_SIZE / 4;
 bool ems_save_map(uint16_t handle);  // AH=47h: true when the manager saved it
 void ems_restore_map(uint16_t handle);  // AH=48h
 // AH=44h: the logical page into physical page 0; true when mapped.

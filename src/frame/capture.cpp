@@ -188,6 +188,10 @@ void capture_pass() {
     record_free_memory();
     viewer_reset();
     if (expanded_memory_offered()) {
+        // The calls of the handle and page prompts, so that a replay
+        // answers them.
+        uint16_t highest;
+        ems_highest_handle(highest);
         uint16_t handles = ems_handle_count();
         for (uint16_t h = 0; h < handles && h < 256; ++h) ems_handle_pages(h);
     }

@@ -12,15 +12,48 @@
 namespace {
 
 const uint16_t PAGE_PARAGRAPHS = 0x400;
+// The prompts' labels are one width, so that the answer stands in one
+// column whatever the bound says.
+const uint16_t BOUND_LABEL_WIDTH = 22;
 
-Text<22> bound_label(const char* text, uint16_t count) {
+// What a prompt offers: "0-0007" from 0 up to the highest number a user
+// can enter, "only 0" when 0 is the one number there is, "none" when the
+// manager has none (a number typed then is still passed on: the manager
+// answers for it).
+Text<22> bound_label(const char* text, bool any, uint16_t highest) {
     Text<22> label = text;
-    label += hex_word((uint16_t)(count - 1));
-    label += ' ';
+    if (!any)
+        label += "none";
+    else if (highest == 0)
+        label += "only 0";
+    else {
+        label += "0-";
+        label += hex_word(highest);
+    }
+    label.pad_to(BOUND_LABEL_WIDTH);
     return label;
 }
 
 }  // namespace
+
+bool ems_highest_handle(uint16_t& highest) {
+    uint16_t count = ems_handle_count();
+    highest = 0;
+    if (count == 0) return false;
+    // Handles freed in between leave gaps that the count does not show;
+    // the manager's list tells the numbers themselves when it fits the
+    // transfer buffer and agrees with the count.
+    if (count <= EMS_HANDLES_IN_BUFFER && ems_all_handles() == count) {
+        FarPtr buf = transfer_buffer();
+        for (uint16_t i = 0; i < count; ++i) {
+            uint16_t handle = peek_word(buf.seg, (uint16_t)(buf.off + i * 4));
+            if (handle > highest) highest = handle;
+        }
+        return true;
+    }
+    highest = (uint16_t)(count - 1);
+    return true;
+}
 
 void expanded_viewer() {
     viewer.ems_mapped = false;
@@ -29,13 +62,17 @@ void expanded_viewer() {
         draw_ems_title();
         viewer.segment_default = "none";
         flush_keys();
-        viewer.ems_handle = prompt_hex_word(2, bound_label("Handle number, 0-", ems_handle_count()),
-                                            viewer.segment_default);
+        uint16_t highest;
+        bool any = ems_highest_handle(highest);
+        viewer.ems_handle = prompt_hex_word(2, bound_label("Handle number, ", any, highest), viewer.segment_default);
         if (viewer.cancel) break;
         flush_keys();
         viewer.offset_default = "0000";
-        uint16_t logical_page = prompt_hex_word(
-            3, bound_label("Logical page,  0-", ems_handle_pages(viewer.ems_handle)), viewer.offset_default);
+        // A handle the manager does not know has no pages to offer.
+        uint16_t pages;
+        any = ems_handle_pages_of(viewer.ems_handle, pages) && pages != 0;
+        uint16_t logical_page = prompt_hex_word(3, bound_label("Logical page,  ", any, (uint16_t)(pages - 1)),
+                                                viewer.offset_default);
         char key = ask_key(4, "Show hexa-decimal values     [Y/n] => ");
         viewer.show_hex = key != 'N';
         // The mapping is made only over a map saved under the handle, and

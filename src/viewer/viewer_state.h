@@ -104,3 +104,6 @@ void expanded_viewer();
 // "E" is offered: an EMS driver is in the chain, its status is good and the
 // page frame can be read.
 bool expanded_memory_offered();
+// The highest open EMS handle (AH=4Dh's list where the transfer buffer
+// holds it, else AH=4Bh's count minus one); false when none is open.
+bool ems_highest_handle(uint16_t& highest);

@@ -53,6 +53,53 @@ TEST_F(ViewerExpanded, PromptsShowTheHandleAndPageBounds) {
     EXPECT_EQ(view(user().enter()), -1);
 }
 
+// The prompts offer what a user can enter: up to the highest open handle
+// (AH=4Dh's list, which shows a freed handle's gap), "only 0" when handle 0
+// is all there is, "none" when the manager has nothing; the answer stays
+// in its column whatever the bound says.
+TEST_F(ViewerExpanded, PromptsOfferTheHandlesAndPagesThatExist) {
+    struct Case {
+        const char* name;
+        std::vector<sim::EmsHandleInfo> handles;
+        int freed;  // a handle freed before the viewer starts, -1 none
+        const char* answer;
+        const char* handle_line;
+        const char* page_line;
+    } cases[] = {
+        {"handle 0 alone (DOSBox, Jemm)", {{8, ""}}, -1, "0",
+         "Enter Handle number, only 0 [none] => 0000", "Enter Logical page,  0-0007 [0000] =>"},
+        {"handle 1 freed: 0 and 2 open", {{4, ""}, {8, ""}, {2, ""}}, 1, "2",
+         "Enter Handle number, 0-0002 [none] => 0002", "Enter Logical page,  0-0001 [0000] =>"},
+        {"no handle open", {}, -1, "0",
+         "Enter Handle number, none   [none] => 0000", "Enter Logical page,  none   [0000] =>"},
+        {"a handle of one page", {{0, ""}, {1, ""}}, -1, "1",
+         "Enter Handle number, 0-0001 [none] => 0001", "Enter Logical page,  only 0 [0000] =>"},
+        {"a handle of no pages", {{0, ""}, {1, ""}}, -1, "0",
+         "Enter Handle number, 0-0001 [none] => 0000", "Enter Logical page,  none   [0000] =>"},
+        {"a handle the manager does not know", {{8, ""}, {1, ""}}, -1, "7",
+         "Enter Handle number, 0-0001 [none] => 0007", "Enter Logical page,  none   [0000] =>"},
+        // More handles than the transfer buffer's list holds: the count.
+        {"200 handles", std::vector<sim::EmsHandleInfo>(200, sim::EmsHandleInfo{1, ""}), -1, "C7",
+         "Enter Handle number, 0-00C7 [none] => 00C7", "Enter Logical page,  only 0 [0000] =>"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        sim::MachineOptions o;
+        o.ems = true;
+        o.ems_pages = 256;
+        o.ems_handles = c.handles;
+        build(o);
+        ems_present = true;
+        if (c.freed >= 0) {
+            ASSERT_EQ(hi(ems_call(0x4500, 0, (uint16_t)c.freed).ax), 0);
+        }
+        view(user().answer(c.answer));
+        ASSERT_TRUE(ran_out);
+        EXPECT_EQ(line(2), c.handle_line);
+        EXPECT_EQ(line(3), c.page_line);
+    }
+}
+
 TEST_F(ViewerExpanded, TheLogicalPageIsDumpedFromThePageFrame) {
     view(user().answer("1").answer("3").enter());
     ASSERT_TRUE(ran_out);
