@@ -71,6 +71,22 @@ bool put_extended(Snapshot& s, const Chunk& c, uint32_t address, const uint8_t* 
     return true;
 }
 
+// Bytes of an EMS logical page (a page the file names reads 00h where no
+// chunk gives its bytes).
+bool put_ems(Snapshot& s, const Chunk& c, uint16_t handle, uint16_t page, uint32_t offset, const uint8_t* bytes,
+             uint32_t n, uint8_t fill, std::string& error) {
+    if (offset > EMS_PAGE_BYTES || n > EMS_PAGE_BYTES - offset)
+        return fail(error, where(c) + ": " + std::to_string(n) + " bytes at " + std::to_string(offset) +
+                               " run past the end of an EMS page");
+    auto it = s.ems_pages.find({handle, page});
+    if (it == s.ems_pages.end()) {
+        if (s.ems_pages.size() >= 32768) return fail(error, where(c) + ": more than 32768 EMS pages");
+        it = s.ems_pages.emplace(std::make_pair(handle, page), std::vector<uint8_t>(EMS_PAGE_BYTES, 0)).first;
+    }
+    for (uint32_t i = 0; i < n; ++i) it->second[offset + i] = bytes ? bytes[i] : fill;
+    return true;
+}
+
 bool take_chunk(Snapshot& s, const Chunk& c, bool& have_info, std::string& error) {
     const uint8_t* d = c.data;
     uint32_t n = c.length;
@@ -96,9 +112,15 @@ bool take_chunk(Snapshot& s, const Chunk& c, bool& have_info, std::string& error
     if (c.type == CHUNK_EMS_PAGE) {
         if (n != 4u + EMS_PAGE_BYTES)
             return fail(error, where(c) + ": " + std::to_string(n) + " bytes, an EMS page has 16388");
-        if (s.ems_pages.size() >= 32768) return fail(error, where(c) + ": more than 32768 EMS pages");
-        s.ems_pages[{u16(d), u16(d + 2)}] = std::vector<uint8_t>(d + 4, d + n);
-        return true;
+        return put_ems(s, c, u16(d), u16(d + 2), 0, d + 4, EMS_PAGE_BYTES, 0, error);
+    }
+    if (c.type == CHUNK_EMS_BYTES) {
+        if (n < 6) return fail(error, where(c) + ": " + std::to_string(n) + " bytes, no handle, page and offset");
+        return put_ems(s, c, u16(d), u16(d + 2), u16(d + 4), d + 6, n - 6, 0, error);
+    }
+    if (c.type == CHUNK_EMS_FILL) {
+        if (n != 9) return fail(error, where(c) + ": " + std::to_string(n) + " bytes, an EMS fill has 9");
+        return put_ems(s, c, u16(d), u16(d + 2), u16(d + 4), nullptr, u16(d + 6), d[8], error);
     }
     if (c.type == CHUNK_CALLS) {
         if (n % sizeof(RecordedCall) != 0)

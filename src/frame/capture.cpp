@@ -197,8 +197,20 @@ void capture_pass() {
     }
 }
 
-// Memory pages: runs of pages read one after another become MEM chunks of
-// at most 16 KB, and pages of one byte value FILL chunks.
+// Memory goes into the file as runs of 256-byte pages: pages one after
+// another become one data chunk of at most 16 KB, and pages of one byte
+// value one fill chunk. A run lies in one space: the first megabyte and the
+// HMA (MEM, FILL), extended memory (XMEM, XFIL), or one EMS logical page
+// (EMSB, EMSF: its handle and page before the offset).
+struct RunSpace {
+    uint32_t data_type, fill_type;
+    bool ems;
+    uint16_t handle, page;
+};
+
+const RunSpace MEMORY_SPACE = {CHUNK_MEMORY, CHUNK_FILL, false, 0, 0};
+const RunSpace EXTENDED_SPACE = {CHUNK_EXTENDED, CHUNK_EXTENDED_FILL, false, 0, 0};
+
 struct PageRun {
     uint32_t start;
     uint32_t bytes;
@@ -206,17 +218,22 @@ struct PageRun {
     uint8_t value;
 };
 
-void flush_run(PageRun& run) {
+void flush_run(const RunSpace& space, PageRun& run) {
     if (run.bytes == 0) return;
-    if (run.fill) {
+    if (space.ems) {
+        // handle, page, offset, then the count and the value of a fill
+        uint16_t head[5] = {space.handle, space.page, (uint16_t)run.start, (uint16_t)run.bytes, run.value};
+        if (run.fill) snapshot_chunk(space.fill_type, head, 9, 0, 0);
+        else snapshot_chunk(space.data_type, head, 6, cap.buffer_seg, (uint16_t)run.bytes);
+    } else if (run.fill) {
         uint8_t prefix[9];
         uint32_t* words = reinterpret_cast<uint32_t*>(prefix);
         words[0] = run.start;
         words[1] = run.bytes;
         prefix[8] = run.value;
-        snapshot_chunk(CHUNK_FILL, prefix, sizeof prefix, 0, 0);
+        snapshot_chunk(space.fill_type, prefix, sizeof prefix, 0, 0);
     } else {
-        snapshot_chunk(CHUNK_MEMORY, &run.start, 4, cap.buffer_seg, (uint16_t)run.bytes);
+        snapshot_chunk(space.data_type, &run.start, 4, cap.buffer_seg, (uint16_t)run.bytes);
     }
     run.bytes = 0;
 }
@@ -225,6 +242,21 @@ bool uniform(const uint8_t* p, uint16_t n) {
     for (uint16_t i = 1; i < n; ++i)
         if (p[i] != p[0]) return false;
     return true;
+}
+
+// The page of n bytes at `at` joins the run or starts the next one.
+void add_page(const RunSpace& space, PageRun& run, uint32_t at, const uint8_t* page, uint16_t n) {
+    bool fill = uniform(page, n);
+    bool joins = run.bytes != 0 && run.start + run.bytes == at && run.fill == fill &&
+                 (fill ? run.value == page[0] : run.bytes + n <= BUFFER_BYTES);
+    if (!joins) {
+        flush_run(space, run);
+        run.start = at;
+        run.fill = fill;
+        run.value = page[0];
+    }
+    if (!fill) poke_block(cap.buffer_seg, (uint16_t)run.bytes, page, n);
+    run.bytes += n;
 }
 
 // The page as the pass first read it; a page the store had no room for is
@@ -266,25 +298,13 @@ void write_memory() {
     uint8_t page[RECORD_PAGE_BYTES];
     for (uint16_t p = 0; p < RECORD_PAGES; ++p) {
         if (!page_recorded(p)) {
-            flush_run(run);
+            flush_run(MEMORY_SPACE, run);
             continue;
         }
-        uint32_t lin = (uint32_t)p * RECORD_PAGE_BYTES;
-        uint16_t n = record_page_bytes(p);
         page_contents(p, page);
-        bool fill = uniform(page, n);
-        bool joins = run.bytes != 0 && run.start + run.bytes == lin && run.fill == fill &&
-                     (fill ? run.value == page[0] : run.bytes + n <= BUFFER_BYTES);
-        if (!joins) {
-            flush_run(run);
-            run.start = lin;
-            run.fill = fill;
-            run.value = page[0];
-        }
-        if (!fill) poke_block(cap.buffer_seg, (uint16_t)run.bytes, page, n);
-        run.bytes += n;
+        add_page(MEMORY_SPACE, run, (uint32_t)p * RECORD_PAGE_BYTES, page, record_page_bytes(p));
     }
-    flush_run(run);
+    flush_run(MEMORY_SPACE, run);
 }
 
 void write_calls() {
@@ -309,49 +329,23 @@ void write_calls() {
     snapshot_chunk(CHUNK_PORTS, nullptr, 0, cap.buffer_seg, (uint16_t)(ports * sizeof(RecordedPort)));
 }
 
-// The buffer holds n bytes of one value.
-bool buffer_uniform(uint16_t n, uint8_t& value) {
-    uint8_t piece[128];
-    value = peek_byte(cap.buffer_seg, 0);
-    for (uint16_t done = 0; done < n; done = (uint16_t)(done + sizeof piece)) {
-        peek_block(cap.buffer_seg, done, piece, sizeof piece);
-        for (uint8_t b : piece)
-            if (b != value) return false;
-    }
-    return true;
-}
-
-void write_buffer_or_fill(uint32_t type, const void* prefix, uint16_t prefix_n, uint32_t address,
-                          uint16_t n) {
-    uint8_t value;
-    if (type == CHUNK_EXTENDED && buffer_uniform(n, value)) {
-        uint8_t fill[9];
-        uint32_t* words = reinterpret_cast<uint32_t*>(fill);
-        words[0] = address;
-        words[1] = n;
-        fill[8] = value;
-        snapshot_chunk(CHUNK_EXTENDED_FILL, fill, sizeof fill, 0, 0);
-        return;
-    }
-    snapshot_chunk(type, prefix, prefix_n, cap.buffer_seg, n);
-}
-
 // Extended memory from 1 MB on, up to the limit, through the block move.
 void write_extended() {
     uint32_t kb = cap.info.extended_kb < run_config.snapshot_extended_kb ? cap.info.extended_kb
                                                                          : run_config.snapshot_extended_kb;
     cap.info.extended_kb_kept = 0;
     if (kb == 0 || !move_buffer_take()) return;
-    uint8_t piece[128];
+    PageRun run = {0, 0, false, 0};
+    uint8_t page[RECORD_PAGE_BYTES];
     for (uint32_t at = 0x100000; at < 0x100000 + kb * 1024; at += MOVE_BYTES) {
         if (block_move(at) != 0) break;
-        for (uint16_t i = 0; i < MOVE_BYTES; i = (uint16_t)(i + sizeof piece)) {
-            move_buffer_read(i, piece, sizeof piece);
-            poke_block(cap.buffer_seg, i, piece, sizeof piece);
+        for (uint16_t i = 0; i < MOVE_BYTES; i = (uint16_t)(i + sizeof page)) {
+            move_buffer_read(i, page, sizeof page);
+            add_page(EXTENDED_SPACE, run, at + i, page, sizeof page);
         }
-        write_buffer_or_fill(CHUNK_EXTENDED, &at, 4, at, MOVE_BYTES);
         cap.info.extended_kb_kept = (uint16_t)(cap.info.extended_kb_kept + MOVE_BYTES / 1024);
     }
+    flush_run(EXTENDED_SPACE, run);
     move_buffer_release();
 }
 
@@ -362,19 +356,20 @@ void write_ems() {
     if (!expanded_memory_offered()) return;
     uint16_t frame = ems_page_frame();
     uint16_t handles = ems_handle_count();
-    uint8_t piece[128];
+    uint8_t piece[RECORD_PAGE_BYTES];
     for (uint16_t h = 0; h < handles && h < 256; ++h) {
         uint16_t pages = ems_handle_pages(h);
         if (pages == 0 || cap.info.ems_pages_kept >= run_config.snapshot_ems_pages) continue;
         if (!ems_save_map(h)) continue;
         for (uint16_t p = 0; p < pages && cap.info.ems_pages_kept < run_config.snapshot_ems_pages; ++p) {
             if (!ems_map_page0(h, p)) break;
+            const RunSpace space = {CHUNK_EMS_BYTES, CHUNK_EMS_FILL, true, h, p};
+            PageRun run = {0, 0, false, 0};
             for (uint16_t i = 0; i < EMS_PAGE_BYTES; i = (uint16_t)(i + sizeof piece)) {
                 peek_block(frame, i, piece, sizeof piece);
-                poke_block(cap.buffer_seg, i, piece, sizeof piece);
+                add_page(space, run, i, piece, sizeof piece);
             }
-            uint16_t prefix[2] = {h, p};
-            snapshot_chunk(CHUNK_EMS_PAGE, prefix, sizeof prefix, cap.buffer_seg, EMS_PAGE_BYTES);
+            flush_run(space, run);
             ++cap.info.ems_pages_kept;
             cap.info.flags |= SNAPSHOT_EMS_FRAME_READ;
         }

@@ -41,8 +41,15 @@ const uint32_t CHUNK_FILL = chunk_type('F', 'I', 'L', 'L');
 // FILL.
 const uint32_t CHUNK_EXTENDED = chunk_type('X', 'M', 'E', 'M');
 const uint32_t CHUNK_EXTENDED_FILL = chunk_type('X', 'F', 'I', 'L');
-// One EMS logical page: u16 handle, u16 page, 16384 bytes.
+// One EMS logical page: u16 handle, u16 page, 16384 bytes (files of the
+// first QUARN /S; the capture now writes the page's runs below).
 const uint32_t CHUNK_EMS_PAGE = chunk_type('E', 'M', 'S', 'P');
+// Part of an EMS logical page: u16 handle, u16 page, u16 offset, the
+// bytes; EMSF is a run of one value there: u16 handle, u16 page, u16
+// offset, u16 count, u8 value. A page holds what its runs give, 00h
+// elsewhere.
+const uint32_t CHUNK_EMS_BYTES = chunk_type('E', 'M', 'S', 'B');
+const uint32_t CHUNK_EMS_FILL = chunk_type('E', 'M', 'S', 'F');
 // The recorded calls: RecordedCall records (recording.h) one after another.
 const uint32_t CHUNK_CALLS = chunk_type('C', 'A', 'L', 'L');
 // What recorded calls wrote into the program's transfer buffer:

@@ -101,12 +101,39 @@ TEST(SnapshotFile, DamagedFilesAreRefusedNamingTheFault) {
          "chunk CALL at byte 12: call 0 of unknown kind 7"},
         {"short EMS page", with_chunk_first(good, chunk("EMSP", std::string(100, '\0'))),
          "chunk EMSP at byte 12: 100 bytes, an EMS page has 16388"},
+        {"EMS bytes past the page", with_chunk_first(good, chunk("EMSB", std::string("\1\0\2\0\xF0\x3F", 6) + std::string(32, 'e'))),
+         "chunk EMSB at byte 12: 32 bytes at 16368 run past the end of an EMS page"},
+        {"EMS fill past the page", with_chunk_first(good, chunk("EMSF", std::string("\1\0\2\0\0\0\x01\x40\0", 9))),
+         "chunk EMSF at byte 12: 16385 bytes at 0 run past the end of an EMS page"},
+        {"EMS part with no offset", with_chunk_first(good, chunk("EMSB", std::string(5, '\0'))),
+         "chunk EMSB at byte 12: 5 bytes, no handle, page and offset"},
         {"two INFO", with_chunk_first(good, chunk("INFO", std::string(40, '\0'))), "a second INFO chunk"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         EXPECT_NE(refused(c.bytes).find(c.message), std::string::npos) << refused(c.bytes);
     }
+}
+
+// An EMS page is whole (EMSP, as the first captures wrote it) or made of
+// runs of bytes and of one value (EMSB, EMSF); what no run gives reads 00h.
+TEST(SnapshotFile, EmsPagesComeWholeOrInRuns) {
+    std::string whole = chunk("EMSP", std::string("\1\0\3\0", 4) + std::string(16384, 'w'));
+    std::string bytes = chunk("EMSB", std::string("\2\0\5\0\x00\x01", 6) + "abc");
+    std::string fill = chunk("EMSF", std::string("\2\0\5\0\x00\x20\x00\x10\x7E", 9));
+    snapshot::Snapshot s;
+    std::string error;
+    ASSERT_TRUE(snapshot::parse(with_chunk_first(with_chunk_first(with_chunk_first(xt_snapshot(), whole), bytes), fill),
+                                s, error))
+        << error;
+    ASSERT_EQ(s.ems_pages.size(), 2u);
+    EXPECT_EQ(s.ems_pages[std::make_pair(uint16_t{1}, uint16_t{3})], std::vector<uint8_t>(16384, (uint8_t)0x77));
+    const std::vector<uint8_t>& p = s.ems_pages[std::make_pair(uint16_t{2}, uint16_t{5})];
+    EXPECT_EQ(p[0x0FF], 0);
+    EXPECT_EQ(std::string(p.begin() + 0x100, p.begin() + 0x103), "abc");
+    EXPECT_EQ(p[0x2000], 0x7E);
+    EXPECT_EQ(p[0x2FFF], 0x7E);
+    EXPECT_EQ(p[0x3000], 0);
 }
 
 TEST(SnapshotFile, UnknownChunksOfALaterVersionAreSkipped) {
