@@ -175,6 +175,14 @@ void put_glyph(uint8_t code, uint8_t attribute) {
     if (!con.quiet) poke_word(con.video_seg, cell_offset(con.col, con.row), make_word(attribute, code));
 }
 
+uint8_t window_columns() { return (uint8_t)(con.right - con.left + 1); }
+
+void write_row(const uint16_t* cells) {
+    if (!con.quiet) poke_block(con.video_seg, cell_offset(con.left, con.row), cells, (uint16_t)(window_columns() * 2));
+    line_feed();
+    place_cursor();
+}
+
 // The characters that fit on the cursor's row are stored as one block of
 // cells; the cursor moves on as put_char would move it, one character at
 // a time.

@@ -60,6 +60,13 @@ void write_chars(const char* s, uint16_t n);
 // Stores one glyph with its attribute at the cursor, acting on no code
 // (7, 8, 10 and 13 are shown, not obeyed); the cursor stays.
 void put_glyph(uint8_t code, uint8_t attribute);
+// The window's width in columns.
+uint8_t window_columns();
+// Stores a whole row of the window built by the caller (a cell is the
+// attribute in the high byte and the glyph in the low one; window_columns()
+// cells) at the cursor's row as one block, then moves to column 1 of the
+// next row as new_line does. The current colour stays as it was.
+void write_row(const uint16_t* cells);
 template <uint16_t N>
 inline void write_text(const Text<N>& t) { write_chars(t.ch, t.length()); }
 void write_number(uint32_t value);

@@ -100,6 +100,84 @@ uint8_t next_dump_byte(uint16_t s, uint16_t o) {
     return ahead.bytes[0];
 }
 
+// A dump line with hexadecimal values: the address, two blanks, each byte's
+// two digits and a blank, two blanks, the bytes as characters; what stays
+// of the row is blank in the colour the line was cleared with.
+const uint16_t ROW_CELLS = 80;
+const uint16_t HEX_BYTES = 16;
+const uint16_t HEX_COLUMN = 11;
+const uint16_t CHAR_COLUMN = HEX_COLUMN + 3 * HEX_BYTES + 2;
+
+// True when the line of 16 bytes from s:o can be shown in one step: with
+// hexadecimal values, at the start of a line, inside one 64 KB segment and
+// the range, short of the last byte of conventional memory (the end of the
+// dump), in the viewer's full-width window.
+bool whole_line_ahead(uint16_t s, uint16_t o, uint32_t end) {
+    const uint32_t at = linear(s, o);
+    return viewer.show_hex && viewer.line_start_pending && o <= 0x10000u - HEX_BYTES &&
+           at + HEX_BYTES <= end && at + HEX_BYTES - 1 < LAST_CONVENTIONAL_BYTE &&
+           window_columns() == ROW_CELLS;
+}
+
+void put_hex_cells(uint16_t* cells, uint16_t value, uint16_t digits, uint16_t attr) {
+    for (uint16_t i = digits; i-- > 0; value = (uint16_t)(value >> 4))
+        cells[i] = (uint16_t)(attr | (uint8_t)HEX_DIGITS[value & 15]);
+}
+
+// The cells write_dump_line gives for a line of HEX_BYTES bytes, built in
+// one pass and stored as one row.
+void write_hex_row(const uint8_t* bytes) {
+    uint16_t cells[ROW_CELLS];
+    const uint8_t cleared = text_attribute();
+    const uint8_t background = (uint8_t)(cleared & 0x70);
+    const uint16_t blank = make_word(cleared, ' ');
+    const uint16_t address_attr = make_word((uint8_t)(background | CYAN), 0);
+    const uint16_t hex_attr = make_word((uint8_t)(background | LIGHT_GREY), 0);
+    const uint16_t char_attr = make_word((uint8_t)(background | WHITE), 0);
+    put_hex_cells(cells, line_segment, 4, address_attr);
+    cells[4] = (uint16_t)(address_attr | ':');
+    put_hex_cells(cells + 5, line_offset, 4, address_attr);
+    cells[9] = cells[10] = (uint16_t)(address_attr | ' ');
+    uint16_t* hex = cells + HEX_COLUMN;
+    uint16_t* chars = cells + CHAR_COLUMN;
+    for (uint16_t i = 0; i < HEX_BYTES; ++i, hex += 3) {
+        const uint8_t b = bytes[i];
+        hex[0] = (uint16_t)(hex_attr | (uint8_t)HEX_DIGITS[b >> 4]);
+        hex[1] = (uint16_t)(hex_attr | (uint8_t)HEX_DIGITS[b & 15]);
+        hex[2] = (uint16_t)(hex_attr | ' ');
+        chars[i] = (uint16_t)(char_attr | (b >= 0x20 && b <= 0x7E ? b : '.'));
+    }
+    hex[0] = hex[1] = (uint16_t)(hex_attr | ' ');
+    for (uint16_t i = CHAR_COLUMN + HEX_BYTES; i < ROW_CELLS; ++i) cells[i] = blank;
+    text_colour(WHITE);
+    write_row(cells);
+}
+
+// Shows the line of HEX_BYTES bytes from s:o (whole_line_ahead holds) as
+// the byte-by-byte loop would, and steps s:o past it.
+void dump_whole_line(uint16_t& s, uint16_t& o) {
+    line_segment = s;
+    line_offset = o;
+    uint8_t bytes[HEX_BYTES];
+    peek_block(s, o, bytes, HEX_BYTES);
+    ahead.count = 0;
+    if (memory_held(linear(s, o))) {
+        goto_xy(1, where_y());
+        write_hex_row(bytes);
+    } else {
+        write_dump_line();
+    }
+    output_control();
+    start_line();
+    pause_after_line();
+    if (o == 0x10000u - HEX_BYTES) {
+        s = (uint16_t)(s + 0x1000);
+        o = 0;
+    } else {
+        o = (uint16_t)(o + HEX_BYTES);
+    }
+}
+
 void show_progress(uint16_t s, uint16_t o) {
     goto_xy(1, where_y());
     text_colour(LIGHT_RED);
@@ -150,6 +228,10 @@ void dump_direct(uint16_t segment, uint16_t offset, uint16_t paragraphs) {
     uint16_t o = offset;
     const int16_t last_column = (int16_t)(viewer.bytes_per_line - 1);
     while (linear(s, o) < end && !viewer.stop) {
+        if (whole_line_ahead(s, o, end)) {
+            dump_whole_line(s, o);
+            continue;
+        }
         if (viewer.line_start_pending) {
             line_segment = s;
             line_offset = o;

@@ -44,6 +44,16 @@ TEST_F(ViewerConventional, HexLinesShowAddressBytesAndCharactersInTheirColours) 
     EXPECT_EQ(cell_attr(59, 2), attr(LIGHT_GREY));
     EXPECT_EQ(cell_attr(62, 2), attr(WHITE));
     EXPECT_EQ(cell_attr(77, 2), attr(WHITE));
+    // Every cell of the two rows: the blanks after an address and after the
+    // hex values in their colour, the rest of a row cleared in the colour
+    // the line before left (the window's grey, then white).
+    for (int r = 2; r <= 3; ++r) {
+        for (int col = 1; col <= 80; ++col) {
+            uint8_t want = col <= 11 ? attr(CYAN) : col <= 61 ? attr(LIGHT_GREY) : col <= 77 ? attr(WHITE)
+                           : r == 2 ? attr(LIGHT_GREY) : attr(WHITE);
+            EXPECT_EQ(cell_attr(col, r), want) << col << "," << r;
+        }
+    }
     EXPECT_EQ(line(24), PRESS_ANY_KEY);
     EXPECT_EQ(cell_attr(1, 24), PRESS_BAR);
     EXPECT_EQ(line(25), "");
