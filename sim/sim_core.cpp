@@ -410,6 +410,8 @@ FarPtr transfer_buffer() {
     return psp ? far_ptr((uint16_t)(psp + 0x10), 0) : far_ptr(0x7F00, 0);
 }
 
+void release_tail_code() {}
+
 bool memory_held(uint32_t physical) {
     const Front& f = st().front;
     return !f.memory_held || f.memory_held(physical);

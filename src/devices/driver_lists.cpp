@@ -78,7 +78,7 @@ void list_all_drivers() {
         out_line += spaces(3);
         out_line += hex_word(e.interrupt);
         out_line += spaces(3);
-        out_line += e.attribute_names;
+        out_line += attribute_names(e.attributes);
         if (i > 0 && !out_line.starts_with("BLOCK") && name_taken_before(i)) out_line += "n/u";
         const PortDetails& d = port_details(e);
         if (d.detail_line_1.length() > 1) out_line += d.detail_line_1;

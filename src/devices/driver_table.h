@@ -22,7 +22,6 @@ struct DriverEntry {
     uint16_t attributes;
     uint16_t strategy;
     uint16_t interrupt;
-    Text35 attribute_names;   // names of the set attribute bits, each + blank
     int8_t port;              // index into DriverTable::ports, -1 none
 };
 
@@ -37,6 +36,10 @@ struct DriverTable {
     PortDetails ports[PORT_DETAILS_SIZE];
     int16_t last_port;        // -1 when none
 };
+
+// The names of the set attribute bits, each followed by a blank (made when
+// a line needs them rather than kept for every entry).
+Text35 attribute_names(uint16_t attributes);
 
 // The port details of an entry; empty texts when it has none.
 const PortDetails& port_details(const DriverEntry& e);

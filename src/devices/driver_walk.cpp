@@ -46,12 +46,9 @@ bool already_seen(uint32_t at) {
     return false;
 }
 
-bool bit_set(uint16_t bit) { return (header.attributes & (1u << bit)) != 0; }
-
 void empty_table() {
     for (int16_t i = 0; i < DRIVER_TABLE_SIZE; ++i) {
         driver_table.entry[i].name.clear();
-        driver_table.entry[i].attribute_names.clear();
     }
     driver_table.last_index = -1;
     driver_table.last_port = -1;
@@ -99,13 +96,6 @@ void append_entry() {
     e.attributes = header.attributes;
     e.strategy = header.strategy;
     e.interrupt = header.interrupt;
-    e.attribute_names.clear();
-    for (uint16_t bit = 0; bit <= 14; ++bit) {
-        if (bit == 7 || !bit_set(bit)) continue;
-        bool block = !bit_set(15);
-        e.attribute_names += block && bit <= 4 ? block_low_bit_names[bit] : attribute_bit_names[bit];
-        e.attribute_names += ' ';
-    }
     PortDetails details;
     port_step(e.name, details);
     e.port = -1;
@@ -122,7 +112,7 @@ void append_entry() {
         fact_hex("attributes", e.attributes);
         fact_hex("strategy", e.strategy);
         fact_hex("interrupt", e.interrupt);
-        fact_text("attribute_names", e.attribute_names);
+        fact_text("attribute_names", attribute_names(e.attributes));
         fact_text("port", details.port_remark);
         fact_end();
     }
@@ -149,6 +139,17 @@ void sort_table() {
 }
 
 }  // namespace
+
+Text35 attribute_names(uint16_t attributes) {
+    Text35 names;
+    const bool block = (attributes & 0x8000u) == 0;
+    for (uint16_t bit = 0; bit <= 14; ++bit) {
+        if (bit == 7 || (attributes & (1u << bit)) == 0) continue;
+        names += block && bit <= 4 ? block_low_bit_names[bit] : attribute_bit_names[bit];
+        names += ' ';
+    }
+    return names;
+}
 
 void walk_driver_chain() {
     empty_table();

@@ -20,18 +20,22 @@
 
 namespace {
 
-// DOS 7 and 8 (FreeDOS, Enhanced DR-DOS, Windows 9x) pass the version gate
-// only with /V; their tables follow the DOS 5 rules. The switch is looked
-// for before the command line is parsed, because the gate comes first.
-bool new_dos_allowed() {
+// Whether a parameter is the switch of this letter (as parse_command_line
+// reads them), for the decisions made before the command line is parsed.
+bool switch_given(char letter) {
     char sw = get_switch_char();
     uint16_t n = parameter_count();
     for (uint16_t i = 1; i <= n; ++i) {
         Text<127> p = parameter(i);
-        if (p.length() >= 2 && p.ch[0] == sw && upper_char(p.ch[1]) == 'V') return true;
+        if (p.length() >= 2 && p.ch[0] == sw && upper_char(p.ch[1]) == letter) return true;
     }
     return false;
 }
+
+// DOS 7 and 8 (FreeDOS, Enhanced DR-DOS, Windows 9x) pass the version gate
+// only with /V; their tables follow the DOS 5 rules. The switch is looked
+// for before the command line is parsed, because the gate comes first.
+bool new_dos_allowed() { return switch_given('V'); }
 
 void version_gate() {
     DosVersion v = dos_version();
@@ -55,6 +59,9 @@ void program_main() {
     connect_report_display();
     console_init();
     version_gate();
+    // The capture's code goes back to DOS before the report store is taken,
+    // so that the store follows the program's block as before.
+    if (!switch_given('S')) release_tail_code();
     screen_array_allocate();
     parse_command_line();
     read_dos_data();

@@ -206,7 +206,8 @@ class Builder:
             o = s[:-2] + ".o"
             _run(["as", "--32", "--fatal-warnings", "-o", o, s])
             linked.append(o)
-        script = glue.linker_script(program.groups)
+        tail = self.table.tail if self.table.tail in program.groups else None
+        script = glue.linker_script(program.groups, tail=tail)
         if "script" in hooks:
             script = hooks["script"](script)
         ld_script = os.path.join(work, "link.ld")

@@ -23,6 +23,9 @@ from elf32 import (Elf, SHN_UNDEF, SHN_ABS, SHN_COMMON, STB_GLOBAL, STB_LOCAL, S
                    R_386_PC16)
 
 COPY = "copy"
+# The line "tail G" makes group G the tail group: loaded after the stack,
+# where the program can give it back to DOS (see glue.linker_script).
+TAIL = "tail"
 
 
 class BuildError(Exception):
@@ -37,6 +40,7 @@ class GroupTable:
     def __init__(self, path):
         self.path = path
         self.entries = []
+        self.tail = None            # the tail group's number (TAIL line), or None
         with open(path) as f:
             for lineno, line in enumerate(f, 1):
                 line = line.split("#", 1)[0].strip()
@@ -46,6 +50,11 @@ class GroupTable:
                 if len(parts) != 2:
                     raise BuildError(f"{path}:{lineno}: expected 'path group'")
                 prefix, grp = parts
+                if prefix == TAIL:
+                    if not grp.isdigit() or not 0 < int(grp) < 16 or self.tail is not None:
+                        raise BuildError(f"{path}:{lineno}: one tail group, 1..15")
+                    self.tail = int(grp)
+                    continue
                 if grp == COPY:
                     value = COPY
                 elif grp.isdigit() and int(grp) < 16:

@@ -366,15 +366,38 @@ def _check_gate(img, g, fid, sym):
         img.error(f"{where}: does not return through __leave{g}")
 
 
+def _tail_group(img):
+    """The tail group: the code group the file holds after the data group."""
+    data = next((s for s in img.data if s.name == ".data"), None)
+    data_lma = img.e.lma(data) if data is not None else None
+    for g, sec in img.groups.items():
+        lma = img.e.lma(sec)
+        if data_lma is not None and lma is not None and lma > data_lma:
+            return g
+    return None
+
+
+def _stack_top(img):
+    data = next((s for s in img.data if s.name == ".data"), None)
+    bss = next((s for s in img.data if s.name == ".bss"), None)
+    stack_top = img.sym("__stack_top")
+    return stack_top.value if stack_top else (bss.addr + bss.size if bss else data.size)
+
+
 def _group_paragraphs(img):
-    """Each code group's paragraph relative to group 0 (the load module start)."""
+    """Each code group's paragraph relative to group 0 (the load module start)
+    where it runs: the tail group's is right after the stack."""
     base = img.e.lma(img.groups[min(img.groups)])
+    tail = _tail_group(img)
     out = {}
     for g, sec in img.groups.items():
         lma = img.e.lma(sec)
         if lma is None or base is None or (lma - base) % 16:
             continue
         out[g] = (lma - base) // 16
+        if g == tail:
+            data = next(s for s in img.data if s.name == ".data")
+            out[g] = (img.e.lma(data) - base) // 16 + (_stack_top(img) + 15) // 16
     return out
 
 
@@ -416,7 +439,8 @@ def _check_layout(img, exe_path):
     for g in groups:
         if lmas[g] is not None and (lmas[g] - hdr_size) % 16:
             img.error(f"code group {g} does not start on a paragraph boundary")
-    order = sorted(groups, key=lambda g: lmas[g] or 0)
+    tail = _tail_group(img)
+    order = sorted((g for g in groups if g != tail), key=lambda g: lmas[g] or 0)
     for a, b in zip(order, order[1:]):
         if lmas[a] + img.groups[a].size > lmas[b]:
             img.error(f"code groups {a} and {b} overlap in the file")
@@ -449,6 +473,22 @@ def _check_layout(img, exe_path):
     (last_page, pages, nrel, hdr_paras, min_extra, _max_extra, ss, sp, _csum, ip, cs,
      _reloc_off, _ovl) = struct.unpack_from("<13H", exe, 2)
     exp_size = data_lma + data.size
+    # Paragraphs from the load module's start to the stack top, and to the
+    # end of the block start-up keeps.
+    run_end = stack_end = (data_lma - hdr_size) // 16 + (top + 15) // 16
+    if tail is not None:
+        tsec = img.groups[tail]
+        size_sym = img.sym("__stack_size")
+        bottom = top - (size_sym.value if size_sym else 0)
+        if lmas[tail] < data_lma + data.size:
+            img.error(f"the tail group {tail} overlaps the data group in the file")
+        # Start-up moves it from below the stack, unless it was loaded at
+        # its place already.
+        if lmas[tail] + tsec.size > data_lma + bottom and \
+                lmas[tail] != data_lma + (top + 15) // 16 * 16:
+            img.error(f"the tail group {tail} as loaded reaches the stack")
+        exp_size = lmas[tail] + tsec.size
+        run_end = stack_end + (tsec.size + 15) // 16
     if len(exe) != exp_size:
         img.error(f"{exe_path}: {len(exe)} bytes, the link says {exp_size}")
     if pages != (len(exe) + 511) // 512 or last_page != len(exe) % 512:
@@ -463,7 +503,7 @@ def _check_layout(img, exe_path):
     if ss != data_para or sp != (top & 0xFFFF):
         img.error(f"{exe_path}: stack {ss:04X}:{sp:04X} is not the top of the data group")
     image_paras = (len(exe) - hdr_size + 15) // 16
-    if image_paras + min_extra < data_para + (top + 15) // 16:
+    if image_paras + min_extra < run_end:
         img.error(f"{exe_path}: the header asks for too little memory")
     for s in list(img.groups.values()) + [data]:
         lma = e.lma(s)

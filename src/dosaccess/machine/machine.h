@@ -82,6 +82,13 @@ FarPtr transfer_buffer();
 // all of it; a machine replayed from a snapshot only what was captured.
 bool memory_held(uint32_t physical);
 
+// Code only the machine capture (/S) runs is kept at the end of the
+// program's memory block on DOS; when the run will not capture, start-up
+// gives it back, before the program takes any memory of DOS. A call into it
+// afterwards ends the program with a message. Nothing to give back on a
+// simulated PC.
+void release_tail_code();
+
 // The processor. The family is found from the flags it lets a program
 // change: 0 8086/8088 (and V20), 1 80186, 2 80286, 3 80386, 4 80486 or
 // later without CPUID; with CPUID the family is what the instruction

@@ -10,6 +10,8 @@
     .set EXIT_NO_MEMORY, 252
 // Exit code on an 8086, 8088 or 286 (EXIT_NEEDS_386 in src/base/exit_codes.h).
     .set EXIT_NEEDS_386, 9
+// Exit code of a call into the tail group after release_tail_code.
+    .set EXIT_RELEASED_CALL, 251
 
     .section .text.start,"ax",@progbits
     .globl _start
@@ -54,12 +56,31 @@ _start:
     movw %ax, %es
     cld
 
+    // The tail group (code only some runs need) was loaded where .bss is:
+    // move it to its place after the stack before .bss is zeroed. Its copy
+    // as loaded lies below the stack (the linker script asserts it), so the
+    // stack used so far has not touched it and the two places do not overlap.
+    movw $__tail_bytes, %cx
+    jcxz 5f
+    movw %ax, %dx
+    addw $__ds_paras, %dx
+    movw %dx, %es
+    addw $__tail_src_para, %ax
+    movw %ax, %ds
+    xorw %si, %si
+    xorw %di, %di
+    rep movsb
+    movw %ss, %ax
+    movw %ax, %ds
+    movw %ax, %es
+5:
     // Zero .bss first: nothing may be stored there before this.
     movw $__bss_start, %di
     movw $__bss_end, %cx
     subw %di, %cx
     xorb %al, %al
     rep stosb
+    movw %bx, program_psp
 
     // The far pointers of the cross-group calls hold group paragraphs relative
     // to group 0: add the segment DOS loaded group 0 at.
@@ -75,7 +96,7 @@ _start:
     // the program can allocate blocks with INT 21h AH=48h later.
     movw %ds, %ax
     subw %bx, %ax
-    addw $__ds_paras, %ax           // paragraphs from the PSP to the stack top
+    addw $__start_paras, %ax        // paragraphs from the PSP to the stack top (or the tail's end)
     movw %bx, %es
     movw %ax, %bx
     movb $0x4A, %ah
@@ -117,7 +138,69 @@ no_memory:
     int $0x21
     .size _start, . - _start
 
+// void release_tail_code(): gives the tail group back to DOS (the program
+// block ends at the stack top again) and points the far pointers into it at
+// released_trap, so that a call into code that is gone ends the program
+// with a message instead of running whatever DOS put there.
+    .section .text.release_tail,"ax",@progbits
+    .globl _Z17release_tail_codev
+    .type _Z17release_tail_codev,@function
+_Z17release_tail_codev:
+    movw $__tail_paras, %cx
+    jcxz 2f
+    pushl %ebx
+    pushw %es
+    movw program_psp, %es
+    movw %ds, %bx
+    subw program_psp, %bx
+    addw $__ds_paras, %bx
+    movb $0x4A, %ah
+    int $0x21                       // shrinking a block cannot fail
+    popw %es
+    // The tail's segment (group 0's, where this runs, plus the tail's
+    // paragraph) in the far pointers into it; the trap's is CS.
+    movw %cs, %cx
+    movw %cx, %dx
+    addw $__tail_run_para, %dx
+    // The trap's offset from where this runs: a code address the tools
+    // need not see (it never leaves group 0).
+    callw 5f
+5:  popw %ax
+    addw $(released_trap - 5b), %ax
+    movw $__fp_start, %bx
+1:  cmpw $__fp_end, %bx
+    jae 3f
+    cmpw %dx, 2(%bx)
+    jne 4f
+    movw %ax, (%bx)
+    movw %cx, 2(%bx)
+4:  addw $4, %bx
+    jmp 1b
+3:  popl %ebx
+2:  retl
+    .size _Z17release_tail_codev, . - _Z17release_tail_codev
+
+// Reached by a far call into the tail group after it was given back.
+released_trap:
+    movw %ss, %ax
+    movw %ax, %ds
+    movw $0x4000, %ax
+    movw $1, %bx
+    movw $released_msg_len, %cx
+    movw $released_msg, %dx
+    int $0x21
+    movw $0x4C00 + EXIT_RELEASED_CALL, %ax
+    int $0x21
+
+    .section .bss.start,"aw",@nobits
+    .balign 2
+program_psp:
+    .space 2
+
     .section .rodata.start,"a",@progbits
+released_msg:
+    .ascii "Fatal error: call into code given back to DOS\r\n"
+    .set released_msg_len, . - released_msg
 not_386_msg:
     .ascii "QUARN needs an 80386 or later processor\r\n"
     .set not_386_msg_len, . - not_386_msg

@@ -4,7 +4,8 @@
 // count as its exit code.
 //
 // GRPTEST NULL calls through a null function pointer and GRPTEST DEEP nests
-// cross-group calls past the return stack: both must end in their traps.
+// cross-group calls past the return stack, GRPTEST RELEASE calls into the
+// tail group after giving it back: each must end in its trap.
 #include "../../common/dosout.h"
 #include "../shared.h"
 #include "dosaccess/machine/machine.h"
@@ -165,6 +166,12 @@ void program_main() {
         show("null", fn(1), 0);
     } else if (equal(tail, "DEEP")) {
         show("deep", g0_pingpong(1000), 1500);
+    } else if (equal(tail, "RELEASE")) {
+        // Group 2 is the tail group: it runs until it is given back, then
+        // a call into it ends in the trap.
+        show("tail_group", g2_sdiv(-6, 3), -2);
+        release_tail_code();
+        show("released", g2_sdiv(6, 3), 2);
     } else {
         check_calls();
         check_pointers();
