@@ -250,7 +250,13 @@ void record_call(uint8_t kind, uint8_t number, FarPtr entry, const Registers& in
     if (rec.seg == 0) return;
     Pause p;
     uint16_t slot = call_hash(kind, number, entry, in);
-    for (;;) {
+    // At most once round the table: it always keeps free slots, unless a
+    // lying DOS handed its memory out again and something else filled it.
+    for (uint16_t probes = 0;; ++probes) {
+        if (probes == HASH_SLOTS) {
+            rec.overflow = true;
+            return;
+        }
         uint16_t held = peek_word(hash_seg(), (uint16_t)(slot * 2));
         if (held == 0) break;
         RecordedCall c;

@@ -150,3 +150,32 @@ TEST(DamagedMachine, BlockThatRunsPastTheFirstMegabyteIsRefused) {
     EXPECT_EQ(r.exit_code, 8);
     EXPECT_TRUE(std::equal(vectors.begin(), vectors.end(), r.memory.begin()));
 }
+
+// A DOS that hands out the same block for every request: the capture's
+// call table then shares its memory with the other tables, fills up with
+// what they write, and its search for a free slot once went round for ever.
+// The capture ends with its "too many calls" message instead.
+TEST(DamagedMachine, CaptureOnADosThatHandsOutOneBlockTwiceEnds) {
+    SessionSpec s;
+    s.machine = [] {
+        machines::find_machine("at386")->build();
+        FarPtr at = sim::get_vector(0x21);
+        sim::Handler dos = sim::handler_at(at);
+        sim::set_handler(at, [dos](Registers& r) {
+            static uint16_t first = 0;
+            bool allocate = hi(r.ax) == 0x48;
+            if (allocate && first != 0) {
+                r.ax = first;
+                r.flags &= (uint16_t)~FLAG_CARRY;
+                return;
+            }
+            dos(r);
+            if (allocate && !carry(r)) first = r.ax;
+        });
+    };
+    s.command_line = "/S";
+    SessionResult r = run_session(s);
+    ASSERT_TRUE(r.completed) << r.failure;
+    EXPECT_EQ(r.exit_code, 8) << r.standard_output;
+    EXPECT_EQ(r.files.count("QUARN.SNP"), 0u);
+}
