@@ -73,13 +73,20 @@ void answer(const Snapshot& s, const RecordedCall& c, Registers& r) {
                 sim::write_linear(linear(buf.seg, (uint16_t)(buf.off + f.offset + i)), f.bytes[i]);
 }
 
+// Physical memory as the block move reads it: extended memory as it was
+// copied (the HMA's addresses too), else the first megabyte and the HMA as
+// the CPU read them.
+bool extended_held(const Snapshot& s, uint32_t physical) {
+    uint32_t i = physical - 0x100000;
+    return physical >= 0x100000 && i < s.extended_known.size() && s.extended_known[i];
+}
+
 uint8_t memory_byte(const Snapshot& s, uint32_t physical, bool& known) {
+    if (extended_held(s, physical)) return s.extended[physical - 0x100000];
     if (physical < RECORD_MEMORY_END) {
         known = known && s.known[physical];
         return s.memory[physical];
     }
-    uint32_t i = physical - 0x100000;
-    if (i < s.extended.size() && s.extended_known[i]) return s.extended[i];
     known = false;
     return 0;
 }
@@ -243,9 +250,7 @@ void start_machine(const Snapshot& s) {
     // does not say.
     f.memory_held = [](uint32_t a) {
         const Snapshot& s = machine->snap;
-        if (a < RECORD_MEMORY_END) return (bool)s.known[a];
-        uint32_t i = a - 0x100000;
-        return i < s.extended_known.size() && s.extended_known[i];
+        return extended_held(s, a) || (a < RECORD_MEMORY_END && s.known[a]);
     };
     f.cpu_family = [] {
         const RecordedCall* c = find_call(machine->snap, RECORD_CPU_FAMILY, 0, far_ptr(0, 0), Registers{});

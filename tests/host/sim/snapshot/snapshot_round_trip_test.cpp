@@ -108,6 +108,45 @@ TEST_P(RoundTrip, TheFirstPageOfADumpEqualsTheMachinesOwn) {
     EXPECT_EQ(replay.screen.all_text(), direct.screen.all_text());
 }
 
+// The viewers' first pages from the menu and the pager, as the end-to-end
+// round trips on DOSBox and FreeDOS take them: the screen when the keys run
+// out, one page of a dump (a key for each line polled). A machine without
+// extended or expanded memory does not reach those two.
+TEST_P(RoundTrip, TheViewersFirstPagesEqualTheMachinesOwn) {
+    const machines::MachineEntry& m = GetParam();
+    std::string file = capture(m);
+    ASSERT_FALSE(file.empty());
+    const std::string page(22, ' ');
+    // With conventional memory alone there is no memory type to choose.
+    const bool choice = run_session({.machine = m.build, .keys = "mo"}).screen.all_text().find(
+                            "Select memory type") != std::string::npos;
+    const std::string c = choice ? "c" : "";
+    const struct View {
+        const char* name;
+        std::string keys;
+        const char* first_row;
+        bool always;
+    } views[] = {
+        {"file tables", std::string("ro\x00\x3d", 4), " ORVANTIS - ", true},
+        {"conventional", "mo" + c + "0\r0\r\ry" + page, " Keys : ", true},
+        {"adapter ROM", "mo" + c + "C000\r0\r\ry" + page, " Keys : ", true},
+        {"extended", "mox10y" + page, " Keys : ", false},
+        {"expanded", "moe0\r0\ry" + page, " Keys : ", false},
+    };
+    for (const View& v : views) {
+        SCOPED_TRACE(v.name);
+        SessionResult direct = run_session({.machine = m.build, .keys = v.keys});
+        SessionResult replay = run_session({.machine = snapshot_machine(file), .keys = v.keys});
+        ASSERT_TRUE(direct.input_ran_out);
+        std::string shown = direct.screen.all_text();
+        if (shown.rfind(v.first_row, 0) != 0) {
+            EXPECT_FALSE(v.always) << shown;
+            continue;
+        }
+        EXPECT_EQ(replay.screen.all_text(), shown);
+    }
+}
+
 INSTANTIATE_TEST_SUITE_P(DemoMachines, RoundTrip, ::testing::ValuesIn(machines::all_machines()),
                          [](const auto& info) {
                              std::string n = info.param.name;
