@@ -12,6 +12,16 @@ inline uint16_t cstr_length(const char* s) {
     return n;
 }
 
+// The work of Text<N>'s members, shared by every N: the members pass their
+// length, bytes and capacity.
+void text_append(uint8_t& len, char* ch, uint16_t cap, const char* s, uint16_t n);
+void text_append_cstr(uint8_t& len, char* ch, uint16_t cap, const char* s);
+bool text_equals(const char* ch, uint16_t len, const char* s, uint16_t n);
+bool text_equals_cstr(const char* ch, uint16_t len, const char* s);
+bool text_starts_with(const char* ch, uint16_t len, const char* s);
+uint16_t text_find1(const char* ch, uint16_t len, const char* s);
+void text_upper(char* ch, uint16_t len);
+
 template <uint16_t N>
 struct Text {
     static_assert(N <= 255, "texts are at most 255 characters");
@@ -35,11 +45,11 @@ struct Text {
         return *this;
     }
     Text& append(const char* s, uint16_t n) {
-        for (uint16_t i = 0; i < n; ++i) append(s[i]);
+        text_append(len, ch, N, s, n);
         return *this;
     }
     Text& append(const char* s) {
-        for (uint16_t i = 0; s[i] != 0; ++i) append(s[i]);
+        text_append_cstr(len, ch, N, s);
         return *this;
     }
     template <uint16_t M>
@@ -61,46 +71,24 @@ struct Text {
     // Cuts the text to at most n characters.
     void truncate(uint16_t n) { if (len > n) len = (uint8_t)n; }
 
-    bool equals(const char* s) const {
-        uint16_t i = 0;
-        for (; i < len; ++i) if (s[i] == 0 || s[i] != ch[i]) return false;
-        return s[i] == 0;
-    }
+    bool equals(const char* s) const { return text_equals_cstr(ch, len, s); }
     template <uint16_t M>
-    bool equals(const Text<M>& t) const {
-        if (t.len != len) return false;
-        for (uint16_t i = 0; i < len; ++i) if (t.ch[i] != ch[i]) return false;
-        return true;
-    }
-    bool starts_with(const char* s) const {
-        for (uint16_t i = 0; s[i] != 0; ++i) if (i >= len || ch[i] != s[i]) return false;
-        return true;
-    }
+    bool equals(const Text<M>& t) const { return text_equals(ch, len, t.ch, t.len); }
+    bool starts_with(const char* s) const { return text_starts_with(ch, len, s); }
     // Position (from 1) of the first occurrence of s, 0 when absent.
-    uint16_t find1(const char* s) const {
-        uint16_t n = cstr_length(s);
-        if (n == 0) return 1;
-        for (uint16_t i = 0; i + n <= len; ++i) {
-            uint16_t j = 0;
-            while (j < n && ch[i + j] == s[j]) ++j;
-            if (j == n) return (uint16_t)(i + 1);
-        }
-        return 0;
-    }
+    uint16_t find1(const char* s) const { return text_find1(ch, len, s); }
     bool contains(const char* s) const { return find1(s) != 0; }
 
     // Characters from..to (1-based, inclusive), cut to what the text holds.
     template <uint16_t M = N>
     Text<M> range1(uint16_t from, uint16_t to) const {
         Text<M> r;
-        r.len = 0;
-        for (uint16_t p = from; p <= to && p <= len; ++p) if (p >= 1) r.append(ch[p - 1]);
+        if (from < 1) from = 1;
+        if (to > len) to = len;
+        if (from <= to) r.append(ch + from - 1, (uint16_t)(to - from + 1));
         return r;
     }
-    void upper() {
-        for (uint16_t i = 0; i < len; ++i)
-            if (ch[i] >= 'a' && ch[i] <= 'z') ch[i] = (char)(ch[i] - 'a' + 'A');
-    }
+    void upper() { text_upper(ch, len); }
     // Appends blanks until the text is n characters long (nothing when longer).
     void pad_to(uint16_t n) { while (len < n && len < N) ch[len++] = ' '; }
 };
