@@ -81,8 +81,10 @@ void list_all_drivers() {
         out_line += attribute_names(e.attributes);
         if (i > 0 && !out_line.starts_with("BLOCK") && name_taken_before(i)) out_line += "n/u";
         const PortDetails& d = port_details(e);
-        if (d.detail_line_1.length() > 1) out_line += d.detail_line_1;
-        if (d.detail_line_2.length() > 1) out_line += d.detail_line_2;
+        const Text79 line_1 = detail_line_1(d);
+        const Text79 line_2 = detail_line_2(d);
+        if (line_1.length() > 1) out_line += line_1;
+        if (line_2.length() > 1) out_line += line_2;
         emit_line();
     }
 }
@@ -146,7 +148,7 @@ void list_drivers_in_area(uint16_t segment, uint16_t paragraphs) {
         }
         emit_line();
         label = false;
-        emit_detail(d.detail_line_1);
-        emit_detail(d.detail_line_2);
+        emit_detail(detail_line_1(d));
+        emit_detail(detail_line_2(d));
     }
 }

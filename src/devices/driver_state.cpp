@@ -9,6 +9,19 @@ namespace {
 const PortDetails no_port_details{};
 }
 
+namespace {
+Text79 detail_line(const Text<79 - DETAIL_INDENT>& text, bool indented) {
+    Text79 line;
+    if (text.empty()) return line;
+    if (indented) line.pad_to(DETAIL_INDENT);
+    line += text;
+    return line;
+}
+}  // namespace
+
+Text79 detail_line_1(const PortDetails& d) { return detail_line(d.detail_1, d.indented); }
+Text79 detail_line_2(const PortDetails& d) { return detail_line(d.detail_2, d.indented); }
+
 const PortDetails& port_details(const DriverEntry& e) {
     return e.port >= 0 && e.port <= driver_table.last_port ? driver_table.ports[e.port] : no_port_details;
 }

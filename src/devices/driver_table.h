@@ -7,12 +7,19 @@
 #include "base/text.h"
 
 // The port details of a COM or LPT device. Only those devices have them,
-// so the table keeps them apart from the entries, in fewer records.
+// so the table keeps them apart from the entries, in fewer records. In the
+// long form (drivers listed under their memory areas) a detail line's text
+// starts after 37 blanks; the record keeps the text without them.
+const uint16_t DETAIL_INDENT = 37;
 struct PortDetails {
-    Text30 port_remark;       // base address, "not used" or "special I/O port"
-    Text79 detail_line_1;     // serial ports: line settings
-    Text79 detail_line_2;     // COM and LPT ports: time-out value
+    Text30 port_remark;                 // base address, "not used" or "special I/O port"
+    Text<79 - DETAIL_INDENT> detail_1;  // serial ports: line settings
+    Text<79 - DETAIL_INDENT> detail_2;  // COM and LPT ports: time-out value
+    bool indented = false;              // the long form
 };
+// The detail lines as they are shown; empty when the port has none.
+Text79 detail_line_1(const PortDetails& d);
+Text79 detail_line_2(const PortDetails& d);
 
 struct DriverEntry {
     Text8 name;               // character device: its name; block device:

@@ -72,15 +72,15 @@ void port_step(const Text8& name, PortDetails& entry) {
     }
     entry.port_remark = "I/O base address ";
     entry.port_remark += hex_word(base);
+    entry.indented = !sel.drivers_alone;
     if (sel.drivers_alone) {
-        entry.detail_line_2 = "/";
-        entry.detail_line_2 += dec_text(timeout);
+        entry.detail_2 = "/";
+        entry.detail_2 += dec_text(timeout);
     } else {
-        entry.detail_line_2 = spaces(37);
-        entry.detail_line_2 += "Time-out value : ";
-        entry.detail_line_2 += dec_right(timeout, 3);
+        entry.detail_2 = "Time-out value : ";
+        entry.detail_2 += dec_right(timeout, 3);
     }
-    entry.detail_line_2 += " sec";
+    entry.detail_2 += " sec";
     if (serial) read_uart_settings(entry, base);
 }
 
@@ -109,7 +109,8 @@ void read_uart_settings(PortDetails& entry, uint16_t base) {
         if (standard_rate(rate)) baud = dec_text(rate);
     }
 
-    Text79& d = entry.detail_line_1;
+    Text<79 - DETAIL_INDENT>& d = entry.detail_1;
+    entry.indented = !sel.drivers_alone;
     if (sel.drivers_alone) {
         d = baud;
         d += ',';
@@ -119,8 +120,7 @@ void read_uart_settings(PortDetails& entry, uint16_t base) {
         d += ',';
         d += parity;
     } else {
-        d = spaces(37);
-        d += "Baud: ";
+        d = "Baud: ";
         d += baud;
         d += " Data: ";
         d += dec_text(data_bits);

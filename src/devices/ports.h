@@ -8,5 +8,5 @@
 // Fills the port remark and the detail lines of the COM or LPT device of
 // that name (empty on entry); for other devices they stay empty.
 void port_step(const Text8& name, PortDetails& details);
-// Fills detail_line_1 with the settings of the UART at base.
+// Fills detail_1 with the settings of the UART at base.
 void read_uart_settings(PortDetails& details, uint16_t base);

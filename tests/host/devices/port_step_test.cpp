@@ -62,8 +62,8 @@ TEST_F(PortStep, SerialLineSettingsInTheLongForm) {
         sim::add_uart(sim::Uart{0x3F8, c.divisor, c.line_control});
         PortDetails e = details_of("COM1");
         EXPECT_EQ(text(e.port_remark), "I/O base address 03F8");
-        EXPECT_EQ(text(e.detail_line_1), blanks(37) + c.settings);
-        EXPECT_EQ(text(e.detail_line_2), blanks(37) + "Time-out value :   1 sec");
+        EXPECT_EQ(text(detail_line_1(e)), blanks(37) + c.settings);
+        EXPECT_EQ(text(detail_line_2(e)), blanks(37) + "Time-out value :   1 sec");
         // The latch opened once and the register set back as it was found.
         EXPECT_EQ(writes_to(0x3FB), (std::vector<uint8_t>{(uint8_t)(c.line_control | 0x80), c.line_control}));
         EXPECT_EQ(sim::uart(0x3F8)->line_control, c.line_control);
@@ -78,8 +78,8 @@ TEST_F(PortStep, ShortFormsWhenDriversAreListedAlone) {
     set_com(2, 0x02F8, 20);
     sim::add_uart(sim::Uart{0x2F8, 0x0060, 0x1A});
     PortDetails e = details_of("COM2");
-    EXPECT_EQ(text(e.detail_line_1), "1200,7,1,even");
-    EXPECT_EQ(text(e.detail_line_2), "/20 sec");
+    EXPECT_EQ(text(detail_line_1(e)), "1200,7,1,even");
+    EXPECT_EQ(text(detail_line_2(e)), "/20 sec");
 }
 
 // Parallel ports, unused ports and the COM names above COM4: a remark at
@@ -117,8 +117,8 @@ TEST_F(PortStep, RemarksAndDetailsByName) {
         sim::add_uart(sim::Uart{0x2E8, 0x0030, 0x03});
         PortDetails e = details_of(c.name);
         EXPECT_EQ(text(e.port_remark), c.remark);
-        EXPECT_EQ(text(e.detail_line_1), c.detail_1);
-        EXPECT_EQ(text(e.detail_line_2), c.detail_2);
+        EXPECT_EQ(text(detail_line_1(e)), c.detail_1);
+        EXPECT_EQ(text(detail_line_2(e)), c.detail_2);
     }
 }
 
