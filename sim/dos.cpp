@@ -116,7 +116,7 @@ void d_version(Registers& r) {
         set_hi(r.bx, d.true_flags & 0x10 ? 0x10 : 0x00);
     else
         set_hi(r.bx, d.oem);
-    set_lo(r.bx, 0);
+    set_lo(r.bx, d.version_bl);
     r.cx = 0;
 }
 

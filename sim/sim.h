@@ -197,6 +197,7 @@ struct Dos {
     uint8_t true_revision = 0;              // DL of 3306h
     uint8_t true_flags = 0x00;              // DH of 3306h: 10h = DOS in HMA
     uint8_t oem = 0xFF;                     // BH of AH=30h
+    uint8_t version_bl = 0;                 // BL of AH=30h (FreeDOS: its build, 2Bh for 2043)
     FarPtr list_of_lists = {0, 0};          // AH=52h; first MCB at LoL-2
     uint16_t current_psp = 0;               // AH=51h/62h (set by AH=50h)
     char switch_char = '/';                 // AX=3700h

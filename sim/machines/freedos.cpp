@@ -1,7 +1,8 @@
 // A 486 with a VGA and 32 MB, running a kernel laid out as FreeDOS 1.4's
-// high in the HMA with JemmEx-like memory management (it answers version
-// 5.0 here, so that it runs without the /V a real FreeDOS, 7.10, needs):
-// no FCB table (the list of lists' FCB pointer is 0000:0000), FILES= in two
+// high in the HMA with JemmEx-like memory management. It answers as kernel
+// 2043 does: AH=30h 7.10 with OEM FDh and BL 2Bh (BH 10h for AL=01h, DOS
+// in the HMA), AX=3306h 7.10 with DX 1000h, so QUARN needs /V there; no
+// FCB table (the list of lists' FCB pointer is 0000:0000), FILES= in two
 // sub-blocks, the disk buffers in the HMA, upper memory linked into the
 // chain with the "SC" block reaching into the adapter segment, where the
 // memory manager keeps its code at CD00h (and the vectors it took point).
@@ -12,8 +13,8 @@ namespace machines {
 
 void build_freedos() {
     sim::MachineOptions o = demo_machine_options();
-    o.dos_major = 5;
-    o.dos_minor = 0;
+    o.dos_major = 7;
+    o.dos_minor = 10;
     o.machine_id = 0xFC;
     o.cpu_family = 4;
     o.adapter = sim::Adapter::vga;
@@ -28,6 +29,8 @@ void build_freedos() {
     o.umb_start = 0xCD2C;
     o.umb_paras = 0x32D3;
     sim::Machine m = sim::build_basic_machine(o);
+    sim::dos().oem = 0xFD;
+    sim::dos().version_bl = 0x2B;
     // FreeDOS keeps no FCB table.
     sim::put_far(far_ptr(m.list_of_lists.seg, (uint16_t)(m.list_of_lists.off + 0x1A)), far_ptr(0, 0));
     // The memory manager's code between the VGA ROM and the first UMB, in

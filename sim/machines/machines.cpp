@@ -19,7 +19,7 @@ const std::vector<MachineEntry>& all_machines() {
          build_windows},
         {"damaged", "DOS 5.0 with a damaged MCB chain, a looping device driver chain, a drive that fails",
          build_damaged},
-        {"freedos", "486, a kernel with FreeDOS's tables (answering 5.0) in the HMA: no FCB table, buffers in "
+        {"freedos", "486, FreeDOS 1.4's kernel (7.10, start QUARN with /V) in the HMA: no FCB table, buffers in "
                     "the HMA, a memory manager's code at CD00h, linked upper memory",
          build_freedos},
         {"dosbox", "DOSBox-like DOS 5.00: a file table over the first MCB, EMS with no device in the chain, "

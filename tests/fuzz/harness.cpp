@@ -768,7 +768,10 @@ void write_seeds(const std::string& out) {
         for (size_t s = 0; s < scripts.size(); ++s) {
             CaseSettings c;
             c.machine = mi;
-            c.command_line = scripts[s].command_line;
+            // /V last (a first parameter such as /50 stays first): the
+            // FreeDOS-like kernel answers 7.10 and needs it to get past the
+            // version gate; the other machines pass over it.
+            c.command_line = scripts[s].command_line + (scripts[s].command_line.empty() ? "/V" : " /V");
             c.keys = scripts[s].keys;
             uint8_t f = scripts[s].flags;
             c.console_keys = f & 1;
@@ -786,7 +789,7 @@ void write_seeds(const std::string& out) {
     for (size_t mi = 0; mi < n; ++mi) {
         CaseSettings c;
         c.machine = mi;
-        c.command_line = "/S:4:1";
+        c.command_line = "/V /S:4:1";
         if (run_once(c, nullptr, 0) != 0) continue;
         std::error_code ec;
         fs::copy_file(folder + "/QUARN.SNP", out + "/snapshots/" + machines::all_machines()[mi].name,

@@ -189,8 +189,10 @@ TEST_F(QuarnCommand, HelpFileOnEveryMachineFromAnyFolder) {
     while (std::getline(names, line)) {
         std::string name = line.substr(0, line.find(' '));
         ++machines;
-        QuarnRun r = run_quarn({"--machine", name, "--no-terminal", "--keys", "../k.bin", "--dump-screen", "../s.txt"},
-                          dir / "work");
+        // /V for the FreeDOS-like kernel (7.10); the others pass over it.
+        QuarnRun r = run_quarn(
+            {"--machine", name, "--no-terminal", "--keys", "../k.bin", "--dump-screen", "../s.txt", "/V"},
+            dir / "work");
         EXPECT_EQ(r.code, 4) << name;
         std::string screen = file_text(dir / "s.txt");
         EXPECT_EQ(screen.substr(0, screen.find('\n')),

@@ -28,7 +28,8 @@ def main(quarn, schema_path):
     machines = [line.split()[0] for line in out.splitlines() if line.strip()]
     problems = []
     for m in machines:
-        code, out, err = run(quarn, "--json", "--machine", m)
+        # /V for the FreeDOS-like kernel (7.10); the others pass over it.
+        code, out, err = run(quarn, "--json", "--machine", m, "/V")
         if code != 0:
             problems.append(f"{m}: exit code {code}: {err.strip()}")
             continue
@@ -42,7 +43,7 @@ def main(quarn, schema_path):
         if doc.get("machine") != m:
             problems.append(f"{m}: machine is {doc.get('machine')!r}")
         # The report of the same sections, as lines.
-        code, report, _ = run(quarn, "--report", "--machine", m)
+        code, report, _ = run(quarn, "--report", "--machine", m, "/V")
         lines = report.splitlines()
         # RAM details: a block's second line begins with its MCB, PSP and size.
         report_blocks = [l[:4] for l in lines if re.match(r"^[0-9A-F]{4} [0-9A-F]{4} [0-9A-F]{4} ", l)]

@@ -20,9 +20,10 @@
 
 namespace {
 
-std::vector<std::string> report_lines(const char* machine, const std::string& letters) {
+std::vector<std::string> report_lines(const char* machine, const std::string& letters,
+                                      const std::string& switches = "") {
     SessionResult r = run_session({.machine = [machine] { machines::find_machine(machine)->build(); },
-                                   .command_line = "/R" + letters});
+                                   .command_line = switches + "/R" + letters});
     EXPECT_TRUE(r.completed);
     EXPECT_EQ(r.exit_code, 0);
     std::vector<std::string> lines;
@@ -209,6 +210,20 @@ TEST(SystemInformation, ProcessorDosAndMemoryOnEveryDosVersion) {
     }
 }
 
+// The FreeDOS-like machine answers as FreeDOS 1.4's kernel (2043) with
+// DOS=HIGH does: 7.10 with OEM FDh from AH=30h and from AX=3306h, DOS in
+// the HMA. Without /V the version gate refuses it, as on the real kernel.
+TEST(SystemInformation, TheFreeDosKernelsVersion) {
+    SessionResult refused = run_session({.machine = [] { machines::find_machine("freedos")->build(); },
+                                         .command_line = "/RS"});
+    EXPECT_EQ(refused.exit_code, 2);
+    EXPECT_EQ(refused.standard_output, "MS-DOS version not supported\r\n");
+    std::vector<std::string> lines = report_lines("freedos", "S", "/V ");
+    EXPECT_EQ(support::joined(section(lines, "DOS version             : 7.10  OEM FDh (FreeDOS)", 3)),
+              support::joined({"DOS version             : 7.10  OEM FDh (FreeDOS)",
+                               "DOS true version        : 7.10  revision 0", "DOS runs in             : HMA"}));
+}
+
 TEST(SystemInformation, ScreenCountryAndDrivesOnEveryDosVersion) {
     struct Case {
         const char* machine;
@@ -246,7 +261,8 @@ TEST(SystemInformation, ScreenCountryAndDrivesOnEveryDosVersion) {
 TEST(SystemInformation, EveryLineFitsAndEveryMachineHasAllFour) {
     for (const machines::MachineEntry& m : machines::all_machines()) {
         SCOPED_TRACE(m.name);
-        std::vector<std::string> lines = report_lines(m.name, "SNCV");
+        // /V for the FreeDOS-like kernel (7.10); the others pass over it.
+        std::vector<std::string> lines = report_lines(m.name, "SNCV", "/V ");
         for (const char* title : {"SYSTEM INFORMATION", "SCREEN INFORMATION", "COUNTRY INFORMATION",
                                   "DRIVE INFORMATION"})
             EXPECT_NE(std::find(lines.begin(), lines.end(), title), lines.end()) << title;

@@ -60,7 +60,10 @@ std::vector<std::string> without_own_blocks(const std::vector<std::string>& line
     return out;
 }
 
-std::string capture(const machines::MachineEntry& m, const std::string& switches = "/S") {
+// /V for the FreeDOS-like kernel (7.10); the other machines pass over it.
+const char* const START = "/V";
+
+std::string capture(const machines::MachineEntry& m, const std::string& switches = "/V /S") {
     SessionResult r = run_session({.machine = m.build, .command_line = switches});
     EXPECT_EQ(r.exit_code, 0) << r.standard_output;
     return r.files["QUARN.SNP"];
@@ -82,8 +85,8 @@ TEST_P(RoundTrip, ListFilesOfEverySectionEqualTheMachinesOwn) {
     const machines::MachineEntry& m = GetParam();
     std::string file = capture(m);
     ASSERT_FALSE(file.empty());
-    SessionResult direct = run_session({.machine = m.build, .keys = REPORT_KEYS});
-    SessionResult replay = run_session({.machine = snapshot_machine(file), .keys = REPORT_KEYS});
+    SessionResult direct = run_session({.machine = m.build, .command_line = START, .keys = REPORT_KEYS});
+    SessionResult replay = run_session({.machine = snapshot_machine(file), .command_line = START, .keys = REPORT_KEYS});
     ASSERT_EQ(direct.exit_code, 3);
     ASSERT_EQ(replay.exit_code, 3);
     for (const char* name : LIST_FILES) {
@@ -100,8 +103,8 @@ TEST_P(RoundTrip, TheFirstPageOfADumpEqualsTheMachinesOwn) {
     std::string file = capture(m);
     ASSERT_FALSE(file.empty());
     const std::string keys = KeyScript().ch('r').ch('o').enter().times(9, KeyScript().down()).enter();
-    SessionResult direct = run_session({.machine = m.build, .keys = keys});
-    SessionResult replay = run_session({.machine = snapshot_machine(file), .keys = keys});
+    SessionResult direct = run_session({.machine = m.build, .command_line = START, .keys = keys});
+    SessionResult replay = run_session({.machine = snapshot_machine(file), .command_line = START, .keys = keys});
     ASSERT_TRUE(direct.input_ran_out);
     ASSERT_TRUE(replay.input_ran_out);
     EXPECT_NE(direct.screen.all_text().find("DISPLAY RAM CONTENTS"), std::string::npos) << direct.screen.all_text();
