@@ -225,13 +225,14 @@ void show_file_table(uint16_t kind, uint16_t seg, uint16_t off) {
     hint_pending = true;
     TableCounts c = {0, 0, 0, false};
     // A table pointer whose offset is FFFFh is the end mark itself: there
-    // is no block to list (FILES= no larger than DOS's own first block).
-    // Every block passes the checks of a table chain first; the first that
-    // fails ends the listing with a line that names it.
+    // is no block to list (FILES= no larger than DOS's own first block);
+    // 0000:0000 says there is no table (FreeDOS keeps no FCB table). Every
+    // block passes the checks of a table chain first; the first that fails
+    // ends the listing with a line that names it.
     ChainGuard& guard = chain_guard;
     chain_reset(guard);
     const char* what = kind == FILE_TABLE_SFT ? "system file table" : "FCB table";
-    if (off != 0xFFFF) {
+    if (off != 0xFFFF && !is_null(far_ptr(seg, off))) {
         while (!left) {
             FileTableHeader h;
             peek_block(seg, off, &h, sizeof h);

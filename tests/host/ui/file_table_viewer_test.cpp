@@ -177,21 +177,25 @@ TEST_F(FileTables, Dos2EntriesHaveNoOwner) {
 TEST_F(FileTables, TablesWithNothingToList) {
     struct Case {
         const char* what;
+        uint16_t kind;
         FarPtr first;
         std::function<void(FileTables&)> lay_out;
         int total;
     } cases[] = {
-        {"every entry empty", BLOCK1, [](FileTables& t) { t.block(BLOCK1, NOWHERE, 3); }, 3},
+        {"every entry empty", FILE_TABLE_SFT, BLOCK1, [](FileTables& t) { t.block(BLOCK1, NOWHERE, 3); }, 3},
         // FILES= no larger than DOS's own block: the table pointer is the end mark.
-        {"no table at all", NOWHERE, [](FileTables&) {}, 0},
+        {"no table at all", FILE_TABLE_SFT, NOWHERE, [](FileTables&) {}, 0},
+        // FreeDOS keeps no FCB table: its pointer is 0000:0000, no fault.
+        {"no FCB table (0000:0000)", FILE_TABLE_FCB, FarPtr{0, 0}, [](FileTables&) {}, 0},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         FreshCase fresh(*this);
         build(5, 0);
         c.lay_out(*this);
-        EXPECT_EQ(run_show({}, FILE_TABLE_SFT, c.first), 4);
-        expect_header(screen, " ORVANTIS - SYSTEM FILE TABLE (SFT)");
+        EXPECT_EQ(run_show({}, c.kind, c.first), 4);
+        expect_header(screen, c.kind == FILE_TABLE_SFT ? " ORVANTIS - SYSTEM FILE TABLE (SFT)"
+                                                       : " ORVANTIS - FILE CONTROL BLOCK TABLE (FCB)");
         EXPECT_EQ(row(5), padded("No entries in use"));
         EXPECT_EQ(row(6), padded(""));
         EXPECT_EQ(row(7), padded("Total number of entries : " + std::to_string(c.total)));
