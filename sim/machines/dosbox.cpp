@@ -2,7 +2,10 @@
 // claims 100 entries at 00A6:0000 and so runs over the first MCB at 016Fh,
 // its EMS manager is no device of the chain (only the name at offset 0Ah
 // of the INT 67h segment says it is there), and its upper memory is one
-// free block at D000h that the "SC" block at 9FFFh links to.
+// free block at D000h that the "SC" block at 9FFFh links to. Its FCB
+// table is a block of 64 bytes in DOSBox's private area at C834h that
+// claims 100 entries: from the second entry on they are the tables that
+// follow it.
 #include "sim/machines/builds.h"
 #include "sim/machines/machine_kit.h"
 
@@ -31,6 +34,15 @@ void build_dosbox() {
     sim::put_far(m.first_sft, second);
     sim::put_far(second, sim::END_OF_CHAIN);
     sim::put_word(far_ptr(second.seg, 4), 100);
+    // The FCB table as DOSBox 0.74 leaves it (read there with INT 21h
+    // AH=52h): the header, zeros to 40h, then the next table of its own.
+    const FarPtr fcbs = far_ptr(0xC834, 0);
+    sim::put_far(far_ptr(m.list_of_lists.seg, (uint16_t)(m.list_of_lists.off + 0x1A)), fcbs);
+    sim::fill(fcbs, 0xA0, 0x00);
+    sim::put_far(fcbs, sim::END_OF_CHAIN);
+    sim::put_word(far_ptr(fcbs.seg, 4), 100);
+    for (uint8_t i = 0; i < 0x1A; ++i) sim::poke_bytes(fcbs.seg, (uint16_t)(0x40 + i), std::string(1, (char)i));
+    sim::poke_bytes(fcbs.seg, 0x60, std::string("\xFF\xFF\xFF\xFF\xFF\0\0\0\0\0\x01\0\0\xFF\xFF\xFF\xFF", 17));
     sim::write_option_rom(0xC000, 0x40, "VGA BIOS");
     no_memory(0xB000, 0xB800);
 }

@@ -74,3 +74,15 @@ TableFault check_file_table(FarPtr at, uint16_t count, uint16_t entry_size) {
     // FILES= and FCBS= stop at 255 entries.
     return check_table(at, sizeof(FileTableHeader), count, entry_size, 255);
 }
+
+bool fcb_form_name(const char name[11]) {
+    static const char NOT_IN_NAMES[] = "\"*+,./:;<=>?[\\]|";
+    for (uint16_t i = 0; i < 11; ++i) {
+        uint8_t c = (uint8_t)name[i];
+        if (i == 0 && c == 0x05) continue;
+        if (c < 0x20 || c == 0x7F) return false;
+        for (const char* n = NOT_IN_NAMES; *n; ++n)
+            if (c == (uint8_t)*n) return false;
+    }
+    return true;
+}

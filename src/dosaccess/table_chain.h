@@ -14,6 +14,7 @@ enum TableFault : uint8_t {
     TABLE_BAD_COUNT,    // more entries than a DOS has, or none
     TABLE_OVER_MCB,     // the table runs over a memory control block
     TABLE_LINKS_BACK,   // the chain comes back to a table it passed
+    TABLE_BAD_ENTRY,    // an entry holds no name DOS writes (a table made up)
 };
 
 // The most blocks, buffers or links a chain may have before it counts as a
@@ -43,6 +44,12 @@ bool covers_mcb(FarPtr at, uint32_t bytes);
 // a header of header_size bytes; max_count is the most entries a DOS puts
 // in one table.
 TableFault check_table(FarPtr at, uint16_t header_size, uint16_t count, uint16_t entry_size, uint16_t max_count);
+// A file name in FCB form, as the entries of file and FCB tables hold it:
+// eight and three bytes, blank-padded, of the characters a file name may
+// have (05h in front stands for E5h). False for control bytes, NULs and
+// the separators no name holds (". / \\ : * ? and the like): memory that
+// only claims to be a table.
+bool fcb_form_name(const char name[11]);
 // A chain of FILES= or FCBS= blocks (header and count as the system file
 // table has them).
 TableFault check_file_table(FarPtr at, uint16_t count, uint16_t entry_size);

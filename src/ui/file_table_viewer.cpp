@@ -163,13 +163,31 @@ void list_entry(uint16_t kind, const EntryView& e, TableCounts& c) {
     new_line();
 }
 
+// Offsets wrap inside the block's segment, as DOS's own do.
+EntryView block_entry(uint16_t seg, uint16_t off, uint16_t i) {
+    return read_entry(seg, (uint16_t)(off + sizeof(FileTableHeader) + i * entry_size()));
+}
+
+// Entries never used (no open count, no name) are skipped; any other holds
+// the name of a file or device that DOS wrote there.
+bool listed(const EntryView& e) { return e.open_count != 0 || e.name[0] != 0; }
+
+// Every entry the block would list holds a name: memory that only claims
+// to be a table (DOSBox's FCB table claims 100 entries in a block of 64
+// bytes) shows none of its made-up entries.
+bool entries_sound(uint16_t seg, uint16_t off, uint16_t count) {
+    for (uint16_t i = 0; i < count; ++i) {
+        EntryView e = block_entry(seg, off, i);
+        if (listed(e) && !fcb_form_name(e.name)) return false;
+    }
+    return true;
+}
+
 void list_block(uint16_t kind, uint16_t seg, uint16_t off, uint16_t count, TableCounts& c) {
-    uint16_t size = entry_size();
     for (uint16_t i = 0; i < count && !left; ++i) {
-        // Offsets wrap inside the block's segment, as DOS's own do.
-        EntryView e = read_entry(seg, (uint16_t)(off + sizeof(FileTableHeader) + i * size));
+        EntryView e = block_entry(seg, off, i);
         if (e.open_count != 0) c.in_use = (uint16_t)(c.in_use + 1);
-        if (e.open_count == 0 && e.name[0] == 0) continue;
+        if (!listed(e)) continue;
         list_entry(kind, e, c);
     }
 }
@@ -238,6 +256,7 @@ void show_file_table(uint16_t kind, uint16_t seg, uint16_t off) {
             peek_block(seg, off, &h, sizeof h);
             TableFault fault = chain_visit(guard, linear(seg, off)) ? check_file_table(far_ptr(seg, off), h.count, entry_size())
                                                                     : TABLE_LINKS_BACK;
+            if (fault == TABLE_SOUND && !entries_sound(seg, off, h.count)) fault = TABLE_BAD_ENTRY;
             if (fault != TABLE_SOUND) {
                 text_colour(LIGHT_RED);
                 Text79 line = "Error = ";

@@ -207,23 +207,32 @@ TEST_F(FileTables, TablesWithNothingToList) {
 // line that names it: a link back, or a table over the first MCB (as
 // DOSBox's second table of 100 entries lies over its first MCB).
 TEST_F(FileTables, AFaultyBlockEndsTheListingWithTheErrorLine) {
+    enum Shape { LOOP, OVER_MCB, NO_NAME };
     struct Case {
         const char* what;
-        bool over_mcb;
+        Shape shape;
         std::string error;
         int total;
     } cases[] = {
-        {"a looping chain", false, "Error = Faulty system file table at 8000:0000 (links back)", 2},
-        {"over the first MCB", true, "Error = Faulty system file table at 8000:0000 (over an MCB)", 0},
+        {"a looping chain", LOOP, "Error = Faulty system file table at 8000:0000 (links back)", 2},
+        {"over the first MCB", OVER_MCB, "Error = Faulty system file table at 8000:0000 (over an MCB)", 0},
+        // Memory that only claims to be a table (DOSBox's FCB table runs
+        // into the tables behind it): no entry of the block is shown.
+        {"an entry without a file name", NO_NAME,
+         "Error = Faulty system file table at 8000:0000 (an entry holds no file name)", 0},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         FreshCase fresh(*this);
         build(5, 0);
-        if (c.over_mcb) {
+        if (c.shape == OVER_MCB) {
             block(BLOCK1, NOWHERE, 100);
             snapshot.first_mcb = 0x8010;
             sim::write_mcb(0x8010, 'Z', 0, 0x0100);
+        } else if (c.shape == NO_NAME) {
+            block(BLOCK1, NOWHERE, 2);
+            entry(BLOCK1, 0, 1, "FILE    TXT", 0x1234);
+            entry(BLOCK1, 1, 0x06FE, "OMMAND.C.OM", 0);
         } else {
             block(BLOCK1, BLOCK1, 2);
         }

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <regex>
 #include <string>
 #include <vector>
 
@@ -170,3 +171,36 @@ TEST_P(DemoMachine, SelectAllToAListFileIsWholeAndSound) {
                     "ERROR => Fault in Memory Control Block chain"};
     EXPECT_EQ(joined(faults), joined(expected)) << GetParam();
 }
+
+// F3 in the pager with RAM details: each table's screen (the session ends
+// at its press-any-key) lists entries that are files DOS opened, with an
+// owner from the memory map, or ends with the line that names a table the
+// machine only claims to have.
+TEST_P(DemoMachine, TheFileTablesF3ListsAreReal) {
+    const std::regex entry(R"(  [0-9A-F]{4}   [A-Z0-9 _$~!#%&'()@^{}-]{8}\.[A-Z0-9 _$~!#%&'()@^{}-]{3})"
+                           R"(  [0-9A-F]{4}  (in use    |not in use)  (\S+( \?)?|Not found)?)");
+    std::vector<std::string> errors;
+    for (int screen = 0; screen < 2; ++screen) {
+        KeyScript k = keys().ch('r').ch('o').f3();
+        if (screen == 1) k.ch(' ');
+        SessionResult r = run_session({.machine = machine(GetParam()), .command_line = START, .keys = k});
+        ASSERT_TRUE(r.completed) << r.failure;
+        ASSERT_TRUE(r.input_ran_out);
+        if (r.row_text(1).find("ORVANTIS - ") == std::string::npos) break;  // no FCB table on this DOS
+        for (int row = 5; row < 24; ++row) {
+            std::string t = r.row_text(row);
+            while (!t.empty() && t.back() == ' ') t.pop_back();
+            if (t.empty() || t == "No entries in use") break;
+            if (t.rfind("Error = ", 0) == 0)
+                errors.push_back(t);
+            else
+                EXPECT_TRUE(std::regex_match(t, entry)) << GetParam() << ": " << t;
+        }
+    }
+    std::vector<std::string> expected;
+    if (GetParam() == "dosbox")
+        expected = {"Error = Faulty system file table at 085C:0000 (over an MCB)",
+                    "Error = Faulty FCB table at C834:0000 (an entry holds no file name)"};
+    EXPECT_EQ(joined(errors), joined(expected)) << GetParam();
+}
+
