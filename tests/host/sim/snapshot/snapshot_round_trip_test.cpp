@@ -121,7 +121,7 @@ TEST_P(RoundTrip, TheViewersFirstPagesEqualTheMachinesOwn) {
     ASSERT_FALSE(file.empty());
     const std::string page(22, ' ');
     // With conventional memory alone there is no memory type to choose.
-    const bool choice = run_session({.machine = m.build, .keys = "mo"}).screen.all_text().find(
+    const bool choice = run_session({.machine = m.build, .command_line = START, .keys = "mo"}).screen.all_text().find(
                             "Select memory type") != std::string::npos;
     const std::string c = choice ? "c" : "";
     const struct View {
@@ -138,8 +138,8 @@ TEST_P(RoundTrip, TheViewersFirstPagesEqualTheMachinesOwn) {
     };
     for (const View& v : views) {
         SCOPED_TRACE(v.name);
-        SessionResult direct = run_session({.machine = m.build, .keys = v.keys});
-        SessionResult replay = run_session({.machine = snapshot_machine(file), .keys = v.keys});
+        SessionResult direct = run_session({.machine = m.build, .command_line = START, .keys = v.keys});
+        SessionResult replay = run_session({.machine = snapshot_machine(file), .command_line = START, .keys = v.keys});
         ASSERT_TRUE(direct.input_ran_out);
         std::string shown = direct.screen.all_text();
         if (shown.rfind(v.first_row, 0) != 0) {
