@@ -34,8 +34,10 @@ RETURN_STACK_ENTRIES = 256
 # The stack of every program. QUARN.EXE's deepest, measured by tools/bench-dos
 # (QTIME.COM finds the deepest byte the stack changed) over the report, every
 # section, the pager, the dump, the help, ASCII and file table viewers and
-# file output, is 1420 bytes; 4 KB leave nearly three times that for BIOS and
-# resident handlers that run on the program's stack and paths not measured.
+# file output, is 1420 bytes; a capture (QUARN /S, which reads no key and so
+# is measured apart, its stack checked for the A5h fill at its end) goes 2158
+# bytes deep. 4 KB leave room for BIOS and resident handlers that run on the
+# program's stack and paths not measured.
 STACK_SIZE = 0x1000
 
 MSG_NULL = "Fatal error: call through a null function pointer\r\n"
