@@ -59,9 +59,10 @@ void program_main() {
     connect_report_display();
     console_init();
     version_gate();
-    // The capture's code goes back to DOS before the report store is taken,
-    // so that the store follows the program's block as before.
-    if (!switch_given('S')) release_tail_code();
+    // The code of the capture and of the debug screens goes back to DOS
+    // before the report store is taken, so that the store follows the
+    // program's block as before.
+    if (!switch_given('S') && !switch_given('D')) release_tail_code();
     screen_array_allocate();
     parse_command_line();
     read_dos_data();
