@@ -427,11 +427,17 @@ void capture_machine() {
     if (!snapshot_file_create(cap.file_name)) stop(file_line(" cannot be created"), EXIT_SNAPSHOT_WRITE);
     // The facts hold how much extended and EMS memory was kept, known only
     // after the copies: INFO comes last (a reader takes chunks in any order).
+    // EMS pages first, before the capture's buffer holds any of the file:
+    // a memory manager may offer conventional memory as EMS pages (JemmEx's
+    // handle 0 maps it), and those pages showed the chunks written before
+    // them. Memory next, before the block move's buffer is allocated: pages
+    // the store had no room for are read now, and the chain must read as
+    // the pass left it.
+    write_ems();
     write_memory();
     release_store();  // the block move's buffer may need its memory
     write_calls();
     write_extended();
-    write_ems();
     snapshot_chunk(CHUNK_INFO, &cap.info, sizeof cap.info, 0, 0);
     bool ok = snapshot_file_finish(cap.file_name);
     if (!ok) stop(file_line(" not written (disk full or write error)"), EXIT_SNAPSHOT_WRITE);
