@@ -197,15 +197,25 @@ void check_lists(Checker& c, FarPtr lol, uint16_t first_mcb) {
         }
         uint16_t want = w16(lol.seg, (uint16_t)(lol.off + o.buffers_x));
         int n = 0;
+        bool linked = true;
         for (FarPtr first : rings) {
             uint16_t off = first.off;
             int k = 0;
             do {
-                off = w16(first.seg, off);
+                uint16_t next = w16(first.seg, off);
+                // A ring is linked both ways: the next buffer's back link
+                // (+2) names this one.
+                if (w16(first.seg, (uint16_t)(next + 2)) != off) {
+                    c.fault("disk buffers: the one at " + addr(far_ptr(first.seg, off)) +
+                            " leads to one that does not link back");
+                    linked = false;
+                    break;
+                }
+                off = next;
                 ++n;
             } while (off != first.off && ++k < 1000);
         }
-        if (n != want)
+        if (linked && n != want)
             c.fault("disk buffers: " + std::to_string(n) + " in the ring, BUFFERS=" + std::to_string(want));
     }
     // Kernel areas below the first MCB.

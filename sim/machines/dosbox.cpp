@@ -5,7 +5,8 @@
 // free block at D000h that the "SC" block at 9FFFh links to. Its FCB
 // table is a block of 64 bytes in DOSBox's private area at C834h that
 // claims 100 entries: from the second entry on they are the tables that
-// follow it.
+// follow it. Its disk buffers are one made-up buffer head at C83A:0000
+// whose links are FFFFh, whatever BUFFERS says.
 #include "sim/machines/builds.h"
 #include "sim/machines/machine_kit.h"
 
@@ -43,6 +44,16 @@ void build_dosbox() {
     sim::put_word(far_ptr(fcbs.seg, 4), 100);
     for (uint8_t i = 0; i < 0x1A; ++i) sim::poke_bytes(fcbs.seg, (uint16_t)(0x40 + i), std::string(1, (char)i));
     sim::poke_bytes(fcbs.seg, 0x60, std::string("\xFF\xFF\xFF\xFF\xFF\0\0\0\0\0\x01\0\0\xFF\xFF\xFF\xFF", 17));
+    // The buffer head: links FFFFh, drive FFh (not in use), one FAT copy,
+    // no DPB.
+    const FarPtr head = far_ptr(0xC83A, 0);
+    sim::put_far(m.buffers, head);
+    sim::fill(head, 0x20, 0x00);
+    sim::put_word(head, 0xFFFF);
+    sim::put_word(far_ptr(head.seg, 2), 0xFFFF);
+    sim::poke_bytes(head.seg, 4, std::string(1, '\xFF'));
+    sim::poke_bytes(head.seg, 0x0A, std::string(1, '\x01'));
+    sim::put_far(far_ptr(head.seg, 0x0D), far_ptr(0xFFFF, 0xFFFF));
     sim::write_option_rom(0xC000, 0x40, "VGA BIOS");
     no_memory(0xB000, 0xB800);
 }

@@ -15,6 +15,7 @@ enum TableFault : uint8_t {
     TABLE_OVER_MCB,     // the table runs over a memory control block
     TABLE_LINKS_BACK,   // the chain comes back to a table it passed
     TABLE_BAD_ENTRY,    // an entry holds no name DOS writes (a table made up)
+    TABLE_NO_BACK_LINK, // the next table of a two-way chain does not link back
 };
 
 // The most blocks, buffers or links a chain may have before it counts as a

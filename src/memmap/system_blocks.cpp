@@ -280,10 +280,22 @@ void walk_linked_buffers(BufferWalk& w, FarPtr b, uint16_t count) {
 }
 
 // DOS 4 and later: a circle of buffers linked by offsets in one segment,
-// walked from b until it comes back to b, at most count buffers.
+// walked from b until it comes back to b, at most count buffers. Each
+// buffer's back link names the one before it, so a buffer is taken only
+// when the one it leads to links back to it: a forward link alone leads
+// into whatever memory follows (DOSBox keeps one made-up buffer head whose
+// links are FFFFh).
 void walk_buffer_circle(BufferWalk& w, FarPtr b, uint16_t count) {
     FarPtr first = b;
     for (uint16_t i = 0; i < count; ++i) {
+        if (check_table(b, w.size, 1, 0, 1) == TABLE_SOUND) {
+            uint16_t next = peek_word(b.seg, b.off);
+            if (peek_word(b.seg, (uint16_t)(next + offsetof(DiskBufferDos4, previous))) != b.off) {
+                fault_line("disk buffer", b, TABLE_NO_BACK_LINK);
+                w.failed = true;
+                return;
+            }
+        }
         if (!take_buffer(w, b)) return;
         b.off = peek_word(b.seg, b.off);
         if (b.off == first.off) return;

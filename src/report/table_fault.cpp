@@ -12,6 +12,7 @@ Text79 table_fault_text(const char* what, FarPtr at, TableFault fault) {
     case TABLE_OVER_MCB: t += " (over an MCB)"; break;
     case TABLE_LINKS_BACK: t += " (links back)"; break;
     case TABLE_BAD_ENTRY: t += " (an entry holds no file name)"; break;
+    case TABLE_NO_BACK_LINK: t += " (the next one does not link back)"; break;
     case TABLE_SOUND: break;
     }
     return t;

@@ -13,7 +13,8 @@ CONTROL = re.compile(rb"[\x00-\x09\x0b\x0e-\x1f\x7f]")
 
 def check_list_file(data, allowed_errors=()):
     """The faults of the list file, one text each; allowed_errors are ERROR
-    lines the machine really has."""
+    lines the machine really has (texts, or compiled patterns that match
+    the whole line)."""
     problems = []
     lines = data.split(b"\r\n")
     for n, raw in enumerate(lines, 1):
@@ -26,7 +27,8 @@ def check_list_file(data, allowed_errors=()):
     heading = None  # (name, low, end) of linear addresses
     for n, line in enumerate(text, 1):
         line = line.lstrip("\x0c")
-        if line.startswith("ERROR") and line not in allowed_errors:
+        if line.startswith("ERROR") and not any(
+                a == line if isinstance(a, str) else a.fullmatch(line) for a in allowed_errors):
             problems.append(f"line {n}: {line}")
         m = AREA.match(line) or BLOCK.match(line)
         if m:

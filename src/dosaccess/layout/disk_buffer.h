@@ -34,6 +34,7 @@ struct __attribute__((packed)) DiskBufferDos4 {
     uint16_t unused_11;
     uint8_t unused_13;
 };
+static_assert(offsetof(DiskBufferDos4, previous) == 0x02, "DOS 4 buffer back link");
 static_assert(offsetof(DiskBufferDos4, sector) == 0x06, "DOS 4 buffer sector");
 static_assert(offsetof(DiskBufferDos4, dpb) == 0x0D, "DOS 4 buffer DPB");
 static_assert(sizeof(DiskBufferDos4) == 20, "DOS 4+ buffer header");

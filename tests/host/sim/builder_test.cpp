@@ -159,10 +159,18 @@ TEST(Builder, CheckMachineNamesWhatIsBroken) {
          [](const sim::Machine& m) { poke_word(m.quarn_psp, 0x2C, m.command_env); }, "is not a block of its own"},
         {"buffer ring short",
          [](const sim::Machine& m) {
+             // A ring of one, linked both ways to itself.
+             FarPtr first = peek_far(m.buffers.seg, m.buffers.off);
+             poke_word(first.seg, first.off, first.off);
+             poke_word(first.seg, (uint16_t)(first.off + 2), first.off);
+         },
+         "disk buffers: 1 in the ring"},
+        {"buffer ring linked one way",
+         [](const sim::Machine& m) {
              FarPtr first = peek_far(m.buffers.seg, m.buffers.off);
              poke_word(first.seg, first.off, first.off);
          },
-         "disk buffers: 1 in the ring"},
+         "leads to one that does not link back"},
         {"sub-block overruns",
          [](const sim::Machine& m) { poke_word((uint16_t)(m.first_mcb + 1), 3, 0x0100); }, "DOS system block"},
         {"no current program", [](const sim::Machine&) { sim::dos().current_psp = 0x0123; }, "current PSP"},

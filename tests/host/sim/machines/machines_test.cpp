@@ -61,6 +61,9 @@ TEST_P(DemoMachine, IsConsistent) {
         EXPECT_EQ(faults[0], "MCB chain: no MCB at 9CFF");
         EXPECT_NE(faults[1].find("device chain"), std::string::npos) << faults[1];
         EXPECT_NE(faults[1].find("does not end"), std::string::npos) << faults[1];
+    } else if (GetParam() == "dosbox") {
+        // DOSBox's one made-up buffer head, links FFFFh.
+        EXPECT_EQ(joined(faults), joined({"disk buffers: the one at C83A:0000 leads to one that does not link back"}));
     } else {
         EXPECT_TRUE(faults.empty()) << GetParam() << ":" << joined(faults);
     }
@@ -164,8 +167,9 @@ TEST_P(DemoMachine, SelectAllToAListFileIsWholeAndSound) {
     ASSERT_EQ(r.files.count("QUARN.LST"), 1u);
     std::vector<std::string> faults = list_file_faults(r.files["QUARN.LST"]);
     std::vector<std::string> expected;
-    if (GetParam() == "dosbox")  // its second file table, two paragraphs below the first MCB
-        expected = {"ERROR => Faulty system file table at 085C:0000 (over an MCB)"};
+    if (GetParam() == "dosbox")  // its second file table below the first MCB, its made-up buffer head
+        expected = {"ERROR => Faulty system file table at 085C:0000 (over an MCB)",
+                    "ERROR => Faulty disk buffer at C83A:0000 (the next one does not link back)"};
     if (GetParam() == "damaged")
         expected = {"ERROR => Device driver chain loops back to 0070:0060",
                     "ERROR => Fault in Memory Control Block chain"};
