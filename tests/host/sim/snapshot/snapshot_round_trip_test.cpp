@@ -135,6 +135,9 @@ TEST_P(RoundTrip, TheViewersFirstPagesEqualTheMachinesOwn) {
         {"adapter ROM", "mo" + c + "C000\r0\r\ry" + page, " Keys : ", true},
         {"extended", "mox10y" + page, " Keys : ", false},
         {"expanded", "moe0\r0\ry" + page, " Keys : ", false},
+        // RAM details, the bar on the fifth line (the vector table), Enter.
+        {"line selection", "ro\r" + std::string("\x00\x50\x00\x50\x00\x50\x00\x50", 8) + "\ry" + page,
+         " Keys : ", true},
     };
     for (const View& v : views) {
         SCOPED_TRACE(v.name);
