@@ -28,12 +28,14 @@ bool left;           // Esc at a page break: the viewer is left at once
 
 // The report lines naming each PSP ("PSP  xxxx" anywhere in the line, the
 // first line that names it), gathered once when the viewer opens instead of
-// a scan of the whole report for every entry listed.
+// a scan of the whole report for every entry listed. 40 programs are more
+// than a PC of these days runs; the owner of a PSP past them is found by
+// the scan, with the same answer.
 struct OwnerLine {
     uint16_t psp;
     int16_t line;
 };
-const uint16_t MAX_OWNER_LINES = 160;
+const uint16_t MAX_OWNER_LINES = 40;
 OwnerLine owner_lines[MAX_OWNER_LINES];
 uint16_t owner_line_count;
 

@@ -65,6 +65,33 @@ const std::vector<std::string> RAM_DETAILS = {
     "PSP  2345 = EDIT.COM FILE.TXT",
 };
 
+// More programs than the viewer gathers owner lines for when it opens: the
+// owners past them are found by a look through the report, the first line
+// naming the PSP as before.
+TEST_F(FileTables, OwnersOfManyProgramsAreAllFound) {
+    std::vector<std::string> lines = {"Valid MCB/PSP    USER RAM"};
+    char name[48];
+    for (int i = 0; i < 60; ++i) {
+        std::snprintf(name, sizeof name, "PSP  %04X = PROG%d.EXE", 0x1000 + i, i);
+        lines.push_back(name);
+    }
+    lines.push_back("PSP  103B = AGAIN.EXE");
+    auto lay_out = [this] {
+        build(5, 0);
+        sel.sel_ram_details = true;
+        block(BLOCK1, NOWHERE, 3);
+        entry(BLOCK1, 0, 1, "FIRST.TXT", 0x1000);
+        entry(BLOCK1, 1, 1, "LATE.TXT", 0x103B);
+        entry(BLOCK1, 2, 1, "LAST.TXT", 0x102D);
+    };
+    std::vector<sim::Screen> s = screens_until_done(lay_out, [&] { show(lines); });
+    ASSERT_EQ(s.size(), 1u);
+    screen = s[0];
+    EXPECT_EQ(row(5), padded("  0001   FIRST   .TXT  1000  in use      PROG0.EXE"));
+    EXPECT_EQ(row(6), padded("  0001   LATE    .TXT  103B  in use      PROG59.EXE"));
+    EXPECT_EQ(row(7), padded("  0001   LAST    .TXT  102D  in use      PROG45.EXE"));
+}
+
 TEST_F(FileTables, RowsOwnersAndTotalsOverTwoBlocks) {
     auto lay_out = [this] {
         build(5, 0);
