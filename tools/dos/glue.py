@@ -30,7 +30,11 @@ from grouping import copy_name, farptr_name, gate_name, slot_name, thunk_name
 
 TRAP_NULL_CALL = 254
 TRAP_RETURN_STACK = 253
-RETURN_STACK_ENTRIES = 256
+# Cross-group calls nested at once. QUARN.EXE nests at most 6 (a capture,
+# QUARN /S; 2 in a session of the menu, the pager and the viewers), counted
+# by a build that kept the deepest entry: 64 leave ten times that. A deeper
+# nesting ends in the return stack trap, never past it.
+RETURN_STACK_ENTRIES = 64
 # The stack of every program. QUARN.EXE's deepest, measured by tools/bench-dos
 # (QTIME.COM finds the deepest byte the stack changed) over the report, every
 # section, the pager, the dump, the help, ASCII and file table viewers and

@@ -81,7 +81,7 @@ static void check_calls() {
     show("big_ptr_sum", sum, 164);
 
     show("tail", g1_tail(10), 33);
-    show("pingpong", g0_pingpong(200), 300);
+    show("pingpong", g0_pingpong(60), 90);   // 60 of the 64 return stack entries
 }
 
 static void check_pointers() {
