@@ -20,6 +20,10 @@ const uint16_t TEXT_BUFFER_BYTES = TRANSFER_SIZE;
 const uint16_t LINE_BYTES = sizeof(Text79);
 const uint8_t END_OF_TEXT = 0x1A;       // Ctrl-Z: the end of a DOS text file
 const uint16_t NOT_NORMAL = 0x1E;       // hidden, system, volume label, directory
+// The viewer reads at most the first megabyte of a file (the help text is
+// some 17 KB): a DOS whose reads say bytes came for ever, or a device in
+// the file's place, then ends the text there instead of never.
+const uint32_t TEXT_MOST_BYTES = 0x100000;
 
 // A text file read line by line through the one text buffer. Only one file
 // is read at a time: count_lines reads its file to the end before the
@@ -29,6 +33,7 @@ struct TextFile {
     uint16_t fill;        // bytes in the buffer
     uint16_t pos;         // next byte to take
     bool dos_end;         // DOS has no more bytes
+    uint32_t taken;       // bytes read from DOS since the start of the file
 };
 
 char text_buffer[TEXT_BUFFER_BYTES];
@@ -42,6 +47,7 @@ bool text_open(TextFile& f, const Text255& path) {
     f.fill = 0;
     f.pos = 0;
     f.dos_end = false;
+    f.taken = 0;
     return true;
 }
 
@@ -52,6 +58,7 @@ void text_rewind(TextFile& f) {
     f.fill = 0;
     f.pos = 0;
     f.dos_end = false;
+    f.taken = 0;
 }
 
 // Refills the buffer, one transfer buffer at a time. A read error counts
@@ -62,9 +69,11 @@ void fill_buffer(TextFile& f) {
     while (!f.dos_end && f.fill < TEXT_BUFFER_BYTES) {
         uint16_t want = (uint16_t)(TEXT_BUFFER_BYTES - f.fill);
         if (want > TRANSFER_SIZE) want = TRANSFER_SIZE;
-        uint16_t got = file_read(f.handle, text_buffer + f.fill, want);
+        if (want > TEXT_MOST_BYTES - f.taken) want = (uint16_t)(TEXT_MOST_BYTES - f.taken);
+        uint16_t got = want ? file_read(f.handle, text_buffer + f.fill, want) : 0;
         f.fill = (uint16_t)(f.fill + got);
-        if (got < want) f.dos_end = true;
+        f.taken += got;
+        if (got < want || f.taken >= TEXT_MOST_BYTES) f.dos_end = true;
     }
 }
 

@@ -154,6 +154,23 @@ TEST_F(HelpViewer, AnEmptyFileIsOneEmptyPage) {
     expect_page(1, 0, 22);
 }
 
+// A DOS whose reads of the file say bytes came for ever (here "ab" CR LF
+// again and again): the viewer reads the first megabyte of it and ends the
+// text there, 262,144 lines in 11,916 pages, instead of never.
+TEST_F(HelpViewer, AFileThatNeverEndsEndsAfterItsFirstMegabyte) {
+    help_file(numbered_lines(3));
+    sim::install_resident(0x21, far_ptr(0x9E00, 0), [](Registers& r) {
+        if (hi(r.ax) != 0x3F || r.bx < 5) return false;
+        for (uint16_t i = 0; i < r.cx; ++i) sim::write_linear(linear(far_ptr(r.ds, (uint16_t)(r.dx + i))), "ab\r\n"[i % 4]);
+        r.ax = r.cx;
+        r.flags &= (uint16_t)~FLAG_CARRY;
+        return true;
+    });
+    EXPECT_EQ(count_lines(Text255(PATH)), 262144u);
+    EXPECT_EQ(view(keys().end()), 4);
+    EXPECT_EQ(row(1), title_row(11916, 11916));
+}
+
 TEST_F(HelpViewer, EscClearsTheScreenAndLetsTheFileGo) {
     help_file(numbered_lines(30));
     auto next_handle = [] {
