@@ -306,6 +306,7 @@ struct MachineOptions {
     uint16_t umb_paras = 0x1FFF;    // the free 'Z' block's size in upper memory
     uint16_t files = 30;            // SFT entries (5 in DOS's data, rest in a block)
     uint16_t fcbs = 4;
+    bool fcb_table = true;          // DOS 3+; false: no FCBS= table, its pointer 0000:0000 (FreeDOS)
     uint16_t buffers = 15;
     uint16_t buffer_hash_chains = 4;  // DOS 4.0x: the circles the buffers hang in (at most 8)
     uint8_t lastdrive = 5;          // E:

@@ -222,10 +222,12 @@ void lay_system_block(Build& b) {
     }
     write_table_block(m.first_sft, second_sft, 5, L);
 
-    if (b.d3) {
+    if (b.d3 && o.fcb_table) {
         uint16_t seg = b.area('X', paras(sizeof(FileTableHeader) + o.fcbs * entry_size(L)), "");
         m.fcb_table = far_ptr(seg, 0);
         write_table_block(m.fcb_table, END_OF_CHAIN, o.fcbs, L);
+    } else if (b.d3) {
+        m.fcb_table = far_ptr(0, 0);
     }
 
     const uint16_t buffer_bytes = (uint16_t)(buffer_header_size(L) + SECTOR_BYTES);

@@ -28,11 +28,11 @@ void build_freedos() {
     o.upper_memory = sim::UpperMemory::linked;
     o.umb_start = 0xCD2C;
     o.umb_paras = 0x32D3;
+    // FreeDOS keeps no FCB table (and no FCBS= sub-block).
+    o.fcb_table = false;
     sim::Machine m = sim::build_basic_machine(o);
     sim::dos().oem = 0xFD;
     sim::dos().version_bl = 0x2B;
-    // FreeDOS keeps no FCB table.
-    sim::put_far(far_ptr(m.list_of_lists.seg, (uint16_t)(m.list_of_lists.off + 0x1A)), far_ptr(0, 0));
     // The memory manager's code between the VGA ROM and the first UMB, in
     // the "SC" block; the vectors it took point there.
     sim::write_option_rom(0xC000, 0x4E, "VGA BIOS");

@@ -141,7 +141,8 @@ bool sub_block(uint16_t x) {
     }
     sub_block_line(x, h.size, label, remark);
     if (h.type == 'S') stack_lines(data);
-    if (h.type == 'X' && data != snapshot.FilesStart2.seg)
+    // An FCB pointer of 0000:0000 names no table: nothing was moved there.
+    if (h.type == 'X' && data != snapshot.FilesStart2.seg && !is_null(snapshot.FilesStart2))
         moved_line("FCB table  moved to ", snapshot.FilesStart2,
                    (uint16_t)(snapshot.fcb_count * SFT_ENTRY_SIZE_DOS4 + sizeof(FileTableHeader)));
     if (h.type == 'L' && data != snapshot.cds_array.seg)

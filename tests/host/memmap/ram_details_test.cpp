@@ -99,6 +99,23 @@ TEST_F(RamDetails, Dos5SystemBlockWithSubBlocksFileTablesAndBuffers) {
                                               buffers_and_free_block)));
 }
 
+// An FCB pointer of 0000:0000 names no table: the FCBS= sub-block is not
+// used, and nothing was moved to 0000:0000.
+TEST_F(RamDetails, AnFcbPointerOfZeroIsNoTable) {
+    dos5_system_block(false);
+    snapshot.FilesStart2 = far_ptr(0, 0);
+    snapshot.fcb_count = 0;
+    snapshot.fcb_blocks = 0;
+    walk_chain(0x5000);
+    std::vector<std::string> want = block_and_sub_blocks;
+    want[3] = "5020      0010 FCBS=0  (not used)";
+    want.erase(want.begin() + 4);
+    EXPECT_EQ(joined(report()), joined(concat(want,
+                                              {IN15 + "No. of file handles 10",
+                                               IN15 + "System file table   4300:0000 (Size = 0260h Bytes)"},
+                                              buffers_and_free_block)));
+}
+
 TEST_F(RamDetails, NoIncompatibleLeavesOutTheFileTablesButNotTheFcbTables) {
     dos5_system_block(true);
     run_config.no_incompatible = true;
