@@ -106,6 +106,9 @@ void check_header(uint16_t s) {
     chain_end = true;
     successor_missing = h.signature == MCB_MIDDLE && !leaves_area;
     if (successor_is_mcb || h.signature != MCB_LAST || block.next_segment >= conventional_top) return;
+    // An upper block whose end wraps to 0000h (one that reaches the end of
+    // the first megabyte) is no conventional block: its size stands.
+    if (s >= conventional_top) return;
 
     // The last conventional block: it reaches the top of conventional memory.
     block.size_paras = (uint16_t)(conventional_top - s);

@@ -160,5 +160,19 @@ TEST_F(UpperMemory, BlockLines) {
     }
 }
 
+// The last upper block may reach the end of the first megabyte: its end
+// wraps to 0000h, and it is still an upper block of its own size, not the
+// last conventional block stretched to the top of conventional memory.
+TEST_F(UpperMemory, ALastBlockReachingTheEndOfTheMegabyteKeepsItsSize) {
+    start_upper();
+    sim::write_mcb(0xC800, 'M', 8, 0x052B, "SC");
+    sim::write_mcb(0xCD2C, 'Z', 0, 0x32D3);
+    walk_upper_memory();
+    std::vector<std::string> expected = heading();
+    expected.insert(expected.end(), {"PSP  0008 = Locked-out ", "C800 0008 052B No data available", FREE,
+                                     "CD2C 0000 32D3 No data available"});
+    EXPECT_EQ(joined(report()), joined(expected));
+}
+
 }  // namespace
 }  // namespace memmap_test
