@@ -253,14 +253,21 @@ void track_allocations(const Registers& in, const Registers& out) {
 const uint32_t MAX_KEY_READS = 5000;
 uint32_t key_reads;
 
+// Counts a call that reads a key (INT 16h AH=00h/10h) or standard input
+// (INT 21h AH=3Fh, handle 0), and ends the session past the limit.
+void count_key_read(uint8_t number, const Registers& r) {
+    uint8_t ah = hi(r.ax);
+    bool key = (number == 0x16 && (ah == 0x00 || ah == 0x10)) || (number == 0x21 && ah == 0x3F && r.bx == 0);
+    if (key && ++key_reads > MAX_KEY_READS) throw sim::ProgramEnded{sim::EXIT_KEYS_EXHAUSTED};
+}
+
 void limit_key_reads() {
     key_reads = 0;
     FarPtr at = sim::get_vector(0x16);
     sim::Handler inner = sim::handler_at(at);
     if (!inner) return;   // a bare IRET: the program's own check ends it
     sim::set_handler(at, [inner](Registers& r) {
-        uint8_t ah = hi(r.ax);
-        if ((ah == 0x00 || ah == 0x10) && ++key_reads > MAX_KEY_READS) throw sim::ProgramEnded{sim::EXIT_KEYS_EXHAUSTED};
+        count_key_read(0x16, r);
         inner(r);
     });
 }
@@ -271,8 +278,7 @@ void wrap_int21() {
     sim::set_handler(at, [inner](Registers& r) {
         // Reads of standard input count as key reads too (a hostile answer
         // can say a byte came when none did).
-        if (hi(r.ax) == 0x3F && r.bx == 0 && ++key_reads > MAX_KEY_READS)
-            throw sim::ProgramEnded{sim::EXIT_KEYS_EXHAUSTED};
+        count_key_read(0x21, r);
         Registers in = r;
         if (inner) inner(r);
         track_allocations(in, r);
@@ -604,10 +610,7 @@ void watch_front() {
     auto inner = f.interrupt;
     if (!inner) return;
     f.interrupt = [inner](uint8_t number, Registers& r) {
-        uint8_t ah = hi(r.ax);
-        if (((number == 0x16 && (ah == 0x00 || ah == 0x10)) || (number == 0x21 && ah == 0x3F && r.bx == 0)) &&
-            ++key_reads > MAX_KEY_READS)
-            throw sim::ProgramEnded{sim::EXIT_KEYS_EXHAUSTED};
+        count_key_read(number, r);
         Registers in = r;
         bool done = inner(number, r);
         if (number == 0x21) track_allocations(in, r);

@@ -37,6 +37,15 @@ void forbid_stray_service_writes() {
     });
 }
 
+// Builds the at386 machine with front in front of its DOS: front gets each
+// INT 21h call and DOS's own service, and decides whether to call it.
+void at386_with_dos_in_front(void (*front)(const sim::Handler& dos, Registers& r)) {
+    machines::find_machine("at386")->build();
+    FarPtr at = sim::get_vector(0x21);
+    sim::Handler dos = sim::handler_at(at);
+    sim::set_handler(at, [dos, front](Registers& r) { front(dos, r); });
+}
+
 }  // namespace
 
 // A monochrome PC whose BIOS data area says mode FFh and FFFFh columns: the
@@ -94,16 +103,12 @@ TEST(DamagedMachine, EscLeavesAFileTableThatNeverEnds) {
 // than running on into whatever code follows (it once returned into the
 // next function).
 TEST(DamagedMachine, ExitCallThatReturnsHaltsTheProgram) {
-    auto build = [] {
-        machines::find_machine("at386")->build();
-        FarPtr at = sim::get_vector(0x21);
-        sim::Handler dos = sim::handler_at(at);
-        sim::set_handler(at, [dos](Registers& r) {
+    SessionSpec s;
+    s.machine = [] {
+        at386_with_dos_in_front([](const sim::Handler& dos, Registers& r) {
             if (hi(r.ax) != 0x4C) dos(r);
         });
     };
-    SessionSpec s;
-    s.machine = build;
     s.keys = keys().ch('x');
     s.timeout_seconds = 20;
     SessionResult r = run_session(s);
@@ -135,10 +140,7 @@ TEST(DamagedMachine, BlockThatRunsPastTheFirstMegabyteIsRefused) {
     std::vector<uint8_t> vectors(sim::memory_image().begin(), sim::memory_image().begin() + 0x400);
     SessionSpec s;
     s.machine = [] {
-        machines::find_machine("at386")->build();
-        FarPtr at = sim::get_vector(0x21);
-        sim::Handler dos = sim::handler_at(at);
-        sim::set_handler(at, [dos](Registers& r) {
+        at386_with_dos_in_front([](const sim::Handler& dos, Registers& r) {
             if (hi(r.ax) != 0x48) return dos(r);
             r.ax = 0xFFF8;
             r.flags &= (uint16_t)~FLAG_CARRY;
@@ -158,10 +160,7 @@ TEST(DamagedMachine, BlockThatRunsPastTheFirstMegabyteIsRefused) {
 TEST(DamagedMachine, CaptureOnADosThatHandsOutOneBlockTwiceEnds) {
     SessionSpec s;
     s.machine = [] {
-        machines::find_machine("at386")->build();
-        FarPtr at = sim::get_vector(0x21);
-        sim::Handler dos = sim::handler_at(at);
-        sim::set_handler(at, [dos](Registers& r) {
+        at386_with_dos_in_front([](const sim::Handler& dos, Registers& r) {
             static uint16_t first = 0;
             bool allocate = hi(r.ax) == 0x48;
             if (allocate && first != 0) {
