@@ -412,6 +412,9 @@ FarPtr transfer_buffer() {
 
 void release_tail_code() {}
 
+CodeLoad hold_code(CodeGroup) { return CODE_READY; }
+void release_code(CodeGroup) {}
+
 bool memory_held(uint32_t physical) {
     const Front& f = st().front;
     return !f.memory_held || f.memory_held(physical);

@@ -89,6 +89,29 @@ bool memory_held(uint32_t physical);
 // simulated PC.
 void release_tail_code();
 
+// Code only some features run (the memory contents, file table, help and
+// ASCII viewers; the information sections) is not loaded with the program
+// on DOS: it stays in the program's file and is read into a memory block of
+// its own while a feature needs it. hold_code makes the code ready and
+// counts the hold; release_code ends one hold, and the last one gives the
+// block back to DOS (not while the code is still running further up the
+// call). A call into code nobody holds loads it too, and the program ends
+// with a message when that load fails; holding it first lets the feature
+// say why it cannot open instead. On a simulated PC all code is always
+// there (the simulation can be told to refuse, for tests).
+enum CodeGroup : uint8_t {
+    CODE_SECTIONS = 3,  // the system, screen, country and drive information
+    CODE_VIEWERS = 4,   // the memory contents, file table, help and ASCII viewers
+};
+enum CodeLoad : uint8_t {
+    CODE_READY,         // the code can run
+    CODE_NO_MEMORY,     // DOS had no block large enough for it
+    CODE_NO_FILE,       // the program's file could not be found or opened
+    CODE_FILE_DIFFERS,  // the file found does not hold this program's code
+};
+CodeLoad hold_code(CodeGroup group);
+void release_code(CodeGroup group);
+
 // The processor. The family is found from the flags it lets a program
 // change: 0 8086/8088 (and V20), 1 80186, 2 80286, 3 80386, 4 80486 or
 // later without CPUID; with CPUID the family is what the instruction
