@@ -9,7 +9,6 @@
 #include "viewer/viewer.h"
 #include "viewer/viewer_state.h"
 
-ViewerState viewer;
 
 const uint32_t powers_of_16[4] = {4096, 256, 16, 1};
 

@@ -15,6 +15,7 @@ import hashlib
 import os
 import shutil
 import subprocess
+import struct
 import sys
 import time
 
@@ -175,7 +176,8 @@ class Builder:
     def link(self, name, sources, hooks=None):
         """Builds NAME.EXE from sources. hooks (for the tools' own tests) may
         replace steps: 'objects' edits the list of linked objects, 'glue' the
-        glue texts, 'script' the linker script."""
+        glue texts, 'script' the linker script, 'exe' the file's bytes before
+        the verifier reads them."""
         hooks = hooks or {}
         groups = {src: self.group_of(src) for src in sources}
         objs = self.compile(sources)
@@ -195,7 +197,8 @@ class Builder:
                 os.makedirs(os.path.dirname(path), exist_ok=True)
                 e.write(path)
                 linked.append(path)
-        texts = glue.glue_sources(program)
+        overlays = sorted(self.table.overlays & set(program.groups))
+        texts = glue.glue_sources(program, overlays)
         if "glue" in hooks:
             texts = hooks["glue"](texts)
         for fname, text in texts.items():
@@ -207,7 +210,7 @@ class Builder:
             _run(["as", "--32", "--fatal-warnings", "-o", o, s])
             linked.append(o)
         tail = self.table.tail if self.table.tail in program.groups else None
-        script = glue.linker_script(program.groups, tail=tail)
+        script = glue.linker_script(program.groups, tail=tail, overlays=overlays)
         if "script" in hooks:
             script = hooks["script"](script)
         ld_script = os.path.join(work, "link.ld")
@@ -221,6 +224,12 @@ class Builder:
               "-Map", os.path.join(work, name + ".map"), "-o", elf] + linked)
         exe = os.path.join(self.out, name + ".EXE")
         _run(["objcopy", "-O", "binary", elf, exe + ".tmp"])
+        stamp_overlay_checksums(elf, exe + ".tmp")
+        if "exe" in hooks:
+            with open(exe + ".tmp", "r+b") as f:
+                changed = hooks["exe"](f.read())
+                f.seek(0)
+                f.write(changed)
         errors = verify.verify(elf, exe + ".tmp")
         if errors:
             os.remove(exe + ".tmp")
@@ -242,7 +251,8 @@ class Builder:
         e = Elf.read(elf_path)
         parts = []
         for g in program.groups:
-            parts.append(f"group {g} {e.section_named(f'.text{g}').size}")
+            kind = " (overlay)" if g in self.table.overlays else ""
+            parts.append(f"group {g} {e.section_named(f'.text{g}').size}{kind}")
         data = e.section_named(".data")
         bss = e.section_named(".bss")
         stack = glue.STACK_SIZE
@@ -254,6 +264,19 @@ class Builder:
                 f"{sites} cross-group call sites to {funcs} functions, "
                 f"{len(program.slots)} slots")
         return line
+
+
+def stamp_overlay_checksums(elf_path, exe_path):
+    """Writes each overlay's checksum into its directory entry in the EXE."""
+    entries = verify.overlay_directory(Elf.read(elf_path))
+    if not entries:
+        return
+    with open(exe_path, "r+b") as f:
+        exe = bytearray(f.read())
+        for where, off, n in entries:
+            struct.pack_into("<I", exe, where, glue.overlay_checksum(exe[off:off + n]))
+        f.seek(0)
+        f.write(exe)
 
 
 def _shown(path, root):

@@ -26,6 +26,10 @@ COPY = "copy"
 # The line "tail G" makes group G the tail group: loaded after the stack,
 # where the program can give it back to DOS (see glue.linker_script).
 TAIL = "tail"
+# The line "overlay G" makes group G an overlay: its code stays in the
+# program's file after the load module, and the program reads it into a
+# memory block of its own while a feature needs it (see glue.py).
+OVERLAY = "overlay"
 
 
 class BuildError(Exception):
@@ -41,6 +45,7 @@ class GroupTable:
         self.path = path
         self.entries = []
         self.tail = None            # the tail group's number (TAIL line), or None
+        self.overlays = set()       # the overlay groups (OVERLAY lines)
         with open(path) as f:
             for lineno, line in enumerate(f, 1):
                 line = line.split("#", 1)[0].strip()
@@ -55,6 +60,11 @@ class GroupTable:
                         raise BuildError(f"{path}:{lineno}: one tail group, 1..15")
                     self.tail = int(grp)
                     continue
+                if prefix == OVERLAY:
+                    if not grp.isdigit() or not 0 < int(grp) < 16 or int(grp) in self.overlays:
+                        raise BuildError(f"{path}:{lineno}: an overlay group is 1..15, named once")
+                    self.overlays.add(int(grp))
+                    continue
                 if grp == COPY:
                     value = COPY
                 elif grp.isdigit() and int(grp) < 16:
@@ -62,6 +72,8 @@ class GroupTable:
                 else:
                     raise BuildError(f"{path}:{lineno}: group must be 0..15 or 'copy'")
                 self.entries.append((prefix.strip("/"), value))
+        if self.tail is not None and self.tail in self.overlays:
+            raise BuildError(f"{path}: group {self.tail} is both the tail group and an overlay")
 
     def group_of(self, relpath):
         """The group of a source path relative to the checkout, or None."""

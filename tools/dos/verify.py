@@ -23,12 +23,15 @@ import struct
 import subprocess
 import sys
 
+import glue
 from elf32 import (Elf, SHT_NOBITS, SHN_UNDEF, SHN_ABS, STT_FUNC, STT_SECTION, STT_FILE,
                    R_386_32, R_386_16, R_386_PC32, R_386_PLT32, R_386_PC16, RELOC_NAMES,
                    PC_RELATIVE)
 
 KNOWN_RELOCS = {R_386_32, R_386_16, R_386_PC32, R_386_PLT32, R_386_PC16}
-GLUE = re.compile(r"^__(slot|th|gate|null|enter|leave|trap|rsover)\d+(\.|$)")
+GLUE = re.compile(r"^__(slot|th|gate|null|enter|leave|trap|rsover|ovstub|ovload)\d+(\.|$)")
+OVSTUB = re.compile(r"^__ovstub(\d+)\.(.+)$")
+OVERLAY_FILE = re.compile(r"^__ovl(\d+)_file$")
 SLOT = re.compile(r"^__slot(\d+)\.(.+)$")
 THUNK = re.compile(r"^__th(\d+)\.(.+)$")
 GATE = re.compile(r"^__gate(\d+)\.(.+)$")
@@ -73,6 +76,8 @@ class Image:
             if sym.shndx not in (SHN_UNDEF, SHN_ABS) and sym.shndx < len(elf.sections):
                 self.at.setdefault((sym.shndx, sym.value), []).append(sym)
         self.data_index = {s.index for s in self.data}
+        # The overlay groups: the linker script gives each its place in the file.
+        self.overlays = {int(m.group(1)) for n in self.by_name for m in [OVERLAY_FILE.match(n)] if m}
 
     def error(self, msg):
         self.errors.append(msg)
@@ -118,6 +123,23 @@ class Image:
             if sym.shndx == shndx:
                 return sym.value
         return None
+
+
+def overlay_directory(e):
+    """[(file offset of the entry's checksum, file offset of the code, bytes)]
+    for every entry of the overlay directory of a linked program."""
+    data = e.section_named(".data")
+    count = next((s for s in e.symbols if s.name == "__code_overlay_count"), None)
+    lst = next((s for s in e.symbols if s.name == "__code_overlay_list"), None)
+    if data is None or count is None or lst is None:
+        return []
+    n = struct.unpack_from("<H", data.data, count.value)[0]
+    out = []
+    for i in range(n):
+        at = lst.value + i * glue.OVERLAY_ENTRY_BYTES
+        _g, nbytes, file_off = struct.unpack_from("<HHI", data.data, at)
+        out.append((e.lma(data) + at + glue.OVERLAY_CHECKSUM_AT, file_off, nbytes))
+    return out
 
 
 def verify(elf_path, exe_path=None):
@@ -200,7 +222,7 @@ def _check_relocations(img):
             names = [s.name for s in here]
             if any(SLOT.match(n) for n in names):
                 continue
-            if any(GATE.match(n) for n in names) and not sec.is_code:
+            if any(GATE.match(n) or OVSTUB.match(n) for n in names) and not sec.is_code:
                 continue
             funcs = [s.name for s in here if s.type == STT_FUNC and not GLUE.match(s.name)]
             labels = [s.name for s in here if s.type != STT_FUNC and not GLUE.match(s.name)]
@@ -332,6 +354,10 @@ def _check_farptr(img, offset, fid, data, user):
         img.error(f"__fp.{fid}: outside the initialised data")
         return None
     off, seg = struct.unpack_from("<HH", data.data, offset)
+    stub = img.at.get((img.groups[0].index, off), []) if seg == 0 else []
+    m = next((m for s in stub for m in [OVSTUB.match(s.name)] if m and m.group(2) == fid), None)
+    if m:
+        return _check_overlay_entry(img, int(m.group(1)), fid, off, offset, data)
     paras = _group_paragraphs(img)
     h = next((g for g, p in paras.items() if p == seg), None)
     if h is None:
@@ -342,6 +368,46 @@ def _check_farptr(img, offset, fid, data, user):
         img.error(f"__fp.{fid}: {off:#06x} in group {h} is not the gate of {fid}")
         return None
     return h
+
+
+def _check_overlay_entry(img, o, fid, stub, fp, data):
+    """The far pointer of fid in overlay o holds its stub in group 0 (until the
+    loader binds it); the stub pushes the entry's number and jumps to the
+    overlay's loader; the overlay's table holds the gate and the stub at that
+    number, and the far pointer is that number's in the overlay's block."""
+    where = f"__fp.{fid}"
+    if o not in img.overlays:
+        img.error(f"{where}: holds a stub of group {o}, which is no overlay")
+        return None
+    b = img.code(0, stub, 8)
+    loader = img.symbol_addr(f"__ovload{o}", img.groups[0].index)
+    if b is None or b[:2] != b"\x66\x6A":
+        img.error(f"{where}: the stub at {stub:#06x} does not push the entry's number")
+        return None
+    number = b[2]
+    if b[3] == 0xEB:
+        target = (stub + 5 + struct.unpack_from("<b", b, 4)[0]) & 0xFFFF
+    elif b[3] == 0xE9:
+        target = (stub + 6 + _rel16(b, 4)) & 0xFFFF
+    else:
+        target = None
+    if target is None or target != loader:
+        img.error(f"{where}: the stub at {stub:#06x} does not jump to __ovload{o}")
+    first = img.sym(f"__fpo{o}_start")
+    table = img.sym(f"__ovtab{o}")
+    if first is None or table is None or fp != first.value + 4 * number:
+        img.error(f"{where}: is not entry {number} of overlay {o}'s far pointers")
+        return None
+    at = table.value + 4 * number
+    if at + 4 > len(data.data):
+        img.error(f"{where}: overlay {o}'s table is outside the initialised data")
+        return None
+    gate_off, stub_off = struct.unpack_from("<HH", data.data, at)
+    gate = img.symbol_addr(f"__gate{o}.{fid}", img.groups[o].index)
+    if gate is None or gate != gate_off or stub_off != stub:
+        img.error(f"{where}: overlay {o}'s table entry {number} is not the gate and stub of {fid}")
+        return None
+    return o
 
 
 def _check_gate(img, g, fid, sym):
@@ -372,7 +438,7 @@ def _tail_group(img):
     data_lma = img.e.lma(data) if data is not None else None
     for g, sec in img.groups.items():
         lma = img.e.lma(sec)
-        if data_lma is not None and lma is not None and lma > data_lma:
+        if g not in img.overlays and data_lma is not None and lma is not None and lma > data_lma:
             return g
     return None
 
@@ -392,7 +458,7 @@ def _group_paragraphs(img):
     out = {}
     for g, sec in img.groups.items():
         lma = img.e.lma(sec)
-        if lma is None or base is None or (lma - base) % 16:
+        if g in img.overlays or lma is None or base is None or (lma - base) % 16:
             continue
         out[g] = (lma - base) // 16
         if g == tail:
@@ -440,7 +506,8 @@ def _check_layout(img, exe_path):
         if lmas[g] is not None and (lmas[g] - hdr_size) % 16:
             img.error(f"code group {g} does not start on a paragraph boundary")
     tail = _tail_group(img)
-    order = sorted((g for g in groups if g != tail), key=lambda g: lmas[g] or 0)
+    order = sorted((g for g in groups if g != tail and g not in img.overlays),
+                   key=lambda g: lmas[g] or 0)
     for a, b in zip(order, order[1:]):
         if lmas[a] + img.groups[a].size > lmas[b]:
             img.error(f"code groups {a} and {b} overlap in the file")
@@ -489,10 +556,21 @@ def _check_layout(img, exe_path):
             img.error(f"the tail group {tail} as loaded reaches the stack")
         exp_size = lmas[tail] + tsec.size
         run_end = stack_end + (tsec.size + 15) // 16
+    # The overlays follow the load module, each on a paragraph, in the file
+    # only: the header's size ends before them.
+    load_size = exp_size
+    for o in sorted(img.overlays):
+        osec = img.groups.get(o)
+        if osec is None:
+            continue
+        if lmas[o] is None or lmas[o] < exp_size:
+            img.error(f"overlay group {o} overlaps the load module or another overlay in the file")
+            continue
+        exp_size = lmas[o] + osec.size
     if len(exe) != exp_size:
         img.error(f"{exe_path}: {len(exe)} bytes, the link says {exp_size}")
-    if pages != (len(exe) + 511) // 512 or last_page != len(exe) % 512:
-        img.error(f"{exe_path}: the header's file size does not match the file")
+    if pages != (load_size + 511) // 512 or last_page != load_size % 512:
+        img.error(f"{exe_path}: the header's size is not the load module's ({load_size} bytes)")
     if nrel != 0:
         img.error(f"{exe_path}: {nrel} relocation entries (there must be none)")
     if hdr_paras * 16 != hdr_size:
@@ -502,13 +580,24 @@ def _check_layout(img, exe_path):
     data_para = (data_lma - hdr_size) // 16
     if ss != data_para or sp != (top & 0xFFFF):
         img.error(f"{exe_path}: stack {ss:04X}:{sp:04X} is not the top of the data group")
-    image_paras = (len(exe) - hdr_size + 15) // 16
+    image_paras = (load_size - hdr_size + 15) // 16
     if image_paras + min_extra < run_end:
         img.error(f"{exe_path}: the header asks for too little memory")
+    # The data group as linked with each overlay's checksum, which the build
+    # stamps into the file after the link, computed here from the file's bytes.
+    stamped = bytearray(data.data)
+    for where, off, n in overlay_directory(e):
+        at = where - data_lma
+        if off + n > len(exe) or not 0 <= at <= len(stamped) - 4:
+            img.error(f"{exe_path}: an overlay directory entry points outside the file")
+            continue
+        struct.pack_into("<I", stamped, at, glue.overlay_checksum(exe[off:off + n]))
     for s in list(img.groups.values()) + [data]:
         lma = e.lma(s)
-        if s.type != SHT_NOBITS and lma is not None and exe[lma:lma + s.size] != s.data:
-            img.error(f"{exe_path}: the bytes of {s.name} differ from the linked file")
+        want = bytes(stamped) if s is data else s.data
+        if s.type != SHT_NOBITS and lma is not None and exe[lma:lma + s.size] != want:
+            img.error(f"{exe_path}: the bytes of {s.name} differ from the linked file "
+                      f"(with the overlays' checksums)")
 
 
 def main(argv):

@@ -119,6 +119,42 @@ def case_glue_out_of_date(env):
                    "gate of _Z7b_func2i in group 1: calls")
 
 
+def overlay_table():
+    """c is group 2, an overlay."""
+    return table(c=2) + "overlay 2\n"
+
+
+def case_overlay_outside_the_load_module(env):
+    b, line = env.link(overlay_table())
+    assert "group 2 " in line and "(overlay)" in line, line
+    with open(os.path.join(b.out, "FIX.EXE"), "rb") as f:
+        exe = f.read()
+    last, pages = exe[2] | exe[3] << 8, exe[4] | exe[5] << 8
+    load = pages * 512 - (512 - last) % 512
+    assert load < len(exe), (load, len(exe))
+
+
+def case_overlay_checksum_changed(env):
+    def change(exe):
+        import verify
+        from elf32 import Elf
+        where = verify.overlay_directory(Elf.read(os.path.join(env.tmp, "out", "FIX", "FIX.elf")))[0][0]
+        b = bytearray(exe)
+        b[where] ^= 0x80
+        return bytes(b)
+    expect_failure(lambda: env.link(overlay_table(), hooks={"exe": change}),
+                   "verifier rejects", "the bytes of .data differ from the linked file "
+                   "(with the overlays' checksums)")
+
+
+def case_overlay_stub_pushes_another_number(env):
+    def renumber(texts):
+        texts["glue0.s"] = texts["glue0.s"].replace("pushl $0\n", "pushl $1\n", 1)
+        return texts
+    expect_failure(lambda: env.link(overlay_table(), hooks={"glue": renumber}),
+                   "verifier rejects", "is not entry 1 of overlay 2's far pointers")
+
+
 def case_assembly_calls_into_another_group(env):
     expect_failure(lambda: env.link(table(asm=1), extra=[f"{FIX}/asm"]),
                    "verifier rejects", "asm_call16+0x1", "PC-relative relocation from group 1 "

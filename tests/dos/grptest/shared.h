@@ -51,6 +51,11 @@ int g1_counter();
 int32_t g1_pingpong(int32_t depth);
 int32_t g1_tail(int32_t x);
 
+// group 3 (an overlay)
+int32_t g3_sum5(int32_t a, int32_t b, int32_t c, int32_t d, int32_t e);
+IntFn g3_cube_ptr();
+int32_t g3_release_inside(int32_t x);
+
 // group 2
 int32_t g2_call_table(int index, int32_t x);
 IntFn g2_square_ptr();

@@ -194,6 +194,7 @@ released_trap:
 
     .section .bss.start,"aw",@nobits
     .balign 2
+    .globl program_psp              // the overlay loader finds the environment through it
 program_psp:
     .space 2
 

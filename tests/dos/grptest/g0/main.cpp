@@ -3,6 +3,10 @@
 // also counts the values that differ from what it expects and ends with that
 // count as its exit code.
 //
+// GRPTEST OVERLAY holds group 3, an overlay, and calls into it without a
+// hold: run from a file whose overlay bytes were changed, the hold is
+// refused and the call ends the program.
+//
 // GRPTEST NULL calls through a null function pointer and GRPTEST DEEP nests
 // cross-group calls past the return stack, GRPTEST RELEASE calls into the
 // tail group after giving it back: each must end in its trap.
@@ -158,6 +162,36 @@ static void check_memory() {
     show_yes("largest_block_over_512k", carry(r) && r.bx >= 0x8000);
 }
 
+// The largest block DOS can give (AH=48h BX=FFFFh).
+static uint16_t largest_block() {
+    Registers r = {};
+    r.ax = 0x4800;
+    r.bx = 0xFFFF;
+    call_interrupt(0x21, r);
+    return r.bx;
+}
+
+// Group 3 is read from the file: through its stub on a first call, for a
+// hold; the last release gives its block back, but not from inside it.
+static void check_overlay() {
+    uint16_t before = largest_block();
+    show("overlay_call", g3_sum5(1, 2, 3, 4, 5), 54321);
+    show_yes("overlay_loaded", largest_block() < before);
+    release_code((CodeGroup)3);
+    show_yes("overlay_released", largest_block() == before);
+    show("overlay_hold", hold_code((CodeGroup)3), CODE_READY);
+    IntFn cube = g3_cube_ptr();
+    show("overlay_ptr", cube(3), 27);
+    show("overlay_hold_again", hold_code((CodeGroup)3), CODE_READY);
+    release_code((CodeGroup)3);
+    show_yes("overlay_still_held", largest_block() < before);
+    release_code((CodeGroup)3);
+    show_yes("overlay_given_back", largest_block() == before);
+    show("overlay_release_inside", g3_release_inside(4), 28);
+    release_code((CodeGroup)3);
+    show_yes("overlay_back_after_inside", largest_block() == before);
+}
+
 void program_main() {
     char tail[128];
     test_command_tail(tail);
@@ -172,11 +206,15 @@ void program_main() {
         show("tail_group", g2_sdiv(-6, 3), -2);
         release_tail_code();
         show("released", g2_sdiv(6, 3), 2);
+    } else if (equal(tail, "OVERLAY")) {
+        show("overlay_hold", hold_code((CodeGroup)3), CODE_READY);
+        show("overlay_call", g3_sum5(5, 4, 3, 2, 1), 12345);
     } else {
         check_calls();
         check_pointers();
         check_arithmetic();
         check_memory();
+        check_overlay();
     }
     test_exit(failures);
 }
