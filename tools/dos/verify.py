@@ -151,6 +151,7 @@ def verify(elf_path, exe_path=None):
         return img.errors
     _check_relocations(img)
     _check_glue(img)
+    _check_constructors(img)
     _check_copies(img)
     _check_layout(img, exe_path)
     _check_instructions(img, elf_path)
@@ -236,6 +237,28 @@ def _check_relocations(img):
             elif sec.is_code:
                 img.error(f"{where}: absolute reference into code group {g} at {value:#06x}")
             # else: a jump table in data, pointing inside a function of group g
+
+
+def _check_constructors(img):
+    """No start-up constructor lies in an overlay: it would have the overlay
+    read from the file at every start."""
+    e = img.e
+    start, end = img.sym("__init_array_start"), img.sym("__init_array_end")
+    data = next((s for s in img.data if s.name == ".data"), None)
+    if start is None or end is None or data is None or not img.overlays:
+        return
+    for target, relocs in e.relocs.items():
+        if e.sections[target] is not data:
+            continue
+        for r in relocs:
+            if not start.value <= r.offset < end.value:
+                continue
+            m = SLOT.match(e.symbol_name(e.symbols[r.sym]))
+            if not m:
+                continue
+            for o in img.overlays:
+                if o in img.groups and img.function_in(m.group(2), o) is not None:
+                    img.error(f"{m.group(2)}: a start-up constructor in overlay group {o}")
 
 
 class _Where:
