@@ -178,13 +178,13 @@ OVERLAY_CHECKSUM_AT = 8
 
 
 def overlay_checksum(code):
-    """The checksum of an overlay's bytes, as the loader computes it: from the
-    length, each little-endian word (an odd last byte zero-extended) added to
-    the sum rotated left by 5, modulo 2^32."""
+    """The checksum of an overlay's bytes (whole paragraphs), as the loader
+    computes it: from the length, each little-endian doubleword added to the
+    sum rotated left by 5, modulo 2^32."""
     h = len(code) & 0xFFFFFFFF
-    for i in range(0, len(code), 2):
-        w = code[i] | ((code[i + 1] << 8) if i + 1 < len(code) else 0)
-        h = ((((h << 5) | (h >> 27)) & 0xFFFFFFFF) + w) & 0xFFFFFFFF
+    for i in range(0, len(code) - 3, 4):
+        h = ((((h << 5) | (h >> 27)) & 0xFFFFFFFF) + int.from_bytes(code[i:i + 4], "little")) \
+            & 0xFFFFFFFF
     return h
 
 
@@ -232,12 +232,14 @@ def _esc(s):
     return s.replace("\\", "\\\\").replace("\"", "\\\"").replace("\r", "\\r").replace("\n", "\\n")
 
 
-def _group_section(g, at):
+def _group_section(g, at, pad=False):
     return [f"  .text{g} 0 : AT({at})", "  {",
             f"    KEEP(*(.glue{g}.null))               /* offset 0: null pointer trap */",
             f"    KEEP(*(.glue{g}.slots))              /* same offset in every group */",
             f"    *(.glue{g}.*)",
-            f"    *(.text{g} .text{g}.*)", "  }",
+            f"    *(.text{g} .text{g}.*)"] + \
+           (["    . = ALIGN(16);                       /* whole paragraphs: the checksum's doublewords */"]
+            if pad else []) + ["  }",
             f"  ASSERT(SIZEOF(.text{g}) <= 0x10000, \"code group {g} is larger than 64 KB\")",
             f"  ASSERT(LOADADDR(.text{g}) % 16 == 0, \"code group {g} is not on a paragraph\")"]
 
@@ -343,8 +345,9 @@ def linker_script(groups, stack_size=STACK_SIZE, tail=None, overlays=()):
     for o in sorted(overlays):
         if o not in groups:
             continue
-        L += _group_section(o, f"ALIGN({end}, 16)")
-        L += [f"  __ovl{o}_file = ABSOLUTE(LOADADDR(.text{o}));",
+        L += _group_section(o, f"ALIGN({end}, 16)", pad=True)
+        L += [f"  ASSERT(SIZEOF(.text{o}) % 16 == 0, \"overlay group {o} is not whole paragraphs\")",
+              f"  __ovl{o}_file = ABSOLUTE(LOADADDR(.text{o}));",
               f"  __ovl{o}_bytes = ABSOLUTE(SIZEOF(.text{o}));",
               f"  ASSERT(SIZEOF(.text{o}) < 0x10000, \"overlay group {o} is 64 KB\")"]
         end = f"LOADADDR(.text{o}) + SIZEOF(.text{o})"

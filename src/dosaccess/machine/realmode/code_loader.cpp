@@ -175,12 +175,19 @@ int32_t open_program_file() {
     return open_on_path(env);
 }
 
+// From the size, each doubleword added to the sum rotated left by 5 (the
+// build pads an overlay to whole paragraphs); one loop of four instructions
+// a doubleword, as the overlay is summed at every load.
 uint32_t checksum(uint16_t seg, uint16_t bytes) {
     uint32_t h = bytes;
-    for (uint16_t off = 0; off < bytes; off = (uint16_t)(off + 2)) {
-        uint16_t w = off + 1u < bytes ? word_at(seg, off) : byte_at(seg, off);
-        h = ((h << 5) | (h >> 27)) + w;
-    }
+    uint16_t dwords = (uint16_t)(bytes / 4), off = 0;
+    if (dwords == 0) return h;
+    asm volatile("movw %w3, %%fs\n"
+                 "1:\troll $5, %0\n\t"
+                 "addl %%fs:(%%si), %0\n\t"
+                 "addw $4, %%si\n\t"
+                 "loop 1b"
+                 : "+r"(h), "+S"(off), "+c"(dwords) : "r"(seg) : "memory", "cc");
     return h;
 }
 
