@@ -414,6 +414,7 @@ void release_tail_code() {}
 
 CodeLoad hold_code(CodeGroup) { return CODE_READY; }
 void release_code(CodeGroup) {}
+uint16_t code_block_paragraphs() { return 0; }
 
 bool memory_held(uint32_t physical) {
     const Front& f = st().front;

@@ -26,8 +26,12 @@ EmitHook emit_hook;
 const uint16_t FLOOR_PARAGRAPHS = (SCREEN_ARRAY_BYTES + 15) / 16;
 const uint16_t TARGET_PARAGRAPHS = (uint16_t)((SCREEN_ARRAY_TARGET_BYTES + 15) / 16);
 // When DOS cannot give the whole target, this much is left to it for the
-// viewers' own blocks.
+// viewers' own blocks, and room for the largest block of code read from the
+// program's file, so that the information sections and the viewers can
+// still be loaded beside a store that took the rest.
 const uint16_t RESERVE_PARAGRAPHS = 256;
+
+uint16_t reserve_paragraphs() { return (uint16_t)(RESERVE_PARAGRAPHS + code_block_paragraphs()); }
 const uint32_t SLOT_BYTES = 80;  // the longest stored line: length byte and 79 characters
 
 // Line n starts at the position of line max(16k, 1), k = n / 16, plus the
@@ -68,8 +72,9 @@ void grow_block() {
         return;
     }
     // DOS said the most the block can have; take that less the reserve.
-    if (largest <= RESERVE_PARAGRAPHS) return;
-    uint16_t want = (uint16_t)(largest - RESERVE_PARAGRAPHS);
+    const uint16_t reserve = reserve_paragraphs();
+    if (largest <= reserve) return;
+    uint16_t want = (uint16_t)(largest - reserve);
     if (want <= block_paras) return;
     if (dos_resize(block_seg, want, largest)) block_paras = want;
 }

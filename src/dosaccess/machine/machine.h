@@ -111,6 +111,9 @@ enum CodeLoad : uint8_t {
 };
 CodeLoad hold_code(CodeGroup group);
 void release_code(CodeGroup group);
+// The paragraphs of the largest block hold_code takes; 0 when all code is
+// loaded with the program.
+uint16_t code_block_paragraphs();
 
 // The processor. The family is found from the flags it lets a program
 // change: 0 8086/8088 (and V20), 1 80186, 2 80286, 3 80386, 4 80486 or

@@ -275,6 +275,15 @@ void release_code(CodeGroup group) {
     free_block(seg);
 }
 
+uint16_t code_block_paragraphs() {
+    uint16_t most = 0;
+    for (uint16_t i = 0; i < __code_overlay_count; ++i) {
+        uint16_t p = (uint16_t)((__code_overlay_list[i].bytes + 15u) / 16u);
+        if (p > most) most = p;
+    }
+    return most;
+}
+
 // The stubs' way in (glue.py): a call into an overlay that is not loaded.
 extern "C" void load_code_or_stop(uint8_t group) {
     const CodeOverlay* o = overlay_of(group);
