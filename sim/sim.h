@@ -453,6 +453,24 @@ const std::vector<Beep>& beeps();
 size_t beep_count();
 
 // ---------------------------------------------------------------------------
+// Code read from the program's file (hold_code and release_code of the
+// machine contract)
+
+// All code is there on the simulated PC: every hold succeeds unless a test
+// refuses the group, and from then on hold_code of that group answers why
+// (CODE_READY lets it load again). reset() lets every group load.
+void refuse_code(CodeGroup group, CodeLoad why);
+// What the program did with a group since the reset: the holds it still
+// has (a release without a hold counts below zero), and the holds it was
+// granted and refused in all.
+struct CodeHolds {
+    int held = 0;
+    int granted = 0;
+    int refused = 0;
+};
+CodeHolds code_holds(CodeGroup group);
+
+// ---------------------------------------------------------------------------
 // Front-end hooks
 
 enum class Idle : uint8_t {

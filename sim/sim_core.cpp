@@ -412,8 +412,29 @@ FarPtr transfer_buffer() {
 
 void release_tail_code() {}
 
-CodeLoad hold_code(CodeGroup) { return CODE_READY; }
-void release_code(CodeGroup) {}
+namespace sim {
+
+static int code_slot(CodeGroup group) { return group == CODE_SECTIONS ? 0 : 1; }
+
+void refuse_code(CodeGroup group, CodeLoad why) { st().code_answer[code_slot(group)] = why; }
+CodeHolds code_holds(CodeGroup group) { return st().code_holds[code_slot(group)]; }
+
+}  // namespace sim
+
+CodeLoad hold_code(CodeGroup group) {
+    State& s = st();
+    const int i = code_slot(group);
+    CodeHolds& h = s.code_holds[i];
+    if (s.code_answer[i] != CODE_READY) {
+        ++h.refused;
+        return s.code_answer[i];
+    }
+    ++h.held;
+    ++h.granted;
+    return CODE_READY;
+}
+
+void release_code(CodeGroup group) { --st().code_holds[code_slot(group)].held; }
 uint16_t code_block_paragraphs() { return 0; }
 
 bool memory_held(uint32_t physical) {

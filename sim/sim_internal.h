@@ -143,6 +143,10 @@ struct State {
 
     Front front;
 
+    // code groups 3 and 4 (CODE_SECTIONS, CODE_VIEWERS)
+    CodeLoad code_answer[2] = {CODE_READY, CODE_READY};
+    CodeHolds code_holds[2];
+
     // watching writes (checkpoint.cpp)
     WriteWatch write_watch = nullptr;
     Writer writer = Writer::service;   // who the writes going on now are for
