@@ -5,7 +5,7 @@
 #include "memmap/memmap.h"
 #include "report/format.h"
 #include "ui/console.h"
-#include "ui/help_viewer.h"
+#include "ui/help_file.h"
 #include "ui/out_channel.h"
 #include "ui/pager.h"
 

@@ -19,7 +19,6 @@ const uint16_t MAX_PAGE_LINES = 50;
 const uint16_t TEXT_BUFFER_BYTES = TRANSFER_SIZE;
 const uint16_t LINE_BYTES = sizeof(Text79);
 const uint8_t END_OF_TEXT = 0x1A;       // Ctrl-Z: the end of a DOS text file
-const uint16_t NOT_NORMAL = 0x1E;       // hidden, system, volume label, directory
 // The viewer reads at most the first megabyte of a file (the help text is
 // some 17 KB): a DOS whose reads say bytes came for ever, or a device in
 // the file's place, then ends the text there instead of never.
@@ -222,18 +221,6 @@ bool help_key(HelpState& s, bool& need_reload) {
 }
 
 }  // namespace
-
-Text255 help_file_path() {
-    Text255 path = help_dir;
-    if (path.empty() || path.at1(path.length()) != '\\') path += '\\';
-    path += "QUARN.HLP";
-    return path;
-}
-
-bool help_file_present() {
-    uint16_t attributes;
-    return file_attributes(help_file_path(), attributes) && (attributes & NOT_NORMAL) == 0;
-}
 
 uint32_t count_lines(const Text255& path) {
     TextFile f;

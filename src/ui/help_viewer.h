@@ -5,13 +5,8 @@
 
 #include <stdint.h>
 #include "base/text.h"
+#include "ui/help_file.h"
 
-// The help file: help_dir, a backslash (unless help_dir already ends in
-// one) and "QUARN.HLP".
-Text255 help_file_path();
-// The help file is there as a normal file (not hidden, system, a
-// directory or a volume label). The key row offers F1 only then.
-bool help_file_present();
 
 // Shows the file in pages of `rows` lines (at most 50) on rows 2 to
 // rows + 1 under a title row, until Esc; clears the screen at the end.
