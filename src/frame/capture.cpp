@@ -18,6 +18,7 @@
 #include "base/run_config.h"
 #include "report/format.h"
 #include "report/screen_array.h"
+#include "ui/code_hold.h"
 #include "ui/console.h"
 #include "ui/pager.h"
 #include "devices/driver_state.h"
@@ -39,6 +40,7 @@ struct Capture {
     uint16_t store_paras;
     Text<12> file_name;
     SnapshotInfo info;
+    bool sections_held, viewers_held;   // the code groups the pass runs
 };
 
 Capture cap;
@@ -70,7 +72,26 @@ void release_store() {
     cap.store_seg = 0;
 }
 
+// The pass runs the information sections and the viewers' code: both are
+// held from the start, before the store takes what DOS has free.
+CodeLoad hold_pass_code() {
+    CodeLoad load = hold_code(CODE_SECTIONS);
+    cap.sections_held = load == CODE_READY;
+    if (load != CODE_READY) return load;
+    load = hold_code(CODE_VIEWERS);
+    cap.viewers_held = load == CODE_READY;
+    return load;
+}
+
+void release_pass_code() {
+    if (cap.viewers_held) release_code(CODE_VIEWERS);
+    if (cap.sections_held) release_code(CODE_SECTIONS);
+    cap.viewers_held = false;
+    cap.sections_held = false;
+}
+
 void release_blocks() {
+    release_pass_code();
     release_store();
     if (cap.buffer_seg) dos_free(cap.buffer_seg);
     if (cap.recorder_seg) dos_free(cap.recorder_seg);
@@ -412,6 +433,16 @@ void capture_machine() {
     geometry.status_row = 24;
     geometry.key_row = 25;
     geometry.page_bottom = 23;
+    // Code that cannot be loaded ends the capture as memory that cannot be
+    // had does, with EXIT_NO_MEMORY: no other exit code of the capture
+    // means that it could not set out. The line says which it was.
+    const CodeLoad load = hold_pass_code();
+    if (load == CODE_NO_MEMORY) stop("Not enough memory for the snapshot", EXIT_NO_MEMORY);
+    if (load != CODE_READY) {
+        Text79 line = "Error => Code for the snapshot not loaded: ";
+        line += code_load_reason(load);
+        stop(line, EXIT_NO_MEMORY);
+    }
     cap.recorder_seg = dos_allocate(recording_block_paragraphs());
     cap.buffer_seg = dos_allocate(BUFFER_PARAS);
     if (cap.recorder_seg == 0 || cap.buffer_seg == 0)

@@ -10,6 +10,7 @@
 #include "memmap/memmap.h"
 #include "report/screen_array.h"
 #include "sysinfo/sysinfo.h"
+#include "ui/code_hold.h"
 #include "ui/console.h"
 #include "ui/furniture.h"
 #include "ui/menu.h"
@@ -18,6 +19,28 @@
 #include "viewer/viewer.h"
 
 namespace {
+
+// The system, screen, country and drive information, whose code is read
+// from the program's file for them: when it cannot be, one line says why
+// in their place, after a blank line as each of them begins.
+void build_info_sections() {
+    // /X keeps the country information out, Select All too.
+    const bool country = sel.sel_country_info && !run_config.no_incompatible;
+    if (!sel.sel_system_info && !sel.sel_screen_info && !country && !sel.sel_drive_info) return;
+    const CodeLoad load = hold_code(CODE_SECTIONS);
+    if (load != CODE_READY) {
+        emit_blank();
+        out_line = "ERROR => Information sections not loaded: ";
+        out_line += code_load_reason(load);
+        emit_line();
+        return;
+    }
+    if (sel.sel_system_info) report_system_info();
+    if (sel.sel_screen_info) report_screen_info();
+    if (country) report_country_info();
+    if (sel.sel_drive_info) report_drive_info();
+    release_code(CODE_SECTIONS);
+}
 
 }  // namespace
 
@@ -60,11 +83,7 @@ void build_report() {
     walk_upper_memory();
     if (sel.sel_adapter_segment) report_adapter_segment();
     if (sel.sel_interrupts) list_other_interrupts();
-    if (sel.sel_system_info) report_system_info();
-    if (sel.sel_screen_info) report_screen_info();
-    // /X keeps the country information out, Select All too.
-    if (sel.sel_country_info && !run_config.no_incompatible) report_country_info();
-    if (sel.sel_drive_info) report_drive_info();
+    build_info_sections();
 }
 
 void driver_prescan_walk() {
@@ -80,8 +99,11 @@ namespace {
 void show_selected_memory() {
     whole_screen();
     clear_screen();
-    set_viewer_preset(true);
-    conventional_viewer();
+    if (hold_viewers()) {
+        set_viewer_preset(true);
+        conventional_viewer();
+        release_viewers();
+    }
     whole_screen();
     clear_screen();
     draw_heads();
@@ -100,9 +122,12 @@ void show_report() {
         } while (!pager_done);
     }
     if (sel.sel_memory_contents) {
-        set_viewer_preset(false);
         report_lines = 0;
-        select_memory_type();
+        if (hold_viewers()) {
+            set_viewer_preset(false);
+            select_memory_type();
+            release_viewers();
+        }
         geometry.page_rows = (int16_t)(run_config.screen_lines - 6);
     }
 }

@@ -297,9 +297,14 @@ bool press_any_key(uint8_t row) {
     write_text(" Press any key . . .");
     text_colour(LIGHT_GREY);
     text_background(BLACK);
+    const bool esc = wait_any_key();
+    clear_screen();
+    return esc;
+}
+
+bool wait_any_key() {
     flush_keys();
     uint8_t key = read_key();
     if (key == 0) read_key();
-    clear_screen();
     return key == KEY_ESC;
 }

@@ -91,3 +91,6 @@ void delay_ms(uint16_t ms);
 // key, then clears the window.
 // True when that key was Esc: a paged viewer stops there.
 bool press_any_key(uint8_t row);
+// Drops the keys typed ahead, then waits for one key (an extended key
+// whole); true when it was Esc.
+bool wait_any_key();

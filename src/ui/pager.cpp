@@ -2,6 +2,7 @@
 #include "base/run_config.h"
 #include "report/screen_array.h"
 #include "ui/ascii_table.h"
+#include "ui/code_hold.h"
 #include "ui/console.h"
 #include "ui/file_table_viewer.h"
 #include "ui/help_viewer.h"
@@ -174,12 +175,15 @@ void pager_key() {
     case SCAN_F3:
         whole_screen();
         clear_screen();
-        if (key == SCAN_F1)
-            show_help();
-        else if (key == SCAN_F2)
-            ascii_table();
-        else
-            show_file_tables();
+        if (hold_viewers()) {
+            if (key == SCAN_F1)
+                show_help();
+            else if (key == SCAN_F2)
+                ascii_table();
+            else
+                show_file_tables();
+            release_viewers();
+        }
         draw_heads();
         break;
     default: break;
