@@ -168,6 +168,12 @@ void write_all(int fd, const std::string& data) {
     w.u32((uint32_t)sim::beeps().size());
     for (const sim::Beep& b : sim::beeps()) w.u32(b.frequency_hz);
     w.u32(sim::dos().ctrl_break);
+    for (CodeGroup g : {CODE_SECTIONS, CODE_VIEWERS}) {
+        const sim::CodeHolds h = sim::code_holds(g);
+        w.u32((uint32_t)h.held);
+        w.u32((uint32_t)h.granted);
+        w.u32((uint32_t)h.refused);
+    }
     w.u32(RESULT_MAGIC);
     write_all(fd, w.out);
     close(fd);
@@ -282,6 +288,11 @@ SessionResult run_session(const SessionSpec& desc) {
     result.beep_count = rd.u32();
     for (size_t i = 0; i < result.beep_count && rd.ok; ++i) result.beep_frequencies.push_back(rd.u32());
     result.ctrl_break = rd.u32() != 0;
+    for (sim::CodeHolds* h : {&result.sections_code, &result.viewers_code}) {
+        h->held = (int)rd.u32();
+        h->granted = (int)rd.u32();
+        h->refused = (int)rd.u32();
+    }
     bool complete = rd.ok && rd.u32() == RESULT_MAGIC && rd.ok;
 
     result.files = read_folder(folder);

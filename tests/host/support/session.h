@@ -25,6 +25,8 @@
 #include <string>
 #include <vector>
 
+#include "sim/sim.h"
+
 // One screen cell: the CP437 character and its attribute.
 struct Cell {
     uint8_t ch = ' ';
@@ -128,6 +130,9 @@ struct SessionResult {
     size_t beep_count = 0;
     std::vector<uint32_t> beep_frequencies;
     bool ctrl_break = true;          // DOS's Ctrl-Break checking at exit
+    // The code groups at exit (sim::code_holds): the information sections'
+    // and the viewers'.
+    sim::CodeHolds sections_code, viewers_code;
     std::map<std::string, std::string> files;   // the folder after the run
 
     // On the screen when input ran out (see screen).
