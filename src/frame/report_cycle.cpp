@@ -20,26 +20,62 @@
 
 namespace {
 
-// The system, screen, country and drive information, whose code is read
-// from the program's file for them: when it cannot be, one line says why
-// in their place, after a blank line as each of them begins.
-void build_info_sections() {
-    // /X keeps the country information out, Select All too.
-    const bool country = sel.sel_country_info && !run_config.no_incompatible;
-    if (!sel.sel_system_info && !sel.sel_screen_info && !country && !sel.sel_drive_info) return;
+// The system area, the adapter segment and the information sections are
+// code read from the program's file while they run. When it cannot be
+// loaded, one line says why in a section's place, after a blank line
+// where the section begins with one.
+void not_loaded(const char* name, CodeLoad load, bool blank) {
+    if (blank) emit_blank();
+    out_line = "ERROR => ";
+    out_line += name;
+    out_line += " not loaded: ";
+    out_line += code_load_reason(load);
+    emit_line();
+}
+
+// The system area comes right under the column head; its USER RAM heading
+// is shown also without it.
+void build_system_area() {
     const CodeLoad load = hold_code(CODE_SECTIONS);
     if (load != CODE_READY) {
-        emit_blank();
-        out_line = "ERROR => Information sections not loaded: ";
-        out_line += code_load_reason(load);
-        emit_line();
+        not_loaded("System area", load, false);
+        user_ram_heading();
         return;
     }
-    if (sel.sel_system_info) report_system_info();
-    if (sel.sel_screen_info) report_screen_info();
-    if (country) report_country_info();
-    if (sel.sel_drive_info) report_drive_info();
+    report_system_area();
     release_code(CODE_SECTIONS);
+}
+
+// /X keeps the country information out, Select All too.
+bool country_selected() { return sel.sel_country_info && !run_config.no_incompatible; }
+
+bool info_selected() {
+    return sel.sel_system_info || sel.sel_screen_info || country_selected() || sel.sel_drive_info;
+}
+
+// The adapter segment, the other interrupts and the system, screen,
+// country and drive information: one load serves the sections among them.
+void build_later_sections() {
+    const bool held = sel.sel_adapter_segment || info_selected();
+    const CodeLoad load = held ? hold_code(CODE_SECTIONS) : CODE_READY;
+    if (sel.sel_adapter_segment) {
+        if (load == CODE_READY)
+            report_adapter_segment();
+        else
+            not_loaded("Adapter segment", load, true);
+    }
+    if (sel.sel_interrupts) list_other_interrupts();
+    if (info_selected()) {
+        if (load != CODE_READY) {
+            not_loaded("Information sections", load, true);
+        } else {
+            if (sel.sel_system_info) report_system_info();
+            if (sel.sel_screen_info) report_screen_info();
+            if (country_selected()) report_country_info();
+            if (sel.sel_drive_info) report_drive_info();
+        }
+    }
+    if (held && load == CODE_READY) release_code(CODE_SECTIONS);
 }
 
 }  // namespace
@@ -78,12 +114,12 @@ void build_report() {
         if (snapshot.dos_major > 2) list_alternate_multiplex();
     }
     if (sel.drivers_alone) list_all_drivers();
-    if (sel.sel_ram_details) report_system_area();
+    // The sections' code is given back before the memory is walked, so
+    // that the walk finds the program's blocks as they are without it.
+    if (sel.sel_ram_details) build_system_area();
     walk_chain(snapshot.first_mcb);
     walk_upper_memory();
-    if (sel.sel_adapter_segment) report_adapter_segment();
-    if (sel.sel_interrupts) list_other_interrupts();
-    build_info_sections();
+    build_later_sections();
 }
 
 void driver_prescan_walk() {

@@ -10,6 +10,8 @@
 void memmap_cycle_reset();
 // The SYSTEM AREA section (RAM details only).
 void report_system_area();
+// The blank line and the USER RAM heading that end the system area.
+void user_ram_heading();
 // The title of a section of areas and its two column head lines.
 void emit_area_heading(const char* title);
 // Walks the chain from the MCB at start, emitting each block's lines.

@@ -8,6 +8,7 @@
 #include "base/run_config.h"
 #include "interrupts/interrupts.h"
 #include "dosaccess/layout/mcb.h"
+#include "memmap/memmap.h"
 #include "memmap/walk_state.h"
 #include "report/format.h"
 #include "report/screen_array.h"
@@ -144,4 +145,15 @@ void report_block() {
         list_system_block();
 
     block.mcb_segment = block.next_segment;
+}
+
+// After the system area: its own code is read from the program's file, and
+// the heading stays with the walk, which comes without it when that code
+// cannot be loaded.
+void user_ram_heading() {
+    emit_blank();
+    out_line = "Valid MCB/PSP    USER RAM";
+    emit_line();
+    out_line = "-------------------------";
+    emit_line();
 }

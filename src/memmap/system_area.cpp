@@ -131,9 +131,5 @@ void report_system_area() {
         driver_lines(dpb, dpb_paras);
     }
 
-    emit_blank();
-    out_line = "Valid MCB/PSP    USER RAM";
-    emit_line();
-    out_line = "-------------------------";
-    emit_line();
+    user_ram_heading();
 }

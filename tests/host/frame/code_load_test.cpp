@@ -31,35 +31,60 @@ SessionResult report_run(const std::string& command_line, CodeGroup refused, Cod
                         .command_line = command_line});
 }
 
-// The report is the same up to the information sections; one line says why
-// they are missing, after the blank line each of them begins with.
-TEST(CodeLoad, OneReportLineStandsForTheInformationSections) {
+// The text from the first from up to the first to after it (the end when
+// to is empty) replaced.
+std::string replaced(const std::string& text, const std::string& from, const std::string& to,
+                     const std::string& with) {
+    const size_t a = text.find(from);
+    const size_t b = to.empty() ? text.size() : text.find(to, a == std::string::npos ? 0 : a);
+    EXPECT_NE(a, std::string::npos) << from;
+    EXPECT_NE(b, std::string::npos) << to;
+    if (a == std::string::npos || b == std::string::npos) return text;
+    return text.substr(0, a) + with + text.substr(b);
+}
+
+// The sections whose code is read from the file give one line each in their
+// place, saying why; the rest of the report is as it is with the code. The
+// system area's line comes right under the column head, and its USER RAM
+// heading stays; the others follow the blank line each section begins with.
+TEST(CodeLoad, OneReportLineStandsForEachSectionNotLoaded) {
     const SessionResult ready = report_run("/R", CODE_SECTIONS, CODE_READY);
     ASSERT_TRUE(ready.completed) << ready.failure;
-    const size_t info = ready.standard_output.find("\r\n\r\nSYSTEM INFORMATION\r\n");
-    ASSERT_NE(info, std::string::npos);
-    const std::string before = ready.standard_output.substr(0, info + 2);
-    EXPECT_EQ(ready.sections_code.granted, 1);
+    const SessionResult info_ready = report_run("/RSNCV", CODE_SECTIONS, CODE_READY);
+    ASSERT_TRUE(info_ready.completed) << info_ready.failure;
+    // The system area, then one hold over the adapter segment and the
+    // information sections.
+    EXPECT_EQ(ready.sections_code.granted, 2);
+    EXPECT_EQ(ready.sections_code.held, 0);
     for (const Refusal& c : REFUSALS) {
         SCOPED_TRACE(c.reason);
+        const std::string why = std::string(" not loaded: ") + c.reason + "\r\n";
+        std::string want = replaced(ready.standard_output, "SYSTEM AREA\r\n", "\r\nValid MCB/PSP    USER RAM",
+                                    "ERROR => System area" + why);
+        want = replaced(want, "\r\nADAPTER SEGMENT\r\n", "\r\nSYSTEM INFORMATION\r\n",
+                        "\r\nERROR => Adapter segment" + why);
+        want = replaced(want, "\r\nSYSTEM INFORMATION\r\n", "", "\r\nERROR => Information sections" + why);
         SessionResult r = report_run("/R", CODE_SECTIONS, c.why);
         ASSERT_TRUE(r.completed) << r.failure;
         EXPECT_EQ(r.exit_code, 0);
-        EXPECT_EQ(r.standard_output,
-                  before + "\r\nERROR => Information sections not loaded: " + c.reason + "\r\n");
-        EXPECT_EQ(r.sections_code.refused, 1);
+        EXPECT_EQ(r.standard_output, want);
         EXPECT_EQ(r.sections_code.held, 0);
+        SessionResult info = report_run("/RSNCV", CODE_SECTIONS, c.why);
+        ASSERT_TRUE(info.completed) << info.failure;
+        EXPECT_EQ(info.standard_output, "\r\nERROR => Information sections" + why);
+        EXPECT_EQ(info.sections_code.refused, 1);
+        EXPECT_EQ(info.sections_code.held, 0);
     }
 }
 
 // A report without them never asks for their code, nor does /X's country
 // information, which is left out.
-TEST(CodeLoad, AReportWithoutInformationSectionsNeedsNoCode) {
-    for (const char* command_line : {"/RRI", "/X /RC"}) {
+TEST(CodeLoad, AReportWithoutThoseSectionsNeedsNoCode) {
+    for (const char* command_line : {"/REI", "/RD", "/X /RC"}) {
         SCOPED_TRACE(command_line);
         SessionResult r = report_run(command_line, CODE_SECTIONS, CODE_NO_MEMORY);
         ASSERT_TRUE(r.completed) << r.failure;
-        EXPECT_EQ(r.standard_output.find("ERROR => Information"), std::string::npos);
+        EXPECT_EQ(r.standard_output.find("ERROR => "), std::string::npos);
         EXPECT_EQ(r.sections_code.refused, 0);
     }
 }
@@ -136,7 +161,7 @@ TEST(CodeLoad, ASessionThroughEveryViewerGivesEveryHoldBack) {
     SessionResult r = viewer_session(KeyScript(k).ch('x'));
     ASSERT_TRUE(r.completed) << r.failure;
     EXPECT_EQ(r.exit_code, EXIT_NORMAL) << r.screen.all_text();
-    EXPECT_EQ(r.sections_code.granted, 1);
+    EXPECT_EQ(r.sections_code.granted, 2);   // the system area, the later sections
     EXPECT_EQ(r.sections_code.held, 0);
     EXPECT_EQ(r.viewers_code.granted, 5);
     EXPECT_EQ(r.viewers_code.held, 0);
