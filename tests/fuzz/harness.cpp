@@ -32,7 +32,8 @@ namespace {
 //   byte 0      machine (modulo the number of demo machines)
 //   byte 1      bit 0 keys through the BIOS keyboard, bit 1 no help file,
 //               bit 2 disk full, bit 3 list file cannot be created,
-//               bits 4-5 printer: ready, I/O error, out of paper, busy
+//               bits 4-5 printer: ready, I/O error, out of paper, busy,
+//               bit 6 the sections' code cannot be loaded, bit 7 the viewers'
 //   byte 2      length of the command line (modulo 24), then its bytes,
 //               each one character of SWITCH_CHARS
 //   next byte   number of keys, then the keys, each one entry of KEYS
@@ -458,6 +459,17 @@ bool known_exit(int code) {
     }
 }
 
+// Byte 1 of the input form.
+void set_flags(CaseSettings& c, uint8_t b) {
+    c.console_keys = b & 1;
+    c.help_file = !(b & 2);
+    c.disk_full = b & 4;
+    c.list_file_blocked = b & 8;
+    c.printer_status = PRINTER_STATUS[(b >> 4) & 3];
+    c.sections_refused = b & 0x40;
+    c.viewers_refused = b & 0x80;
+}
+
 }  // namespace
 
 CaseSettings decode_case(const uint8_t* data, size_t size, size_t& damage_from) {
@@ -470,13 +482,7 @@ CaseSettings decode_case(const uint8_t* data, size_t size, size_t& damage_from) 
     };
     uint8_t b = 0;
     if (next(b)) c.machine = b % machines::all_machines().size();
-    if (next(b)) {
-        c.console_keys = b & 1;
-        c.help_file = !(b & 2);
-        c.disk_full = b & 4;
-        c.list_file_blocked = b & 8;
-        c.printer_status = PRINTER_STATUS[(b >> 4) & 3];
-    }
+    if (next(b)) set_flags(c, b);
     uint8_t n = 0;
     if (next(n)) {
         n %= 24;
@@ -497,7 +503,8 @@ std::string encode_case(const CaseSettings& c) {
     for (uint8_t p = 0; p < 4; ++p)
         if (PRINTER_STATUS[p] == c.printer_status) printer = p;
     out += (char)((c.console_keys ? 1 : 0) | (c.help_file ? 0 : 2) | (c.disk_full ? 4 : 0) |
-                  (c.list_file_blocked ? 8 : 0) | (printer << 4));
+                  (c.list_file_blocked ? 8 : 0) | (printer << 4) | (c.sections_refused ? 0x40 : 0) |
+                  (c.viewers_refused ? 0x80 : 0));
     out += (char)c.command_line.size();
     for (char ch : c.command_line) out += (char)(std::strchr(SWITCH_CHARS, ch) - SWITCH_CHARS);
     const std::vector<std::string>& keys = key_table();
@@ -570,6 +577,8 @@ int run_once(const CaseSettings& c, const uint8_t* damage, size_t damage_size) {
     sim::set_command_tail(m.psp, c.command_line.empty() ? "" : " " + c.command_line);
     sim::set_printer_status(c.printer_status);
     if (c.disk_full) sim::set_disk_full(true);
+    if (c.sections_refused) sim::refuse_code(CODE_SECTIONS, CODE_NO_FILE);
+    if (c.viewers_refused) sim::refuse_code(CODE_VIEWERS, CODE_NO_MEMORY);
     for (size_t i = 0; i + 7 <= damage_size && i < 7 * 64; i += 7) {
         Op op = {damage[i], damage[i + 1], (uint16_t)(damage[i + 2] | (damage[i + 3] << 8)),
                  damage[i + 4], damage[i + 5], damage[i + 6]};
@@ -704,6 +713,7 @@ void write_seeds(const std::string& out) {
         {"printer", "/U", "rp" + R + "A" + ESC + "x", 0x10},
         {"full disk", "/UA000-0100", "rf" + R + R + ESC + "x", 4},
         {"no help", "/V", "ro" + F1 + ESC + "x", 2},
+        {"code refused", "", "amo" + F3 + SP + ESC + R + ESC + "x", 0xC0},
         {"usage", "/?", "", 0},
     };
     // Damage aimed at what chance reaches seldom, on the default machine.
@@ -776,12 +786,7 @@ void write_seeds(const std::string& out) {
             // version gate; the other machines pass over it.
             c.command_line = scripts[s].command_line + (scripts[s].command_line.empty() ? "/V" : " /V");
             c.keys = scripts[s].keys;
-            uint8_t f = scripts[s].flags;
-            c.console_keys = f & 1;
-            c.help_file = !(f & 2);
-            c.disk_full = f & 4;
-            c.list_file_blocked = f & 8;
-            c.printer_status = PRINTER_STATUS[(f >> 4) & 3];
+            set_flags(c, scripts[s].flags);
             std::string name = out + "/" + machines::all_machines()[mi].name + "-" + std::to_string(s);
             std::ofstream(name, std::ios::binary) << encode_case(c);
         }

@@ -33,6 +33,10 @@ struct CaseSettings {
     bool disk_full = false;
     bool list_file_blocked = false; // a folder named QUARN.LST: the list file cannot be created
     uint8_t printer_status = 0x90;
+    // The code read from the program's file cannot be loaded: the sections'
+    // (program file not found) or the viewers' (not enough memory).
+    bool sections_refused = false;
+    bool viewers_refused = false;
 };
 
 // Reads a case from fuzz input bytes: settings, then damage operations that
