@@ -469,6 +469,9 @@ struct CodeHolds {
     int refused = 0;
 };
 CodeHolds code_holds(CodeGroup group);
+// What code_block_paragraphs answers (0, all code loaded, after reset()): a
+// test can have the program leave room for blocks of code as on DOS.
+void set_code_block_paragraphs(uint16_t paragraphs);
 
 // ---------------------------------------------------------------------------
 // Front-end hooks

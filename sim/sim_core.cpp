@@ -418,6 +418,7 @@ static int code_slot(CodeGroup group) { return group == CODE_SECTIONS ? 0 : 1; }
 
 void refuse_code(CodeGroup group, CodeLoad why) { st().code_answer[code_slot(group)] = why; }
 CodeHolds code_holds(CodeGroup group) { return st().code_holds[code_slot(group)]; }
+void set_code_block_paragraphs(uint16_t paragraphs) { st().code_block_paras = paragraphs; }
 
 }  // namespace sim
 
@@ -435,7 +436,7 @@ CodeLoad hold_code(CodeGroup group) {
 }
 
 void release_code(CodeGroup group) { --st().code_holds[code_slot(group)].held; }
-uint16_t code_block_paragraphs() { return 0; }
+uint16_t code_block_paragraphs() { return st().code_block_paras; }
 
 bool memory_held(uint32_t physical) {
     const Front& f = st().front;

@@ -146,6 +146,7 @@ struct State {
     // code groups 3 and 4 (CODE_SECTIONS, CODE_VIEWERS)
     CodeLoad code_answer[2] = {CODE_READY, CODE_READY};
     CodeHolds code_holds[2];
+    uint16_t code_block_paras = 0;
 
     // watching writes (checkpoint.cpp)
     WriteWatch write_watch = nullptr;

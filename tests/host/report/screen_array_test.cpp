@@ -89,6 +89,50 @@ TEST_F(ScreenArray, WithoutMoreMemoryKeepsAtLeast149FullLinesThenTheErrorLineThe
     EXPECT_FALSE(dropped_flag);
 }
 
+// Without the memory for the whole 64 KB, the store leaves DOS its 4 KB and
+// room for the largest block of code the program reads from its file, so
+// that the sections and viewers whose code that is still load.
+TEST_F(ScreenArray, LeavesRoomForTheCodeBlocksWhenDosHasLittle) {
+    uint32_t bytes[2];
+    const uint16_t code_paragraphs[2] = {0, 1100};
+    for (int k = 0; k < 2; ++k) {
+        sim::set_code_block_paragraphs(code_paragraphs[k]);
+        screen_array_release();
+        screen_array_allocate();
+        // 2000 paragraphs free right after the store, none elsewhere.
+        Registers r = {};
+        r.ax = 0x4800;
+        r.bx = 2000;
+        call_interrupt(0x21, r);
+        ASSERT_FALSE(carry(r));
+        const uint16_t hole = r.ax;
+        r = {};
+        r.ax = 0x4800;
+        r.bx = 0xFFFF;
+        call_interrupt(0x21, r);
+        const uint16_t rest_size = r.bx;
+        r = {};
+        r.ax = 0x4800;
+        r.bx = rest_size;
+        call_interrupt(0x21, r);
+        ASSERT_FALSE(carry(r));
+        const uint16_t rest = r.ax;
+        r = {};
+        r.ax = 0x4900;
+        r.es = hole;
+        call_interrupt(0x21, r);
+        screen_array_reset();
+        bytes[k] = screen_array_bytes();
+        r = {};
+        r.ax = 0x4900;
+        r.es = rest;
+        call_interrupt(0x21, r);
+    }
+    EXPECT_GT(bytes[0], 12080u + 1100u * 16u);
+    EXPECT_LT(bytes[0], 65536u);
+    EXPECT_EQ(bytes[1], bytes[0] - 1100u * 16u);
+}
+
 TEST_F(ScreenArray, ShortLinesTakeOnlyTheirLength) {
     screen_array_release();
     screen_array_allocate();
