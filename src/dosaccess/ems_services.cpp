@@ -29,12 +29,7 @@ uint16_t ems_handle_pages(uint16_t handle) {
 }
 
 uint16_t ems_all_handles() {
-    Registers r = {};
-    FarPtr buf = transfer_buffer();
-    r.ax = 0x4D00;
-    r.es = buf.seg;
-    r.di = buf.off;
-    call_interrupt(0x67, r);
+    Registers r = buffer_call(0x67, 0x4D00);
     return hi(r.ax) == 0 ? r.bx : 0xFFFF;
 }
 bool ems_save_map(uint16_t handle) { return hi(ems_call(0x4700, handle).ax) == 0; }

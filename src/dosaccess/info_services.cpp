@@ -85,13 +85,9 @@ bool cdrom_drive(uint8_t drive) {
 }
 
 bool vesa_info(VbeInfo& info) {
-    Registers regs = {};
-    FarPtr buf = transfer_buffer();
-    regs.ax = 0x4F00;
-    regs.es = buf.seg;
-    regs.di = buf.off;
-    call_interrupt(0x10, regs);
+    Registers regs = buffer_call(0x10, 0x4F00);
     if (regs.ax != 0x004F) return false;
+    const FarPtr buf = transfer_buffer();
     peek_block(buf.seg, buf.off, &info, sizeof info);
     return info.signature[0] == 'V' && info.signature[1] == 'E' && info.signature[2] == 'S' &&
            info.signature[3] == 'A';

@@ -10,6 +10,16 @@ Registers interrupt_call(uint8_t number, uint16_t ax, uint16_t bx, uint16_t cx, 
     return r;
 }
 
+Registers buffer_call(uint8_t number, uint16_t ax) {
+    Registers r = {};
+    const FarPtr buf = transfer_buffer();
+    r.ax = ax;
+    r.es = buf.seg;
+    r.di = buf.off;
+    call_interrupt(number, r);
+    return r;
+}
+
 DosVersion dos_version() {
     DosVersion v;
     Registers r = interrupt_call(0x21, 0x3306);

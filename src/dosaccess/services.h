@@ -13,6 +13,9 @@
 // clear); the registers it returns. The services below are built on it.
 Registers interrupt_call(uint8_t number, uint16_t ax, uint16_t bx = 0, uint16_t cx = 0,
                          uint16_t dx = 0);
+// The same with ES:DI at the transfer buffer, for the services that fill a
+// buffer the caller names; read the answer out of transfer_buffer().
+Registers buffer_call(uint8_t number, uint16_t ax);
 
 struct DosVersion {
     uint16_t major, minor;

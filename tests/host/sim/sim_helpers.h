@@ -6,19 +6,14 @@
 #include <string>
 
 #include "dosaccess/machine/machine.h"
+#include "dosaccess/services.h"
 #include "sim/builder.h"
 #include "sim/sim.h"
 
 // Calls interrupt n with AX (and optionally BX, CX, DX) and returns the
 // registers as the interrupt left them.
 inline Registers intr(uint8_t n, uint16_t ax, uint16_t bx = 0, uint16_t cx = 0, uint16_t dx = 0) {
-    Registers r{};
-    r.ax = ax;
-    r.bx = bx;
-    r.cx = cx;
-    r.dx = dx;
-    call_interrupt(n, r);
-    return r;
+    return interrupt_call(n, ax, bx, cx, dx);
 }
 
 // The basic machine with one option changed through a lambda.

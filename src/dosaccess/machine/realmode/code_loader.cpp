@@ -89,14 +89,17 @@ uint16_t code_segment() {
     return cs;
 }
 
-Registers dos_call(uint16_t ax, uint16_t bx = 0, uint16_t cx = 0, uint16_t dx = 0) {
+// INT 21h with AX..DX as given, DS and ES the data group unless given; kept
+// out of line, as its call sites would each grow the resident code.
+__attribute__((noinline)) Registers dos_call(uint16_t ax, uint16_t bx = 0, uint16_t cx = 0, uint16_t dx = 0,
+                                             uint16_t ds = data_segment(), uint16_t es = data_segment()) {
     Registers r{};
     r.ax = ax;
     r.bx = bx;
     r.cx = cx;
     r.dx = dx;
-    r.ds = data_segment();
-    r.es = r.ds;
+    r.ds = ds;
+    r.es = es;
     rm_int_call(&r, 0x21);
     return r;
 }
@@ -192,11 +195,7 @@ uint32_t checksum(uint16_t seg, uint16_t bytes) {
 }
 
 void free_block(uint16_t seg) {
-    Registers r{};
-    r.ax = 0x4900;
-    r.es = seg;
-    r.ds = data_segment();
-    rm_int_call(&r, 0x21);
+    dos_call(0x4900, 0, 0, 0, data_segment(), seg);
     // An allocation no DOS can grant: on its way through the chain DOS joins
     // the freed block to the free ones beside it, so the chain reads as it
     // did before the overlay was loaded.
@@ -225,14 +224,8 @@ CodeLoad load(const CodeOverlay& o) {
             result = CODE_NO_MEMORY;
         } else {
             seg = r.ax;
-            Registers rd{};
-            rd.ax = 0x3F00;
-            rd.bx = handle;
-            rd.cx = o.bytes;
-            rd.ds = seg;
-            rd.es = data_segment();
-            rm_int_call(&rd, 0x21);
-            if (!carry(rd) && rd.ax == o.bytes && checksum(seg, o.bytes) == o.checksum) result = CODE_READY;
+            r = dos_call(0x3F00, handle, o.bytes, 0, seg);
+            if (!carry(r) && r.ax == o.bytes && checksum(seg, o.bytes) == o.checksum) result = CODE_READY;
         }
     }
     dos_call(0x3E00, handle);
@@ -289,14 +282,7 @@ extern "C" void load_code_or_stop(uint8_t group) {
     const CodeOverlay* o = overlay_of(group);
     if (o && load(*o) == CODE_READY) return;
     static const char message[] = "Fatal error: code could not be loaded from the program's file\r\n";
-    Registers r{};
-    r.ax = 0x4000;
-    r.bx = 1;
-    r.cx = sizeof message - 1;
-    r.dx = (uint16_t)(uintptr_t)message;
-    r.ds = data_segment();
-    r.es = r.ds;
-    rm_int_call(&r, 0x21);
+    dos_call(0x4000, 1, sizeof message - 1, (uint16_t)(uintptr_t)message);
     dos_call((uint16_t)(0x4C00 | EXIT_CODE_NOT_LOADED));
     halt_machine();
 }
