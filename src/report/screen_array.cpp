@@ -3,7 +3,10 @@
 #include "base/run_config.h"
 #include "dosaccess/dos_file.h"
 #include "dosaccess/machine/machine.h"
+#include "dosaccess/layout/mcb.h"
+#include "dosaccess/layout/psp.h"
 #include "dosaccess/services.h"
+#include "dosaccess/snapshot.h"
 #include "report/facts.h"
 #include "report/format.h"
 
@@ -32,6 +35,29 @@ const uint16_t TARGET_PARAGRAPHS = (uint16_t)((SCREEN_ARRAY_TARGET_BYTES + 15) /
 const uint16_t RESERVE_PARAGRAPHS = 256;
 
 uint16_t reserve_paragraphs() { return (uint16_t)(RESERVE_PARAGRAPHS + code_block_paragraphs()); }
+
+// All the program's blocks together, their MCBs counted, stay within
+// 128 KB: the store grows only as far as the program's block, its
+// environment, the largest block of code and the reserve leave room for.
+const uint32_t BUDGET_PARAGRAPHS = 8192;
+
+// The paragraphs of the block at seg with its MCB, when it is the program's.
+uint32_t own_block_paragraphs(uint16_t seg) {
+    const uint16_t mcb = (uint16_t)(seg - 1);
+    if (seg == 0 || !is_mcb_signature(peek_byte(mcb, offsetof(McbHeader, signature)))) return 0;
+    if (peek_word(mcb, offsetof(McbHeader, owner)) != snapshot.current_psp) return 0;
+    return 1u + peek_word(mcb, offsetof(McbHeader, size));
+}
+
+uint16_t target_paragraphs() {
+    const uint16_t psp = snapshot.current_psp;
+    const uint32_t others = own_block_paragraphs(psp) +
+                            own_block_paragraphs(peek_word(psp, offsetof(PspHeader, environment_segment))) +
+                            1u + reserve_paragraphs() + 1u;  // the store's MCB, the code block's
+    if (others + FLOOR_PARAGRAPHS >= BUDGET_PARAGRAPHS) return FLOOR_PARAGRAPHS;
+    const uint32_t room = BUDGET_PARAGRAPHS - others;
+    return room < TARGET_PARAGRAPHS ? (uint16_t)room : TARGET_PARAGRAPHS;
+}
 const uint32_t SLOT_BYTES = 80;  // the longest stored line: length byte and 79 characters
 
 // Line n starts at the position of line max(16k, 1), k = n / 16, plus the
@@ -65,10 +91,11 @@ bool has_room(const Text79& line) {
 }
 
 void grow_block() {
-    if (block_seg == 0 || block_paras >= TARGET_PARAGRAPHS) return;
+    const uint16_t target = target_paragraphs();
+    if (block_seg == 0 || block_paras >= target) return;
     uint16_t largest;
-    if (dos_resize(block_seg, TARGET_PARAGRAPHS, largest)) {
-        block_paras = TARGET_PARAGRAPHS;
+    if (dos_resize(block_seg, target, largest)) {
+        block_paras = target;
         return;
     }
     // DOS said the most the block can have; take that less the reserve.

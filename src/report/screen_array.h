@@ -6,7 +6,10 @@
 //
 // The block is taken at start with the floor size, room for 149 lines of
 // the full 79 characters and the error line, and at every report's reset
-// it grows towards SCREEN_ARRAY_TARGET_BYTES as far as DOS can give it.
+// it grows towards SCREEN_ARRAY_TARGET_BYTES as far as DOS can give it and
+// as far as the program's 128 KB leave room: with its own block, its
+// environment and the largest block of code read from its file, all the
+// program's blocks together never take more.
 #pragma once
 
 #include <stdint.h>

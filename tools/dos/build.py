@@ -33,7 +33,7 @@ RECORDER = "src/dosaccess/machine/recorder/recorder.cpp"
 SIM = "sim"
 PROGRAMS_FILE = "tests/dos/programs.txt"
 
-CXXFLAGS = ["-m16", "-march=i386", "-Os", "-ffreestanding", "-fno-pic", "-fno-exceptions",
+CXXFLAGS = ["-DQUARN_MACHINE_FACTS=0", "-m16", "-march=i386", "-Os", "-ffreestanding", "-fno-pic", "-fno-exceptions",
             "-fno-rtti", "-fno-asynchronous-unwind-tables", "-fno-unwind-tables",
             "-fno-stack-protector", "-fno-threadsafe-statics", "-mpreferred-stack-boundary=2",
             "-mregparm=3", "-fomit-frame-pointer", "-std=c++20",

@@ -9,6 +9,12 @@
 
 #include <stdint.h>
 
+// Whether a reader of the report's facts can be there (report/facts.h): the
+// Linux program renders them as JSON; QUARN.EXE has no such reader, and its
+// build says so (QUARN_MACHINE_FACTS=0), so that the facts' calls and names
+// are not compiled into it at all. Every build must define it.
+constexpr bool MACHINE_KEEPS_FACTS = QUARN_MACHINE_FACTS;
+
 // A far address. In memory DOS stores it offset first, segment second, which
 // is the order of the fields here, so the record can be copied out of memory.
 struct FarPtr {

@@ -152,9 +152,10 @@ void touch_viewer_pages() {
 void build_quietly(const Selections& chosen) {
     report_state_reset();
     whole_screen();
-    driver_prescan_walk();
+    const CodeLoad load = report_code_hold();
     sel = chosen;
-    build_report();
+    build_report(load);
+    report_code_release(load);
     report_lines = screen_ix;
     report_loading = false;
 }
