@@ -17,7 +17,7 @@
 
 const uint16_t SCREEN_ARRAY_BYTES = 12080;         // the floor: 151 lines of 80 bytes
 const uint32_t SCREEN_ARRAY_TARGET_BYTES = 65536;  // what a report cycle asks DOS for
-const int16_t SCREEN_ARRAY_MAX_LINES = 4000;       // the line index's capacity
+const int16_t SCREEN_ARRAY_MAX_LINES = 2000;       // the line index's capacity
 
 extern int16_t screen_ix;      // last filled slot, 0 when empty
 extern Text79 out_line;        // the line being built

@@ -9,7 +9,7 @@
 // on. DOS 2 keeps no directory structures: its drives are counted by DOS,
 // the BIOS's diskette drives are named without access, the others read.
 #include "sysinfo/sysinfo.h"
-#include "dosaccess/info_services.h"
+#include "dosaccess/inquiry/info_services.h"
 #include "dosaccess/layout/bios_data_area.h"
 #include "dosaccess/layout/cds.h"
 #include "dosaccess/layout/list_of_lists.h"

@@ -2,7 +2,7 @@
 // now: mode, rows and columns, character height, video memory, active page,
 // cursor shape, and the VESA BIOS extension where there is one.
 #include "sysinfo/sysinfo.h"
-#include "dosaccess/info_services.h"
+#include "dosaccess/inquiry/info_services.h"
 #include "dosaccess/layout/bios_data_area.h"
 #include "dosaccess/probes.h"
 #include "dosaccess/services.h"

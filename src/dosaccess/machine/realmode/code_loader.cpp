@@ -179,18 +179,25 @@ int32_t open_program_file() {
 }
 
 // From the size, each doubleword added to the sum rotated left by 5 (the
-// build pads an overlay to whole paragraphs); one loop of four instructions
-// a doubleword, as the overlay is summed at every load.
+// build pads an overlay to whole paragraphs); one pass of the loop a
+// paragraph, ten instructions for its four doublewords, as the overlay is
+// summed at every load.
 uint32_t checksum(uint16_t seg, uint16_t bytes) {
     uint32_t h = bytes;
-    uint16_t dwords = (uint16_t)(bytes / 4), off = 0;
-    if (dwords == 0) return h;
+    uint16_t paragraphs = (uint16_t)(bytes / 16), off = 0;
+    if (paragraphs == 0) return h;
     asm volatile("movw %w3, %%fs\n"
                  "1:\troll $5, %0\n\t"
                  "addl %%fs:(%%si), %0\n\t"
-                 "addw $4, %%si\n\t"
+                 "roll $5, %0\n\t"
+                 "addl %%fs:4(%%si), %0\n\t"
+                 "roll $5, %0\n\t"
+                 "addl %%fs:8(%%si), %0\n\t"
+                 "roll $5, %0\n\t"
+                 "addl %%fs:12(%%si), %0\n\t"
+                 "addw $16, %%si\n\t"
                  "loop 1b"
-                 : "+r"(h), "+S"(off), "+c"(dwords) : "r"(seg) : "memory", "cc");
+                 : "+r"(h), "+S"(off), "+c"(paragraphs) : "r"(seg) : "memory", "cc");
     return h;
 }
 
