@@ -149,6 +149,16 @@ bool take_chunk(Snapshot& s, const Chunk& c, bool& have_info, std::string& error
         }
         return true;
     }
+    if (c.type == CHUNK_OWN_BLOCKS) {
+        if (n % sizeof(OwnBlock) != 0)
+            return fail(error, where(c) + ": " + std::to_string(n) + " bytes, not whole blocks of 20 bytes");
+        for (uint32_t i = 0; i < n; i += sizeof(OwnBlock)) {
+            OwnBlock b;
+            std::memcpy(&b, d + i, sizeof b);
+            s.own_blocks.push_back(b);
+        }
+        return true;
+    }
     if (c.type == CHUNK_PORTS) {
         if (n % sizeof(RecordedPort) != 0)
             return fail(error, where(c) + ": " + std::to_string(n) + " bytes, not whole port reads of 6 bytes");

@@ -39,6 +39,9 @@ struct Snapshot {
     };
     std::vector<Fill> fills;
     std::vector<RecordedPort> ports;
+    // The capturing program's blocks and the free ones at one moment
+    // (CHUNK_OWN_BLOCKS; empty in files written before it).
+    std::vector<OwnBlock> own_blocks;
 };
 
 // Parses the bytes of a file; false with the reason in error.

@@ -19,6 +19,8 @@
 #include <string>
 #include <vector>
 
+#include "sim/snapshot/snapshot_machine.h"
+
 namespace fs = std::filesystem;
 
 namespace {
@@ -322,6 +324,23 @@ TEST_F(QuarnCommand, ReportWithoutTheMenuOnStandardOutput) {
     EXPECT_EQ(r.out.find('\r'), std::string::npos);
     EXPECT_EQ(r.out.rfind("\nRESIDENT SOFTWARE\nPSP   Program Name                              Size\n", 0), 0u);
     EXPECT_NE(r.out.find("\nE11A  KEYB                                      6656 Bytes\n"), std::string::npos);
+}
+
+// A capture's own blocks are shown free when its file is replayed, and a
+// line on standard error says how many and how much.
+TEST_F(QuarnCommand, ASnapshotSaysItsCapturesBlocksAreShownFree) {
+    QuarnRun saved = run_quarn({"--save-snapshot", "at.snp", "--machine", "at386"}, dir);
+    ASSERT_EQ(saved.code, 0) << saved.err;
+    snapshot::Snapshot s;
+    std::string error;
+    ASSERT_TRUE(snapshot::load((dir / "at.snp").string(), s, error)) << error;
+    const snapshot::CaptureBlocks c = snapshot::capture_blocks(s);
+    ASSERT_GT(c.count, 0);
+    QuarnRun r = run_quarn({"--snapshot", "at.snp", "--report", "R"}, dir);
+    EXPECT_EQ(r.code, 0);
+    EXPECT_EQ(r.err, "quarn: at.snp: the capture's own " + std::to_string(c.count) + " blocks (" +
+                         std::to_string(c.bytes) + " bytes) are shown as free memory\n");
+    EXPECT_EQ(r.out.rfind("MCB  PSP  SIZE", 0), 0u) << r.out;
 }
 
 TEST_F(QuarnCommand, JsonOfAMachine) {
