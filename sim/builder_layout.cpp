@@ -464,18 +464,15 @@ void write_buffer_info_dos4(FarPtr at, FarPtr heads, const std::vector<FarPtr>& 
         h.lru_buffer = ring[0];
         put(far_ptr(heads.seg, (uint16_t)(heads.off + c * sizeof h)), h);
     }
-    BufferInfoDos4 r{};
-    r.hash_heads = heads;
-    r.hash_count = chains;
-    r.lookahead_buffer = END_OF_CHAIN;
-    r.flag = csd ? 0x01 : 0x00;
-    put(at, r);
-    if (csd) {
-        // The longer record of 4.01 from its service disk on: an EMS handle
-        // and page word behind the flag.
-        put_word(far_ptr(at.seg, (uint16_t)(at.off + 0x0D)), 0xFFFF);
-        put_word(far_ptr(at.seg, (uint16_t)(at.off + 0x0F)), 0xFFFF);
-    }
+    BufferInfoDos4Csd r{};
+    r.common.hash_heads = heads;
+    r.common.hash_count = chains;
+    r.common.lookahead_buffer = END_OF_CHAIN;
+    r.common.flag = csd ? 0x01 : 0x00;
+    r.ems_handle = r.ems_page = 0xFFFF;
+    // 4.00's record ends at the flag.
+    if (csd) put(at, r);
+    else put(at, r.common);
 }
 
 void write_buffer_info_dos5(FarPtr at, FarPtr first_buffer, uint16_t lookahead_count, bool in_hma) {

@@ -105,6 +105,9 @@ const uint16_t HMA_QUERY_AT = 0x0380;
 // 0070:0040, each with its strategy and interrupt routines behind it.
 const uint16_t BIOS_SEGMENT = 0x0070, BIOS_DEVICES_AT = 0x0040, BIOS_DEVICE_BYTES = 0x20;
 const uint16_t BIOS_STRATEGY_AT = 0x12, BIOS_INTERRUPT_AT = 0x18;
+// The STACKS= data: the control blocks from offset 20h, behind the header.
+const uint16_t STACK_ENTRIES_AT = 0x20;
+static_assert(STACK_ENTRIES_AT >= sizeof(StacksHeader), "the control blocks follow the header");
 // The paragraphs between the drive parameter blocks and the first MCB.
 const uint16_t DPB_SLACK_PARAS = 0x20;
 // The code of a program or driver starts at 0100h of its PSP or segment:
@@ -273,8 +276,8 @@ void lay_system_block(Build& b) {
         write_cds(m.cds, L, o.lastdrive, o.block_devices, m.first_dpb);
     }
     if (b.d4 && o.stacks) {
-        uint16_t seg = b.area('S', paras(32u + o.stacks * STACK_CONTROL_SIZE + (uint32_t)o.stacks * o.stack_size), "");
-        write_stacks(seg, o.stacks, o.stack_size, far_ptr(seg, 0x20));
+        uint16_t seg = b.area('S', paras(STACK_ENTRIES_AT + o.stacks * STACK_CONTROL_SIZE + (uint32_t)o.stacks * o.stack_size), "");
+        write_stacks(seg, o.stacks, o.stack_size, far_ptr(seg, STACK_ENTRIES_AT));
     }
     m.system_block = m.first_mcb;
     write_mcb(m.first_mcb, 'M', OWNER_CONFIG, (uint16_t)(b.x - m.first_mcb - 1), b.d5 ? "SD" : "");

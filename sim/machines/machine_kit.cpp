@@ -69,7 +69,7 @@ uint16_t lay_program(uint16_t& x, const Program& p) {
 
 FarPtr lay_high_driver(uint16_t& x, const std::string& file, const std::string& device_name,
                        uint16_t attributes, uint16_t paras) {
-    sim::write_mcb(x, 'M', 8, (uint16_t)(paras + 1), "SD");
+    sim::write_mcb(x, 'M', OWNER_CONFIG, (uint16_t)(paras + 1), "SD");
     uint16_t sub = (uint16_t)(x + 1);
     sim::write_sub_block(sub, 'D', paras, upper(file));
     FarPtr header = far_ptr((uint16_t)(sub + 1), 0);
@@ -85,7 +85,7 @@ void lay_free(uint16_t& x, uint16_t end, char sig) {
 }
 
 uint16_t lay_container(uint16_t x, char sig, uint16_t paras, const std::string& name) {
-    sim::write_mcb(x, sig, 8, paras, name);
+    sim::write_mcb(x, sig, OWNER_CONFIG, paras, name);
     return (uint16_t)(x + 1);
 }
 

@@ -55,6 +55,18 @@ static_assert(offsetof(BufferInfoDos4, hash_count) == 4, "DOS 4 hash chain count
 static_assert(offsetof(BufferInfoDos4, flag) == 0x0C, "DOS 4 buffer record flag");
 static_assert(sizeof(BufferInfoDos4) == 0x0D, "DOS 4.00 buffer record");
 
+// The longer record of 4.01 from its service disk on (flag 01h): an EMS
+// handle and a page word behind the flag, FFFFh when the buffers are not in
+// EMS. The program reads only the common part.
+struct __attribute__((packed)) BufferInfoDos4Csd {
+    BufferInfoDos4 common;       // 00h..0Ch
+    uint16_t ems_handle;         // 0Dh
+    uint16_t ems_page;           // 0Fh
+};
+static_assert(offsetof(BufferInfoDos4Csd, ems_handle) == 0x0D, "DOS 4.01 buffer record EMS handle");
+static_assert(offsetof(BufferInfoDos4Csd, ems_page) == 0x0F, "DOS 4.01 buffer record EMS page");
+static_assert(sizeof(BufferInfoDos4Csd) == 0x11, "DOS 4.01 buffer record");
+
 struct __attribute__((packed)) BufferHashHeadDos4 {
     uint16_t ems_page;           // 00h FFFFh when the chain is not in EMS
     FarPtr lru_buffer;           // 02h
