@@ -23,6 +23,17 @@ sim::MachineOptions demo_machine_options() {
     return o;
 }
 
+sim::MachineOptions dos622_machine_options(uint32_t extended_kb) {
+    sim::MachineOptions o = demo_machine_options();
+    o.dos_major = 6;
+    o.dos_minor = 22;
+    o.machine_id = 0xFC;
+    o.adapter = sim::Adapter::vga;
+    o.conventional_kb = 640;
+    o.extended_kb = extended_kb;
+    return o;
+}
+
 std::vector<std::string> interpreter_variables() {
     std::vector<std::string> vars;
     uint16_t env = sim::basic_machine().command_env;
