@@ -119,11 +119,11 @@ const uint16_t CODE_AT = 0x0100, XMS_ENTRY_AT = 0x0120, QEMM_ENTRY_AT = 0x0140;
 // out, low to high.
 struct Build {
     const MachineOptions& o;
-    DosLayout L;
+    DosLayout layout;
     bool d3, d4, d5;        // DOS 3+, 4+, 5+
     bool high;              // DOS and its buffers in the HMA
     VersionLayout v;
-    uint16_t N;             // DOS's segment
+    uint16_t dos_seg;       // DOS's segment N
     Machine m{};
     FarPtr dev[BIOS_DEVICE_COUNT];
     std::vector<Driver> drivers;
@@ -177,19 +177,19 @@ void reset_hardware(const MachineOptions& o) {
 // The version's layout and where its fixed structures go.
 void plan(Build& b) {
     const MachineOptions& o = b.o;
-    b.L = layout_for(o.dos_major, o.dos_minor);
-    b.d3 = b.L != DosLayout::dos2;
-    b.d4 = b.L == DosLayout::dos4 || b.L == DosLayout::dos5;
-    b.d5 = b.L == DosLayout::dos5;
+    b.layout = layout_for(o.dos_major, o.dos_minor);
+    b.d3 = b.layout != DosLayout::dos2;
+    b.d4 = b.layout == DosLayout::dos4 || b.layout == DosLayout::dos5;
+    b.d5 = b.layout == DosLayout::dos5;
     b.high = b.d5 && o.dos_high && o.extended_kb >= 64;
-    b.v = version_layout(b.L, b.high);
-    b.N = b.v.dos_segment;
+    b.v = version_layout(b.layout, b.high);
+    b.dos_seg = b.v.dos_segment;
     Machine& m = b.m;
-    m.layout = b.L;
-    m.dos_segment = b.N;
+    m.layout = b.layout;
+    m.dos_segment = b.dos_seg;
     m.top = (uint16_t)(o.conventional_kb * 64);
-    m.list_of_lists = far_ptr(b.N, LOL_AT);
-    m.first_sft = far_ptr(b.N, FIRST_SFT_AT);
+    m.list_of_lists = far_ptr(b.dos_seg, LOL_AT);
+    m.first_sft = far_ptr(b.dos_seg, FIRST_SFT_AT);
     m.fcb_table = END_OF_CHAIN;
     m.cds = END_OF_CHAIN;
 }
@@ -210,7 +210,7 @@ void lay_bios_devices(Build& b) {
     }
     // DOS's own services live in its segment.
     for (uint8_t n = 0x20; n <= 0x2F; ++n)
-        if (n < 0x22 || n > 0x24) move_service(n, far_ptr(b.N, (uint16_t)(SERVICES_AT + (n - 0x20) * 4)));
+        if (n < 0x22 || n > 0x24) move_service(n, far_ptr(b.dos_seg, (uint16_t)(SERVICES_AT + (n - 0x20) * 4)));
 }
 
 // The disk buffer right below the drive parameter blocks, then the DPBs up
@@ -218,10 +218,10 @@ void lay_bios_devices(Build& b) {
 void lay_drive_tables(Build& b) {
     const uint16_t low_buffer = (uint16_t)(b.v.kernel_paras * 16);
     const uint16_t dpb_off = (uint16_t)(low_buffer + sizeof(DiskBufferDos3) + SECTOR_BYTES);
-    b.m.first_dpb = far_ptr(b.N, dpb_off);
-    write_dpbs(b.m.first_dpb, b.L, b.o.block_devices, b.dev[DISK_DEVICE], SECTOR_BYTES);
-    const uint16_t A = (uint16_t)(b.N + dpb_off / 16);
-    b.m.first_mcb = (uint16_t)(A + paras((uint32_t)b.o.block_devices * dpb_size(b.L)) + DPB_SLACK_PARAS);
+    b.m.first_dpb = far_ptr(b.dos_seg, dpb_off);
+    write_dpbs(b.m.first_dpb, b.layout, b.o.block_devices, b.dev[DISK_DEVICE], SECTOR_BYTES);
+    const uint16_t dpb_para = (uint16_t)(b.dos_seg + dpb_off / 16);
+    b.m.first_mcb = (uint16_t)(dpb_para + paras((uint32_t)b.o.block_devices * dpb_size(b.layout)) + DPB_SLACK_PARAS);
     b.x = (uint16_t)(b.m.first_mcb + 1);
 }
 
@@ -229,7 +229,7 @@ void lay_drive_tables(Build& b) {
 // directory structures and stacks, as sub-blocks on DOS 4+.
 void lay_system_block(Build& b) {
     const MachineOptions& o = b.o;
-    const DosLayout L = b.L;
+    const DosLayout layout = b.layout;
     Machine& m = b.m;
     if (o.xms) b.drivers.push_back({Driver::xms, "HIMEM", 0x0050});
     if (o.ems) b.drivers.push_back({Driver::ems, "EMM386", 0x0100});
@@ -239,24 +239,24 @@ void lay_system_block(Build& b) {
     FarPtr second_sft = END_OF_CHAIN;
     if (o.files > 5) {
         uint16_t n = (uint16_t)(o.files - 5);
-        uint16_t seg = b.area('F', paras(sizeof(FileTableHeader) + n * entry_size(L)), "");
+        uint16_t seg = b.area('F', paras(sizeof(FileTableHeader) + n * entry_size(layout)), "");
         second_sft = far_ptr(seg, 0);
-        write_table_block(second_sft, END_OF_CHAIN, n, L);
+        write_table_block(second_sft, END_OF_CHAIN, n, layout);
     }
-    write_table_block(m.first_sft, second_sft, 5, L);
+    write_table_block(m.first_sft, second_sft, 5, layout);
 
     if (b.d3 && o.fcb_table) {
-        uint16_t seg = b.area('X', paras(sizeof(FileTableHeader) + o.fcbs * entry_size(L)), "");
+        uint16_t seg = b.area('X', paras(sizeof(FileTableHeader) + o.fcbs * entry_size(layout)), "");
         m.fcb_table = far_ptr(seg, 0);
-        write_table_block(m.fcb_table, END_OF_CHAIN, o.fcbs, L);
+        write_table_block(m.fcb_table, END_OF_CHAIN, o.fcbs, layout);
     } else if (b.d3) {
         m.fcb_table = far_ptr(0, 0);
     }
 
-    const uint16_t buffer_bytes = (uint16_t)(buffer_header_size(L) + SECTOR_BYTES);
+    const uint16_t buffer_bytes = (uint16_t)(buffer_header_size(layout) + SECTOR_BYTES);
     b.nbuf = std::max<uint16_t>(o.buffers, 1);
     if (!b.d4) {
-        b.buffers.push_back(far_ptr(b.N, (uint16_t)(b.v.kernel_paras * 16)));
+        b.buffers.push_back(far_ptr(b.dos_seg, (uint16_t)(b.v.kernel_paras * 16)));
         for (uint16_t i = 1; i < b.nbuf; ++i) b.buffers.push_back(far_ptr(b.area('B', paras(buffer_bytes), ""), 0));
         m.buffers = b.buffers[0];
     } else {
@@ -266,14 +266,14 @@ void lay_system_block(Build& b) {
             base = 0;
         }
         for (uint16_t i = 0; i < b.nbuf; ++i) b.buffers.push_back(far_ptr(seg, (uint16_t)(base + i * buffer_bytes)));
-        m.buffers = far_ptr(b.N, b.d5 ? BUFFER_INFO_AT : BUFFER_RECORD_AT);
+        m.buffers = far_ptr(b.dos_seg, b.d5 ? BUFFER_INFO_AT : BUFFER_RECORD_AT);
     }
 
     if (b.d3) {
         uint16_t cds_size = b.d4 ? CDS_SIZE_DOS4 : CDS_SIZE_DOS3;
         uint16_t seg = b.area('L', paras((uint32_t)o.lastdrive * cds_size), "");
         m.cds = far_ptr(seg, 0);
-        write_cds(m.cds, L, o.lastdrive, o.block_devices, m.first_dpb);
+        write_cds(m.cds, layout, o.lastdrive, o.block_devices, m.first_dpb);
     }
     if (b.d4 && o.stacks) {
         uint16_t seg = b.area('S', paras(STACK_ENTRIES_AT + o.stacks * STACK_CONTROL_SIZE + (uint32_t)o.stacks * o.stack_size), "");
@@ -284,10 +284,10 @@ void lay_system_block(Build& b) {
 
     // Buffers need the A20 gate when they sit in the HMA.
     set_a20(b.high || o.xms);
-    if (L == DosLayout::dos4)
-        write_buffer_info_dos4(m.buffers, far_ptr(b.N, HASH_HEADS_AT), b.buffers, o.buffer_hash_chains, o.dos_minor >= 1);
+    if (layout == DosLayout::dos4)
+        write_buffer_info_dos4(m.buffers, far_ptr(b.dos_seg, HASH_HEADS_AT), b.buffers, o.buffer_hash_chains, o.dos_minor >= 1);
     else
-        write_buffers(L, b.buffers);
+        write_buffers(layout, b.buffers);
     if (b.d5) write_buffer_info_dos5(m.buffers, b.buffers[0], 0, b.high);
 }
 
@@ -369,9 +369,9 @@ void lay_free_memory(Build& b) {
 void lay_standard_files(Build& b) {
     Machine& m = b.m;
     uint16_t programs = (uint16_t)(2 + m.resident_psps.size());
-    write_file_entry(m.first_sft, 0, b.L, FileEntry{programs, "AUX", m.command_psp, 2, 0});
-    write_file_entry(m.first_sft, 1, b.L, FileEntry{(uint16_t)(programs * 3), "CON", m.command_psp, 2, 0});
-    write_file_entry(m.first_sft, 2, b.L, FileEntry{programs, "PRN", m.command_psp, 1, 0});
+    write_file_entry(m.first_sft, 0, b.layout, FileEntry{programs, "AUX", m.command_psp, 2, 0});
+    write_file_entry(m.first_sft, 1, b.layout, FileEntry{(uint16_t)(programs * 3), "CON", m.command_psp, 2, 0});
+    write_file_entry(m.first_sft, 2, b.layout, FileEntry{programs, "PRN", m.command_psp, 1, 0});
 }
 
 void lay_list_of_lists(Build& b) {
@@ -393,16 +393,16 @@ void lay_list_of_lists(Build& b) {
     l.buffers_x = b.nbuf;
     l.lookahead_buffers = 0;
     l.extended_kb = (uint16_t)std::min<uint32_t>(o.extended_kb, 0xFFFF);
-    write_list_of_lists(m.list_of_lists, b.L, l);
+    write_list_of_lists(m.list_of_lists, b.layout, l);
     const FarPtr lol = m.list_of_lists;
-    m.nul = far_ptr(lol.seg, (uint16_t)(lol.off + list_of_lists(lol, b.L).nul_offset));
+    m.nul = far_ptr(lol.seg, (uint16_t)(lol.off + list_of_lists(lol, b.layout).nul_offset));
 }
 
 // Multiplex answers in load order: DOS's own, drivers, residents.
 void install_answers(Build& b) {
     const MachineOptions& o = b.o;
     Machine& m = b.m;
-    if (b.d5) install_hma_query(far_ptr(b.N, HMA_QUERY_AT), b.high ? o.hma_free : 0);
+    if (b.d5) install_hma_query(far_ptr(b.dos_seg, HMA_QUERY_AT), b.high ? o.hma_free : 0);
     for (const Driver& d : b.drivers) {
         FarPtr header = far_ptr(d.seg, 0);
         switch (d.kind) {

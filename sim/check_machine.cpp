@@ -157,8 +157,8 @@ FarPtr next_dpb(FarPtr at, DosLayout layout) {
 }
 
 void check_lists(Checker& c, FarPtr lol, uint16_t first_mcb) {
-    DosLayout L = layout_for(dos().major, dos().minor);
-    const ListOfLists l = list_of_lists(lol, L);
+    DosLayout layout = layout_for(dos().major, dos().minor);
+    const ListOfLists l = list_of_lists(lol, layout);
     FarPtr nul = plus(lol, l.nul_offset);
     const DeviceHeader nul_header = get<DeviceHeader>(nul);
     if (std::string(nul_header.name, 8) != "NUL     ")
@@ -169,8 +169,8 @@ void check_lists(Checker& c, FarPtr lol, uint16_t first_mcb) {
 
     far_chain<FileTableHeader>(c, l.first_sft, "system file tables", 64);
     // A FreeDOS kernel keeps no FCB table: its pointer is 0000:0000.
-    if (L != DosLayout::dos2 && !is_null(l.fcb_table)) far_chain<FileTableHeader>(c, l.fcb_table, "FCB tables", 64);
-    if (L != DosLayout::dos2) {
+    if (layout != DosLayout::dos2 && !is_null(l.fcb_table)) far_chain<FileTableHeader>(c, l.fcb_table, "FCB tables", 64);
+    if (layout != DosLayout::dos2) {
         const CdsDos3 cds = get<CdsDos3>(l.cds);
         if (cds.path[0] != 'A' || cds.path[1] != ':')
             c.fault("current directory structures: none at " + addr(l.cds));
@@ -180,7 +180,7 @@ void check_lists(Checker& c, FarPtr lol, uint16_t first_mcb) {
     int dpbs = 0;
     for (FarPtr at = dpb; dpbs < 32; ++dpbs) {
         if (at.off == 0xFFFF) break;
-        at = next_dpb(at, L);
+        at = next_dpb(at, layout);
     }
     if (dpbs >= 32) c.fault("drive parameter blocks: chain does not end");
     else if (dpbs != l.block_devices)
@@ -188,12 +188,12 @@ void check_lists(Checker& c, FarPtr lol, uint16_t first_mcb) {
                 std::to_string(l.block_devices) + " block devices");
     // Disk buffers.
     FarPtr buf = l.buffers;
-    if (L == DosLayout::dos2 || L == DosLayout::dos30 || L == DosLayout::dos31) {
+    if (layout == DosLayout::dos2 || layout == DosLayout::dos30 || layout == DosLayout::dos31) {
         far_chain<DiskBufferDos3>(c, buf, "disk buffers", 256);
     } else {
         // DOS 4.0x: rings behind hash-chain heads; DOS 5+: one ring.
         std::vector<FarPtr> rings;
-        if (L == DosLayout::dos4) {
+        if (layout == DosLayout::dos4) {
             const BufferInfoDos4 record = get<BufferInfoDos4>(buf);
             uint16_t chains = record.hash_count;
             if (chains == 0 || chains > 64) c.fault("disk buffers: " + std::to_string(chains) + " hash chains");
@@ -225,12 +225,12 @@ void check_lists(Checker& c, FarPtr lol, uint16_t first_mcb) {
             c.fault("disk buffers: " + std::to_string(n) + " in the ring, BUFFERS=" + std::to_string(l.buffers_x));
     }
     // Kernel areas below the first MCB.
-    uint16_t N = lol.seg;
-    if (N <= 0x70) c.fault("DOS segment " + hex4(N) + " lies in the BIOS part");
-    if (first_mcb <= N) c.fault("first MCB " + hex4(first_mcb) + " is not above the DOS segment");
-    uint16_t A = (uint16_t)(dpb.seg + dpb.off / 16);
-    uint16_t Bp = (uint16_t)(l.max_sector_bytes / 16);
-    if (A < first_mcb && (uint32_t)A < (uint32_t)N + Bp)
+    uint16_t dos_seg = lol.seg;
+    if (dos_seg <= 0x70) c.fault("DOS segment " + hex4(dos_seg) + " lies in the BIOS part");
+    if (first_mcb <= dos_seg) c.fault("first MCB " + hex4(first_mcb) + " is not above the DOS segment");
+    uint16_t dpb_para = (uint16_t)(dpb.seg + dpb.off / 16);
+    uint16_t buffer_paras = (uint16_t)(l.max_sector_bytes / 16);
+    if (dpb_para < first_mcb && (uint32_t)dpb_para < (uint32_t)dos_seg + buffer_paras)
         c.fault("first drive parameter block " + addr(dpb) + " leaves no room for DOS and a disk buffer");
 }
 
