@@ -144,9 +144,11 @@ struct ListOfLists : LolView {
     ListOfLists();
 };
 void write_list_of_lists(FarPtr at, DosLayout layout, const ListOfLists& lol);
-// The list at `at`, read by the program's views of the layouts. Written back, the list keeps what the record holds;
-// the fields it does not hold (the NUL header's routines, DOS 4's IFS
-// pointers) get the writer's values again, the ones the basic machine has.
+// The list at `at`, read by the program's views of the layouts (fields the
+// version lacks are 0, as the program sees them). Written back, the list
+// keeps what the record holds; the fields it does not hold (the NUL
+// header's routines, DOS 4's IFS pointers) get the writer's values again,
+// the ones the basic machine has.
 ListOfLists list_of_lists(FarPtr at, DosLayout layout);
 
 // A DOS 4+ sub-block header at segment seg (its data at seg + 1).

@@ -311,7 +311,7 @@ static void writer_fields(ListOfLists& l, const Lol& x) {
 ListOfLists list_of_lists(FarPtr at, DosLayout layout) {
     ListOfLists l;
     LolView& v = l;
-    v = LolView{};
+    v = LolView{};  // what the version lacks stays 0, as the program reads it
     switch (layout) {
     case DosLayout::dos2: {
         const LolDos2 x = get<LolDos2>(at);

@@ -40,7 +40,7 @@ std::vector<Block> walk(Checker& c, uint16_t first, const char* what, bool stop_
     for (int i = 0; i < 0x4000; ++i) {
         const McbHeader h = mcb(seg);
         Block b{seg, h.signature, h.owner, h.size};
-        if (b.sig != 'M' && b.sig != 'Z') {
+        if (!is_mcb_signature(b.sig)) {
             c.fault(std::string(what) + ": no MCB at " + hex4(seg));
             return out;
         }
