@@ -154,9 +154,16 @@ void write_block_device(FarPtr at, FarPtr next, uint16_t attributes, uint16_t st
     put(at, d);
 }
 
+// A header's link to the next, as the layout has it.
+static void set_next_device(FarPtr header, FarPtr next) {
+    DeviceHeader d = get<DeviceHeader>(header);
+    d.next = next;
+    put(header, d);
+}
+
 void link_device_after(FarPtr after, FarPtr dev) {
-    put_far(dev, peek_far(after.seg, after.off));
-    put_far(after, dev);
+    set_next_device(dev, get<DeviceHeader>(after).next);
+    set_next_device(after, dev);
 }
 
 std::vector<FarPtr> device_chain(FarPtr first) {
@@ -164,7 +171,7 @@ std::vector<FarPtr> device_chain(FarPtr first) {
     FarPtr at = first;
     for (int i = 0; i < 100; ++i) {
         out.push_back(at);
-        FarPtr next = peek_far(at.seg, at.off);
+        FarPtr next = get<DeviceHeader>(at).next;
         if (next.off == 0xFFFF) break;
         at = next;
     }
