@@ -30,12 +30,6 @@ Text255 spaces(int16_t n) {
     return t;
 }
 
-Text<21> size_text(uint16_t size) {
-    Text<21> t;
-    t.append(" (Size = ").append(hex_word(size)).append("h Bytes)");
-    return t;
-}
-
 Text<10> dec_text(uint32_t value) {
     char digits[10];
     uint16_t n = 0;
@@ -45,14 +39,6 @@ Text<10> dec_text(uint32_t value) {
     } while (value != 0);
     Text<10> t;
     while (n > 0) t.append(digits[--n]);
-    return t;
-}
-
-Text<20> dec_right(uint32_t value, uint16_t width) {
-    Text<10> d = dec_text(value);
-    Text<20> t;
-    for (uint16_t i = d.length(); i < width; ++i) t.append(' ');
-    t.append(d);
     return t;
 }
 

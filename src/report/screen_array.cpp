@@ -210,12 +210,3 @@ void emit_blank() {
     emit_line();
 }
 
-void emit_field(const char* label, uint16_t label_length, const char* value, uint16_t value_length) {
-    bool indented = label_length >= 3 && label[0] == ' ' && label[1] == ' ' && label[2] == ' ';
-    uint16_t width = indented ? 49 : 24;
-    out_line.assign(label, label_length);
-    out_line += spaces((int16_t)(width - label_length));
-    out_line += ": ";
-    out_line.append(value, value_length);
-    emit_line();
-}
