@@ -32,6 +32,10 @@ TAIL = "tail"
 # program's file after the load module, and the program reads it into a
 # memory block of its own while a feature needs it (see glue.py).
 OVERLAY = "overlay"
+# The line "resident N": a program's memory block once start-up gave the
+# tail back (its PSP, the groups loaded with it, the data group and its
+# stack, the MCB in front) holds at most N bytes (see build.resident_bytes).
+RESIDENT = "resident"
 
 
 class BuildError(Exception):
@@ -55,6 +59,7 @@ class GroupTable:
         self.entries = []
         self.tail = None            # the tail group's number (TAIL line), or None
         self.overlays = set()       # the overlay groups (OVERLAY lines)
+        self.resident_most = None   # the RESIDENT line's bytes, or None
         with open(path) as f:
             for lineno, line in enumerate(f, 1):
                 line = line.split("#", 1)[0].strip()
@@ -68,6 +73,11 @@ class GroupTable:
                     if not grp.isdigit() or not 0 < int(grp) < 16 or self.tail is not None:
                         raise BuildError(f"{path}:{lineno}: one tail group, 1..15")
                     self.tail = int(grp)
+                    continue
+                if prefix == RESIDENT:
+                    if not grp.isdigit() or self.resident_most is not None:
+                        raise BuildError(f"{path}:{lineno}: one resident line, a number of bytes")
+                    self.resident_most = int(grp)
                     continue
                 if prefix == OVERLAY:
                     if not grp.isdigit() or not 0 < int(grp) < 16 or int(grp) in self.overlays:

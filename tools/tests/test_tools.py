@@ -188,6 +188,14 @@ def case_folder_named_twice(env):
                    f"{FIX}/c has a line already")
 
 
+def case_resident_block_over_its_line(env):
+    # The resident line bounds the block start-up keeps: the fixture's is
+    # a few KB, over a line of 4096 bytes, within one of 64 KB.
+    env.link(table() + "resident 65536\n")
+    expect_failure(lambda: env.link(table() + "resident 4096\n"),
+                   "verifier rejects", "more than the 4096 of the resident line")
+
+
 def case_group_over_64k(env):
     expect_failure(lambda: env.link(table(big=1), extra=[f"{FIX}/big"]),
                    "code group 1 is larger than 64 KB")
