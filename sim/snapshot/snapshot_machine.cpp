@@ -5,6 +5,7 @@
 #include <set>
 
 #include "dosaccess/layout/mcb.h"
+#include "dosaccess/layout/psp.h"
 #include "sim/sim.h"
 
 namespace snapshot {
@@ -229,10 +230,16 @@ void put_word(uint32_t a, uint16_t v) {
     sim::write_physical(a, (uint8_t)v);
     sim::write_physical(a + 1, (uint8_t)(v >> 8));
 }
+// A block the file marks as the capture's, still the capturing program's in
+// the memory read back; never the program's own block or its environment,
+// whatever a damaged file says (the replayed program runs in them).
 bool is_capture_block(const Snapshot& s, const OwnBlock& b) {
+    const uint16_t psp = s.info.current_psp;
     const uint32_t at = (uint32_t)b.mcb * 16u;
+    const uint16_t seg = (uint16_t)(b.mcb + 1);
+    const uint16_t env = word_at((uint32_t)psp * 16u + offsetof(PspHeader, environment_segment));
     return (b.flags & OWN_BLOCK_CAPTURE) && is_mcb_signature(sim::read_physical(at)) &&
-           word_at(at + 1) == s.info.current_psp;
+           word_at(at + 1) == psp && seg != psp && seg != env;
 }
 
 // The capture's blocks freed, then every free block that is or follows one

@@ -10,6 +10,7 @@
 #include "frame/program.h"
 #include "host/snapshot_diff.h"
 #include "sim/machines/machines.h"
+#include "sim/sim.h"
 #include "sim/snapshot/snapshot_machine.h"
 #include "support/report_lines.h"
 #include "support/session.h"
@@ -243,6 +244,18 @@ TEST(SnapshotViewer, TheCapturesOwnBlocksAreShownFree) {
         ++at;
     }
     EXPECT_EQ(own_lines.size(), 3u) << shown;
+
+    // A damaged file that marks every block as the capture's frees neither
+    // the program's own block nor its environment.
+    snapshot::Snapshot damaged = s;
+    for (OwnBlock& b : damaged.own_blocks) b.flags |= OWN_BLOCK_CAPTURE;
+    snapshot::start_machine(damaged);
+    const auto owner = [](uint32_t seg) {
+        return (uint16_t)(sim::read_physical((seg - 1) * 16u + 1) | sim::read_physical((seg - 1) * 16u + 2) << 8);
+    };
+    EXPECT_EQ(owner(psp), psp);
+    const uint32_t env = (uint16_t)(sim::read_physical(psp * 16u + 0x2C) | sim::read_physical(psp * 16u + 0x2D) << 8);
+    EXPECT_EQ(owner(env), psp);
 }
 
 }  // namespace
