@@ -320,6 +320,7 @@ struct MachineOptions {
     std::string arguments;          // QUARN's command tail without the leading blank
     bool quarn_variable = false;    // QUARN=quarn_value in its environment
     std::string quarn_value;
+    std::string program_path = "C:\\QUARN.EXE";  // after QUARN's environment (DOS 3+)
     std::vector<ResidentSpec> residents;  // between the command interpreter and QUARN
     uint16_t program_paras = 0x1000;     // QUARN's block, PSP included
     std::string folder;             // host folder standing for C:\ ("": none)

@@ -316,7 +316,7 @@ void lay_programs(Build& b) {
     std::vector<std::string> quarn_vars = COMMAND_VARIABLES;
     if (o.quarn_variable) quarn_vars.push_back("QUARN=" + o.quarn_value);
     ResidentSpec q{"QUARN", o.program_paras, "", true, o.arguments.empty() ? "" : " " + o.arguments};
-    Loaded ql = lay_program(b.x, q, quarn_vars, b.d3 ? "C:\\QUARN.EXE" : "", m.command_psp, m.top, b.d4);
+    Loaded ql = lay_program(b.x, q, quarn_vars, b.d3 ? o.program_path : "", m.command_psp, m.top, b.d4);
     m.quarn_psp = ql.psp;
     m.quarn_env = ql.env;
 }
