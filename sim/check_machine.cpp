@@ -164,7 +164,9 @@ void check_lists(Checker& c, FarPtr lol, uint16_t first_mcb) {
         far_chain(c, fp(lol, (uint16_t)o.fcb_table), "FCB tables", 64);
     if (o.cds >= 0) {
         FarPtr cds = fp(lol, (uint16_t)o.cds);
-        if (b8(cds.seg, cds.off) != 'A' || b8(cds.seg, (uint16_t)(cds.off + 1)) != ':')
+        // The first entry is A: on a PC; DOSBox's one entry is C:.
+        uint8_t letter = b8(cds.seg, cds.off);
+        if (letter < 'A' || letter > 'Z' || b8(cds.seg, (uint16_t)(cds.off + 1)) != ':')
             c.fault("current directory structures: none at " + addr(cds));
     }
     // Drive parameter blocks.

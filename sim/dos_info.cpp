@@ -20,7 +20,7 @@ void put_record(const Registers& r, const void* record, size_t n) {
 int drive_index(uint8_t number) {
     const Dos& d = st().dos;
     int i = number == 0 ? d.current_drive : number - 1;
-    if (i < 0 || i >= (int)d.drives.size()) return -1;
+    if (i < 0 || i >= (int)d.drives.size() || !d.drives[(size_t)i].present) return -1;
     return i;
 }
 

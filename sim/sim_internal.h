@@ -90,6 +90,7 @@ struct State {
     bool pit_hi_next = false;
     uint16_t pit_divisor = 0;
     uint8_t port61 = 0;
+    uint16_t mono_status_reads = 0;  // reads of port 3BAh (its retrace bits)
     uint8_t port92 = 0;
     bool speaker_on = false;
     std::vector<Beep> beeps;

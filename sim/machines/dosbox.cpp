@@ -7,6 +7,17 @@
 // claims 100 entries: from the second entry on they are the tables that
 // follow it. Its disk buffers are one made-up buffer head at C83A:0000
 // whose links are FFFFh, whatever BUFFERS says.
+//
+// Its drives are what DOSBox mounts, not what a PC has: no A: or B:, C:
+// (the folder mounted) and Z: (DOSBox's own, no free space). Its directory
+// structures keep one entry, for C:, with no flags, and LASTDRIVE reads 1;
+// IOCTL 4409h answers for the mounted drives only, error 0Fh for the other
+// letters, and AH=0Eh says there are 26. Its DOS says it is in the HMA
+// (AX=3306h DH=10h) while its XMS driver (revision 3.01) has no HMA.
+#include <cstring>
+
+#include "dosaccess/layout/cds.h"
+#include "dosaccess/layout/list_of_lists.h"
 #include "sim/machines/builds.h"
 #include "sim/machines/machine_kit.h"
 
@@ -55,6 +66,29 @@ void build_dosbox() {
     sim::poke_bytes(head.seg, 0x0A, std::string(1, '\x01'));
     sim::put_far(far_ptr(head.seg, 0x0D), far_ptr(0xFFFF, 0xFFFF));
     sim::write_option_rom(0xC000, 0x40, "VGA BIOS");
+    // The drives.
+    sim::Dos& d = sim::dos();
+    d.drives.assign(26, sim::Dos::Drive());
+    for (sim::Dos::Drive& v : d.drives) v.present = false;
+    sim::Dos::Drive& c = d.drives[2];
+    c.present = true;
+    c.sectors_per_cluster = 127;
+    c.bytes_per_sector = 512;
+    c.clusters = 0x3FFF;
+    c.free_clusters = 0x0FBF;
+    sim::Dos::Drive& z = d.drives[25];
+    z = c;
+    z.clusters = 0x4081;
+    z.free_clusters = 0;
+    d.lastdrive = 26;
+    sim::put_byte(far_ptr(m.list_of_lists.seg, (uint16_t)(m.list_of_lists.off + offsetof(LolDos31, lastdrive))), 1);
+    CdsDos4 entry{};
+    std::memcpy(entry.common.path, "C:\\", 3);
+    entry.common.root_offset = 2;
+    poke_block(m.cds.seg, m.cds.off, &entry, sizeof entry);
+    d.true_flags = 0x10;
+    d.xms_revision = 0x0301;
+    d.xms_hma = false;
     no_memory(0xB000, 0xB800);
 }
 

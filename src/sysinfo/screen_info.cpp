@@ -88,7 +88,7 @@ void vesa_line(uint8_t a) {
 }  // namespace
 
 void report_screen_info() {
-    uint8_t a = display_adapter();
+    uint8_t a = identified_adapter();
     emit_info_title("SCREEN INFORMATION");
     emit_info_field("Video adapter", adapter_text(a));
     uint8_t mode = video_mode();

@@ -66,24 +66,40 @@ void dos_lines() {
     t += oem_name(oem);
     emit_info_field("DOS version", t);
     TrueVersion v;
-    const char* where = "low memory";
+    const char* where = "low memory";  // the line
+    const char* place = "low memory";  // the fact
+    bool hma_claimed = false;
     if (true_version(v)) {
+        hma_claimed = (v.flags & 0x10) != 0;
         t = version_text(v.major, v.minor);
         t += "  revision ";
         t += dec_text(v.revision);
         emit_info_field("DOS true version", t);
+        // DOS can only be in the HMA that an XMS driver gives it: a claim
+        // of the HMA with no XMS driver, or with one that has no HMA, is not
+        // believed (DOSBox's DOS makes it, and its XMS has no HMA).
+        XmsInfo xms = {};
         if (v.flags & 0x08)
-            where = "ROM";
-        else if (v.flags & 0x10)
-            where = "HMA";
+            where = place = "ROM";
+        else if (!(v.flags & 0x10))
+            where = "low memory";
+        else if (!xms_info(xms))
+            where = "low memory (DOS says HMA; no XMS driver)";
+        else if (xms.hma_exists)
+            where = place = "HMA";
+        else
+            where = "low memory (DOS says HMA; XMS has no HMA)";
     }
     emit_info_field("DOS runs in", where);
-    emit_info_field("Video adapter", adapter_text(display_adapter()));
+    emit_info_field("Video adapter", adapter_text(identified_adapter()));
     if (facts_wanted()) {
         fact_object("dos");
         fact_text("version", version_text(snapshot.dos_major, snapshot.dos_minor));
         fact_number("oem", oem);
-        fact_text("runs_in", where);
+        // The place alone ("low memory" for an HMA claim not borne out),
+        // and whether DOS claims the HMA.
+        fact_text("runs_in", place);
+        fact_flag("claims_hma", hma_claimed);
         fact_address("list_of_lists", snapshot.DosInfoTable);
         fact_hex("first_mcb", snapshot.first_mcb);
         fact_address("nul_device", snapshot.nul_device);

@@ -14,11 +14,20 @@
 #include "base/run_config.h"
 #include "memmap/memmap.h"
 #include "report/screen_array.h"
+#include "sim/builder.h"
 #include "sim/machines/machines.h"
 #include "sysinfo/sysinfo.h"
 #include "ui/console.h"
 
 namespace {
+
+// Standard output, line by line.
+std::vector<std::string> output_lines(const SessionResult& r) {
+    std::vector<std::string> lines;
+    for (size_t at = 0, end; (end = r.standard_output.find("\r\n", at)) != std::string::npos; at = end + 2)
+        lines.push_back(r.standard_output.substr(at, end - at));
+    return lines;
+}
 
 std::vector<std::string> report_lines(const char* machine, const std::string& letters,
                                       const std::string& switches = "") {
@@ -196,6 +205,10 @@ TEST(SystemInformation, ProcessorDosAndMemoryOnEveryDosVersion) {
          "Extended XMS   1048576  1024K    65536    64K   983040   960K   983040   960K\n"},
         {"windows",
          {"Processor               : 80486, GenuineIntel, family 4 model 8 stepping 0"}, ""},
+        // DOSBox's DOS says it is in the HMA; its XMS driver has none.
+        {"dosbox",
+         {"DOS true version        : 5.00  revision 0",
+          "DOS runs in             : low memory (DOS says HMA; XMS has no HMA)"}, ""},
         {"qemm", {"Processor               : 80386"}, ""},
     };
     for (const Case& c : cases) {
@@ -304,9 +317,76 @@ TEST(SystemInformation, InTheListFileUnderThePageHeader) {
               std::string::npos);
 }
 
+// A Hercules card answers the BIOS as an MDA does; its status port's
+// retrace bit tells it, and it carries 64 KB.
+TEST(ScreenInformation, HerculesToldFromMda) {
+    struct Case {
+        sim::Adapter adapter;
+        std::vector<std::string> lines;
+    } cases[] = {
+        {sim::Adapter::mda, {"Video adapter           : MDA (monochrome)", "Video mode              : 07h  text, monochrome",
+                             "Screen size             : 25 rows, 80 columns", "Character height        : 14 scan lines",
+                             "Video memory            : 4 KB"}},
+        {sim::Adapter::hercules, {"Video adapter           : Hercules (monochrome)",
+                                  "Video mode              : 07h  text, monochrome",
+                                  "Screen size             : 25 rows, 80 columns",
+                                  "Character height        : 14 scan lines", "Video memory            : 64 KB"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(sim::adapter_name(c.adapter));
+        sim::Adapter adapter = c.adapter;
+        SessionResult r = run_session({.machine =
+                                           [adapter] {
+                                               sim::MachineOptions o;
+                                               o.adapter = adapter;
+                                               sim::build_basic_machine(o);
+                                           },
+                                       .command_line = "/RSN"});
+        ASSERT_TRUE(r.completed);
+        std::vector<std::string> lines = output_lines(r);
+        std::vector<std::string> want = c.lines;
+        want.insert(want.begin(), "SCREEN INFORMATION");
+        EXPECT_EQ(support::joined(section(lines, want[0], want.size())), support::joined(want));
+        // The system information names the same adapter.
+        EXPECT_EQ(std::count(lines.begin(), lines.end(), c.lines[0]), 2);
+    }
+}
+
+// DOSBox's directory structures mark no drive (one entry, flags 0000h,
+// LASTDRIVE 1): DOS is asked for every letter, and lists what it mounted,
+// a CD-ROM too when one is mounted.
+TEST(DriveInformation, DrivesDosAnswersForWhenItsStructuresMarkNone) {
+    const std::string head = "-----  --------  ---------  ------  -------  ---------  ----------  ----------";
+    const std::string c = "C:     local     fixed         512    65024      16383     1040320      255968";
+    const std::string z = "Z:     local     fixed         512    65024      16513     1048575           0";
+    struct Case {
+        bool cdrom;
+        std::vector<std::string> lines;
+    } cases[] = {
+        {false, {head, c, z}},
+        {true, {head, c, "E:     CD-ROM    removable", z}},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.cdrom);
+        bool cdrom = k.cdrom;
+        SessionResult r = run_session({.machine =
+                                           [cdrom] {
+                                               machines::find_machine("dosbox")->build();
+                                               if (!cdrom) return;
+                                               sim::Dos::Drive& e = sim::dos().drives[4];
+                                               e.present = true;
+                                               e.remote = true;
+                                               sim::install_mscdex(far_ptr(0xC900, 0), 4, 1);
+                                           },
+                                       .command_line = "/RV"});
+        ASSERT_TRUE(r.completed);
+        EXPECT_EQ(support::joined(section(output_lines(r), head, 10)), support::joined(k.lines));
+    }
+}
+
 // In the program's own process: which drives the section asked DOS to read.
 TEST(DriveInformation, ReadsNoRemovableOrRemoteDrive) {
-    for (const char* name : {"windows", "pc", "at386"}) {
+    for (const char* name : {"windows", "pc", "at386", "dosbox"}) {
         SCOPED_TRACE(name);
         machines::find_machine(name)->build();
         run_config = RunConfig();
@@ -321,7 +401,8 @@ TEST(DriveInformation, ReadsNoRemovableOrRemoteDrive) {
         screen_array_reset();
         report_drive_info();
         std::vector<uint8_t> want;
-        if (std::string(name) != "pc") want = {2};  // C: alone
+        if (std::string(name) == "dosbox") want = {2, 25};  // C: and Z:
+        else if (std::string(name) != "pc") want = {2};  // C: alone
         EXPECT_EQ(sim::drives_read(), want);
         screen_array_release();
     }
