@@ -3,6 +3,7 @@
 #include "dosaccess/environment.h"
 #include "dosaccess/services.h"
 #include "dosaccess/snapshot.h"
+#include "dosaccess/start_screen.h"
 #include "frame/capture.h"
 #include "frame/command_line.h"
 #include "frame/debug_screens.h"
@@ -53,6 +54,9 @@ void version_gate() {
 }  // namespace
 
 void program_main() {
+    // The screen information describes the user's screen, not the one the
+    // program sets up.
+    keep_start_screen();
     // Before anything can change a vector: the saved vector table compares
     // against these.
     keep_startup_vectors();

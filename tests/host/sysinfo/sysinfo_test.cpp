@@ -317,6 +317,32 @@ TEST(SystemInformation, InTheListFileUnderThePageHeader) {
               std::string::npos);
 }
 
+// The screen as the user had it at the start, not the program's own: in
+// the pager after /50 (8 x 8 font, 50 rows, the menu's hidden cursor) and
+// without it, the section gives the 25 rows of 16 scan lines and the
+// cursor of the DOS prompt.
+TEST(ScreenInformation, TheScreenTheUserHad) {
+    const std::vector<std::string> want = {
+        "Video mode              : 03h  text, colour",   "Screen size             : 25 rows, 80 columns",
+        "Character height        : 16 scan lines",       "Video memory            : 256 KB",
+        "Active page             : 0",                   "Cursor shape            : scan lines 6 to 7"};
+    for (const char* switches : {"", "/50"}) {
+        SCOPED_TRACE(switches);
+        SessionResult r = run_session({.machine = [] { machines::find_machine("at386")->build(); },
+                                       .command_line = switches,
+                                       .keys = keys().ch('n').ch('o')});
+        ASSERT_TRUE(r.completed);
+        int row = r.screen.find_row("Video mode ");
+        ASSERT_GT(row, 0);
+        std::vector<std::string> got;
+        for (int i = 0; i < (int)want.size(); ++i) {
+            std::string t = r.screen.row_text(row + i);
+            got.push_back(t.substr(0, t.find_last_not_of(' ') + 1));
+        }
+        EXPECT_EQ(support::joined(got), support::joined(want));
+    }
+}
+
 // A Hercules card answers the BIOS as an MDA does; its status port's
 // retrace bit tells it, and it carries 64 KB.
 TEST(ScreenInformation, HerculesToldFromMda) {
