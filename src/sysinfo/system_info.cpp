@@ -7,6 +7,7 @@
 #include "dosaccess/probes.h"
 #include "dosaccess/services.h"
 #include "dosaccess/snapshot.h"
+#include "memmap/memmap.h"
 #include "memmap/memory_tally.h"
 #include "report/facts.h"
 #include "report/format.h"
@@ -140,6 +141,27 @@ void memory_row(const char* label, uint32_t total, bool has_use, uint32_t free, 
     emit_line();
 }
 
+// Conventional FREE is what DOS has free once this program has ended: all
+// of its blocks count. The pager's status row shows another figure (its
+// "Free memory" is the memory not allocated and the program block alone),
+// so the two are told apart under the table.
+void own_memory_note() {
+    const MemoryTally& m = memory_tally;
+    for (uint16_t i = 0; i < m.program_count; ++i) {
+        if (m.programs[i].psp != snapshot.current_psp || m.programs[i].conventional_paras == 0) continue;
+        emit_blank();
+        out_line = "FREE conventional memory includes QUARN's ";
+        out_line += dec_text(m.programs[i].conventional_paras * 16u);
+        out_line += " bytes, free once it ends;";
+        emit_line();
+        out_line = "the status row's Free memory includes only its program block, ";
+        out_line += dec_text(own_paragraphs * 16u);
+        out_line += " bytes.";
+        emit_line();
+        return;
+    }
+}
+
 void memory_table(bool have_xms, const XmsInfo& xms, bool have_ems, const EmsInfo& ems) {
     const MemoryTally& m = memory_tally;
     emit_blank();
@@ -178,6 +200,7 @@ void memory_table(bool have_xms, const XmsInfo& xms, bool have_ems, const EmsInf
     if (have_ems)
         memory_row("Expanded EMS", ems.total_pages * EMS_PAGE_BYTES, true, ems.free_pages * EMS_PAGE_BYTES, false,
                    0);
+    own_memory_note();
 }
 
 void manager_lines(bool have_xms, const XmsInfo& xms, bool have_ems, const EmsInfo& ems) {

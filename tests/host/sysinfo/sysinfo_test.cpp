@@ -21,6 +21,11 @@
 
 namespace {
 
+std::string padded(std::string s, size_t n) {
+    s.resize(n, ' ');
+    return s;
+}
+
 // Standard output, line by line.
 std::vector<std::string> output_lines(const SessionResult& r) {
     std::vector<std::string> lines;
@@ -74,6 +79,9 @@ TEST(SystemInformation, AllFourSectionsOnTheDos622Machine) {
         "HMA              65520    63K    62624    61K     2896     2K",
         "Extended XMS   7340032  7168K    65536    64K  7274496  7104K  7274496  7104K",
         "Expanded EMS   2097152  2048K   131072   128K  1966080  1920K",
+        "",
+        "FREE conventional memory includes QUARN's 131152 bytes, free once it ends;",
+        "the status row's Free memory includes only its program block, 65536 bytes.",
         "",
         "XMS version             : 3.00  driver 3.00, HMA present",
         "EMS version             : 4.0  page frame D000, 128 pages, 120 free",
@@ -138,6 +146,9 @@ TEST(SystemInformation, AllFourSectionsOnDos211) {
         "MEMORY                  TOTAL            USED            FREE         LARGEST",
         "------------  --------------- --------------- --------------- ---------------",
         "Conventional    524288   512K    18736    18K   505552   493K   505552   493K",
+        "",
+        "FREE conventional memory includes QUARN's 131136 bytes, free once it ends;",
+        "the status row's Free memory includes only its program block, 65536 bytes.",
         "",
         "XMS version             : no XMS driver",
         "EMS version             : no expanded memory manager",
@@ -315,6 +326,35 @@ TEST(SystemInformation, InTheListFileUnderThePageHeader) {
     EXPECT_EQ(f.substr(f.find("\r\n", banner) + 2, 25), "\r\n\r\nCOUNTRY INFORMATION\r\n");
     EXPECT_NE(f.find("\r\nSystem code page        : 437\r\n\r\n" + std::string(33, ' ') + "<END-OF-DATA>"),
               std::string::npos);
+}
+
+// Two figures of free conventional memory on one screen, told apart: the
+// summary's FREE counts every block of the program (DOS has them back when
+// it ends), the status row's "Free memory" only its program block besides
+// the memory not allocated. The note's figures are those of the program
+// table and of the status row.
+TEST(SystemInformation, TheSummarysFreeAndTheStatusRowsToldApart) {
+    SessionResult r = run_session({.machine = [] { machines::find_machine("dosbox")->build(); },
+                                   .command_line = "/50",
+                                   .keys = keys().ch('s').ch('o')});
+    ASSERT_TRUE(r.completed);
+    auto number_after = [](const std::string& line, const std::string& label) {
+        size_t at = line.find(label);
+        return at == std::string::npos ? -1L : std::stol(line.substr(at + label.size()));
+    };
+    std::string status = r.screen.row_text(49);
+    long free_memory = number_after(status, "Free memory : ");
+    long not_allocated = number_after(status, "Not allocated : ");
+    std::string quarn = r.screen.row_text(r.screen.find_row("QUARN      "));
+    long quarn_bytes = std::stol(quarn.substr(30));
+    int note = r.screen.find_row("FREE conventional memory");
+    ASSERT_GT(note, 0);
+    EXPECT_EQ(r.screen.row_text(note).substr(0, 79),
+              padded("FREE conventional memory includes QUARN's " + std::to_string(quarn_bytes) +
+                     " bytes, free once it ends;", 79));
+    EXPECT_EQ(r.screen.row_text(note + 1).substr(0, 79),
+              padded("the status row's Free memory includes only its program block, " +
+                     std::to_string(free_memory - not_allocated) + " bytes.", 79));
 }
 
 // The screen as the user had it at the start, not the program's own: in
