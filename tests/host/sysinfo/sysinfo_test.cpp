@@ -17,7 +17,7 @@
 #include "sim/builder.h"
 #include "sim/machines/machines.h"
 #include "sysinfo/sysinfo.h"
-#include "ui/console.h"
+#include "console/console.h"
 
 namespace {
 
