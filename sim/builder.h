@@ -315,6 +315,7 @@ struct MachineOptions {
     uint32_t cpuid_signature = 0;   // Hardware::cpuid_signature (0: no CPUID)
     uint16_t vesa_version = 0;      // Hardware::vesa_version (0: no VESA BIOS)
     std::string vesa_oem;
+    uint16_t vesa_memory_64k = 4;   // Hardware::vesa_memory_64k
     uint16_t stacks = 9, stack_size = 128;
     char switch_char = '/';
     std::string arguments;          // QUARN's command tail without the leading blank

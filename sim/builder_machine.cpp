@@ -138,6 +138,7 @@ void reset_hardware(const MachineOptions& o) {
     hw.cpuid_signature = o.cpuid_signature;
     hw.vesa_version = o.vesa_version;
     hw.vesa_oem = o.vesa_oem;
+    hw.vesa_memory_64k = o.vesa_memory_64k;
     reset(hw);
     // The block devices as DOS's drive services see them: with more than
     // two, A: and B: are diskette drives and the rest hard disk partitions

@@ -29,6 +29,11 @@ void build_dosbox() {
     o.dos_minor = 0;
     o.machine_id = 0xFC;
     o.cpu_family = 4;
+    o.cpuid_signature = 0x0402;     // a 486 with CPUID, as DOSBox's normal core says
+    o.vesa_version = 0x0200;        // machine=svga_s3: an S3 Trio64 with 2 MB
+    o.vesa_oem = "S3 Incorporated. Trio64";
+    o.vesa_memory_64k = 32;
+    o.ems_pages = 1024;             // 16 MB of EMS, handle 0 with 8 pages
     o.adapter = sim::Adapter::vga;
     o.conventional_kb = 640;
     o.extended_kb = 15360;
