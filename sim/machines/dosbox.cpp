@@ -13,7 +13,8 @@
 // structures keep one entry, for C:, with no flags, and LASTDRIVE reads 1;
 // IOCTL 4409h answers for the mounted drives only, error 0Fh for the other
 // letters, and AH=0Eh says there are 26. Its DOS says it is in the HMA
-// (AX=3306h DH=10h) while its XMS driver (revision 3.01) has no HMA.
+// (AX=3306h DH=10h) while its XMS driver (revision 3.01) has no HMA. Its
+// device chain is NUL and CON alone.
 #include <cstring>
 
 #include "dosaccess/layout/cds.h"
@@ -70,6 +71,12 @@ void build_dosbox() {
     sim::poke_bytes(head.seg, 4, std::string(1, '\xFF'));
     sim::poke_bytes(head.seg, 0x0A, std::string(1, '\x01'));
     sim::put_far(far_ptr(head.seg, 0x0D), far_ptr(0xFFFF, 0xFFFF));
+    // The device chain: NUL and a CON header at 00A0:0000 whose strategy
+    // and interrupt entries are FFFFh, nothing else (DOSBox's devices and
+    // its XMS and EMS drivers are no headers in memory).
+    const FarPtr con = far_ptr(0x00A0, 0);
+    sim::write_device(con, sim::END_OF_CHAIN, 0x8013, 0xFFFF, 0xFFFF, "CON");
+    sim::put_far(m.nul, con);
     sim::write_option_rom(0xC000, 0x40, "VGA BIOS");
     // The drives.
     sim::Dos& d = sim::dos();
