@@ -7,7 +7,7 @@
 // The value of an environment variable of this program (empty when unset).
 Text255 environment_value(const char* name);
 // The folder this program's file was started from, ending in a backslash
-// ("C:\\QUARN\\"): DOS 3 and later put the program's path after the
+// ("C:\QUARN\"): DOS 3 and later put the program's path after the
 // environment's strings (a count word 0001h, then the path). Empty on DOS 2,
 // without an environment, or when the path there is no full path.
 Text255 own_program_folder();
