@@ -44,17 +44,18 @@ Text255 own_program_folder() {
     uint16_t off = 0;
     while (off < 0x8000 && (peek_byte(env, off) != 0 || peek_byte(env, (uint16_t)(off + 1)) != 0)) ++off;
     if (off >= 0x8000 || peek_word(env, (uint16_t)(off + 2)) != 1) return folder;
-    Text255 path;
+    // The path up to its last backslash; a path too long for the text is
+    // not taken.
+    uint16_t last = 0;
     for (uint16_t p = (uint16_t)(off + 4); p < 0x8000 && peek_byte(env, p) != 0; ++p) {
-        if (path.length() == path.capacity()) return folder;
-        path.append((char)peek_byte(env, p));
+        if (folder.length() == folder.capacity()) return Text255();
+        folder.append((char)peek_byte(env, p));
+        if (folder.at1(folder.length()) == '\\') last = folder.length();
     }
     // A full path: a drive letter, a colon and a backslash before the name.
-    uint16_t last = 0;
-    for (uint16_t i = 1; i <= path.length(); ++i)
-        if (path.at1(i) == '\\') last = i;
-    if (path.length() < 3 || path.at1(2) != ':' || last < 3) return folder;
-    return path.range1<255>(1, last);
+    if (folder.length() < 3 || folder.at1(2) != ':' || last < 3) return Text255();
+    folder.truncate(last);
+    return folder;
 }
 
 Text<127> command_tail_text() {

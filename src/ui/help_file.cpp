@@ -34,14 +34,14 @@ Text255 place(uint16_t n) {
 }  // namespace
 
 Text255 help_file_path() {
-    Text255 first;
+    uint16_t first = PLACES;
     for (uint16_t n = 0; n < PLACES; ++n) {
         Text255 path = place(n);
         if (path.empty()) continue;
-        if (first.empty()) first = path;
         if (normal_file(path)) return path;
+        if (first == PLACES) first = n;
     }
-    return first;
+    return first == PLACES ? Text255() : place(first);
 }
 
 bool help_file_present() { return normal_file(help_file_path()); }
