@@ -103,6 +103,10 @@ bool ioctl_drive_table(Registers& r) {
         }
         r.ax = v.removable ? 0 : 1;
     } else {
+        if (v.error != 0) {
+            dos_error(r, v.error);
+            return true;
+        }
         r.dx = v.remote ? 0x1000 : 0x0000;
     }
     r.flags &= (uint16_t)~FLAG_CARRY;

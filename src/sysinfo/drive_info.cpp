@@ -152,7 +152,7 @@ bool asked_drives() {
         if (drive_remote((uint8_t)(i + 1), remote, error)) {
             asked_drive(i, remote, cdroms);
         } else if (error != DOS_ERROR_INVALID_DRIVE) {
-            start_line(i, "");
+            start_line(i, "unknown");
             error_text("IOCTL 4409h", error);
             drive_line();
         } else {

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -426,23 +427,34 @@ TEST(DriveInformation, DrivesDosAnswersForWhenItsStructuresMarkNone) {
     const std::string c = "C:     local     fixed         512    65024      16383     1040320      255968";
     const std::string z = "Z:     local     fixed         512    65024      16513     1048575           0";
     struct Case {
-        bool cdrom;
+        const char* what;
+        std::function<void()> more;   // after the dosbox machine is built
         std::vector<std::string> lines;
     } cases[] = {
-        {false, {head, c, z}},
-        {true, {head, c, "E:     CD-ROM    removable", z}},
+        {"as mounted", [] {}, {head, c, z}},
+        {"a CD-ROM as E:",
+         [] {
+             sim::Dos::Drive& e = sim::dos().drives[4];
+             e.present = true;
+             e.remote = true;
+             sim::install_mscdex(far_ptr(0xC900, 0), 4, 1);
+         },
+         {head, c, "E:     CD-ROM    removable", z}},
+        {"a drive that answers with an error",
+         [] {
+             sim::Dos::Drive& d = sim::dos().drives[3];
+             d.present = true;
+             d.error = 0x0015;
+         },
+         {head, c, "D:     unknown   ERROR 0015h from IOCTL 4409h", z}},
     };
     for (const Case& k : cases) {
-        SCOPED_TRACE(k.cdrom);
-        bool cdrom = k.cdrom;
+        SCOPED_TRACE(k.what);
+        std::function<void()> more = k.more;
         SessionResult r = run_session({.machine =
-                                           [cdrom] {
+                                           [more] {
                                                machines::find_machine("dosbox")->build();
-                                               if (!cdrom) return;
-                                               sim::Dos::Drive& e = sim::dos().drives[4];
-                                               e.present = true;
-                                               e.remote = true;
-                                               sim::install_mscdex(far_ptr(0xC900, 0), 4, 1);
+                                               more();
                                            },
                                        .command_line = "/RV"});
         ASSERT_TRUE(r.completed);
