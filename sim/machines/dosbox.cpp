@@ -18,7 +18,6 @@
 #include <cstring>
 
 #include "dosaccess/layout/cds.h"
-#include "dosaccess/layout/list_of_lists.h"
 #include "sim/machines/builds.h"
 #include "sim/machines/machine_kit.h"
 
