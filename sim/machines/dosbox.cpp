@@ -104,6 +104,27 @@ void build_dosbox() {
     std::memcpy(entry.common.path, "C:\\", 3);
     entry.common.root_offset = 2;
     poke_block(m.cds.seg, m.cds.off, &entry, sizeof entry);
+    // DOSBox's DOS answers the network redirector's check (AX=1100h) and
+    // MSCDEX's (AX=1500h: no CD-ROM drive unless one is mounted) with
+    // AL=FFh; AX=150Bh says no drive is a CD-ROM. Its code is in DOSBox's
+    // private area.
+    sim::install_resident(0x2F, far_ptr(0xC800, 0x0100), [](Registers& r) {
+        if (r.ax == 0x1100) {
+            set_lo(r.ax, 0xFF);
+            return true;
+        }
+        if (r.ax == 0x1500) {
+            set_lo(r.ax, 0xFF);
+            r.bx = 0;
+            return true;
+        }
+        if (r.ax == 0x150B) {
+            r.ax = 0;
+            r.bx = 0xADAD;
+            return true;
+        }
+        return false;
+    });
     d.true_flags = 0x10;
     d.xms_revision = 0x0301;
     d.xms_hma = false;
