@@ -54,6 +54,20 @@ int fail(const std::string& message) {
 // but the usage text, the normal Exit and the end of the key input.
 bool error_exit(int code) { return code != EXIT_USAGE && code != EXIT_NORMAL && code != EXIT_END_OF_INPUT; }
 
+// The version gate's line went to the program's standard output (where
+// --report's lines go): quarn says on standard error what refused it.
+void refused_version_note() {
+    const sim::Dos& d = sim::dos();
+    bool true_version = d.major >= 5;   // AX=3306h answers from DOS 5 on
+    int major = true_version ? d.true_major : d.major, minor = true_version ? d.true_minor : d.minor;
+    if (major == 7 || major == 8)
+        fprintf(stderr, "quarn: the machine runs DOS %d.%02d: the program reads DOS 7 and 8 only with /V (add /V to the command line)\n",
+                major, minor);
+    else
+        fprintf(stderr, "quarn: the machine runs DOS %d.%02d, which the program does not read (DOS 2 to 8)\n", major,
+                minor);
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -140,6 +154,7 @@ int main(int argc, char** argv) {
     // The terminal is back: what the program left on its screen at an
     // error exit stays readable, and goes where errors go.
     if (error_exit(code)) fputs(host::frame_message(host::current_frame()).c_str(), stderr);
+    if (code == EXIT_DOS_VERSION) refused_version_note();
     int result = code < 0 || code > 255 ? 1 : code;
     if (!opt.printer_file.empty()) {
         if (!write_file(opt.printer_file, sim::printer_bytes())) result = fail("cannot write " + opt.printer_file);

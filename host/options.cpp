@@ -159,7 +159,7 @@ std::string usage_text() {
            "  --printer FILE      keep what the program prints (PRN, LPT1) in FILE\n"
            "  -h, --help          this text\n"
            "  --version           the program's version and this build's\n"
-           "  --snapshot FILE     run on the machine captured in FILE (QUARN /S)\n"
+           "  --snapshot FILE     run on the machine captured in FILE (QUARN /W)\n"
            "  --save-snapshot FILE  write a snapshot of the simulated machine to FILE\n"
            "  --diff A.SNP B.SNP  what changed from snapshot A to snapshot B (exit code\n"
            "                      0 equal, 1 different, 2 a file cannot be used)\n"

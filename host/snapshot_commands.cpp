@@ -116,7 +116,7 @@ int save_snapshot_command(const machines::MachineEntry& machine, const Options& 
     }
     machine.build();
     std::vector<std::string> args = opt.dos_arguments;
-    args.push_back("/S");
+    args.push_back("/W");
     sim::set_command_tail(sim::dos().current_psp, command_tail(args));
     sim::set_current_folder(folder.path);
     sim::redirect_keys("");

@@ -14,7 +14,7 @@ namespace host {
 bool start_snapshot_machine(const std::string& path);
 
 // --save-snapshot FILE: the program captures the simulated machine (as
-// QUARN /S does on DOS) and the file is moved to FILE. Exit code 0, or 2.
+// QUARN /W does on DOS) and the file is moved to FILE. Exit code 0, or 2.
 int save_snapshot_command(const machines::MachineEntry& machine, const Options& opt);
 
 // --diff A B: the report lines that changed. 0 equal, 1 different, 2 a file

@@ -451,7 +451,8 @@ bool known_exit(int code) {
     switch (code) {
     case EXIT_USAGE: case EXIT_DOS_VERSION: case EXIT_NORMAL: case EXIT_END_OF_INPUT:
     case EXIT_HELP_MISSING: case EXIT_LIST_FILE: case 8:
-    case EXIT_SNAPSHOT_NAME: case EXIT_SNAPSHOT_WRITE:  // a /S on the fuzzed command line
+    case EXIT_SNAPSHOT_NAME: case EXIT_SNAPSHOT_WRITE:  // a /W on the fuzzed command line
+    case EXIT_SWITCH:  // /R letters refused
     case sim::EXIT_KEYS_EXHAUSTED: case sim::EXIT_HALTED:
         return true;
     default:
@@ -797,7 +798,7 @@ void write_seeds(const std::string& out) {
     for (size_t mi = 0; mi < n; ++mi) {
         CaseSettings c;
         c.machine = mi;
-        c.command_line = "/V /S:4:1";
+        c.command_line = "/V /W:4:1";
         if (run_once(c, nullptr, 0) != 0) continue;
         std::error_code ec;
         fs::copy_file(folder + "/QUARN.SNP", out + "/snapshots/" + machines::all_machines()[mi].name,

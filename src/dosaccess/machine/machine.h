@@ -82,7 +82,7 @@ FarPtr transfer_buffer();
 // all of it; a machine replayed from a snapshot only what was captured.
 bool memory_held(uint32_t physical);
 
-// Code only the machine capture (/S) and the debug screens (/D) run is
+// Code only the machine capture (/W) and the debug screens (/D) run is
 // kept at the end of the program's memory block on DOS; when the run needs
 // neither, start-up gives it back, before the program takes any memory of DOS. A call into it
 // afterwards ends the program with a message. Nothing to give back on a

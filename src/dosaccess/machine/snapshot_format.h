@@ -1,4 +1,4 @@
-// The machine snapshot file (NAME.SNP), as QUARN /S writes it and quarn
+// The machine snapshot file (NAME.SNP), as QUARN /W writes it and quarn
 // reads it; docs/snapshot-format.md describes it in full. All numbers are
 // little-endian. After the file header come chunks, each a header (type,
 // data length, CRC-32 of the data) and its data; the END chunk closes the
@@ -42,7 +42,7 @@ const uint32_t CHUNK_FILL = chunk_type('F', 'I', 'L', 'L');
 const uint32_t CHUNK_EXTENDED = chunk_type('X', 'M', 'E', 'M');
 const uint32_t CHUNK_EXTENDED_FILL = chunk_type('X', 'F', 'I', 'L');
 // One EMS logical page: u16 handle, u16 page, 16384 bytes (files of the
-// first QUARN /S; the capture now writes the page's runs below).
+// first QUARN /W; the capture now writes the page's runs below).
 const uint32_t CHUNK_EMS_PAGE = chunk_type('E', 'M', 'S', 'P');
 // Part of an EMS logical page: u16 handle, u16 page, u16 offset, the
 // bytes; EMSF is a run of one value there: u16 handle, u16 page, u16

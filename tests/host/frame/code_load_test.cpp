@@ -173,10 +173,10 @@ SessionResult capture_run(CodeGroup refused, CodeLoad why) {
                                 machines::find_machine("xt")->build();
                                 sim::refuse_code(refused, why);
                             },
-                        .command_line = "/S"});
+                        .command_line = "/W"});
 }
 
-// QUARN /S holds both groups for its whole pass; one that cannot be loaded
+// QUARN /W holds both groups for its whole pass; one that cannot be loaded
 // ends it as missing memory does, with no file left and nothing held.
 TEST(CodeLoad, ACaptureWhoseCodeCannotBeLoadedEndsWithExitCode8) {
     struct Case {

@@ -1,6 +1,6 @@
 // The snapshot reader refuses damaged, cut and hostile files with a message
 // naming what is wrong, and never reads past their end (the host tests run
-// under AddressSanitizer); and what QUARN /S writes, and how it fails.
+// under AddressSanitizer); and what QUARN /W writes, and how it fails.
 #include <gtest/gtest.h>
 
 #include <cstring>
@@ -17,7 +17,7 @@ const machines::MachineEntry& machine(const char* name) { return *machines::find
 // One capture of the XT, made once for the file's tests.
 const std::string& xt_snapshot() {
     static const std::string file = [] {
-        SessionResult r = run_session({.machine = machine("xt").build, .command_line = "/S"});
+        SessionResult r = run_session({.machine = machine("xt").build, .command_line = "/W"});
         return r.files["QUARN.SNP"];
     }();
     return file;
@@ -180,10 +180,10 @@ TEST(SnapshotFile, RandomDamageIsParsedOrRefusedWithoutReadingPastTheEnd) {
 }
 
 // ---------------------------------------------------------------------------
-// QUARN /S
+// QUARN /W
 
 TEST(Capture, WritesTheNamedFileAndSaysItsSize) {
-    SessionResult r = run_session({.machine = machine("at386").build, .command_line = "/Sbefore"});
+    SessionResult r = run_session({.machine = machine("at386").build, .command_line = "/Wbefore"});
     EXPECT_EQ(r.exit_code, 0);
     ASSERT_EQ(r.files.count("BEFORE.SNP"), 1u);
     EXPECT_EQ(r.standard_output, "BEFORE.SNP written, " + std::to_string(r.files["BEFORE.SNP"].size()) + " bytes\r\n");
@@ -192,7 +192,7 @@ TEST(Capture, WritesTheNamedFileAndSaysItsSize) {
 }
 
 TEST(Capture, LimitsOfExtendedMemoryAndEmsPagesCanBeRaisedOrLowered) {
-    SessionResult r = run_session({.machine = machine("at386").build, .command_line = "/SSMALL:64:2"});
+    SessionResult r = run_session({.machine = machine("at386").build, .command_line = "/WSMALL:64:2"});
     ASSERT_EQ(r.exit_code, 0);
     snapshot::Snapshot s;
     std::string error;
@@ -206,7 +206,7 @@ TEST(Capture, LimitsOfExtendedMemoryAndEmsPagesCanBeRaisedOrLowered) {
 TEST(Capture, ChangesNothingOnTheScreenOrBelowTheProgram) {
     // /? ends before anything reaches the screen: the machine as built.
     SessionResult before = run_session({.machine = machine("at386").build, .command_line = "/?"});
-    SessionResult after = run_session({.machine = machine("at386").build, .command_line = "/S"});
+    SessionResult after = run_session({.machine = machine("at386").build, .command_line = "/W"});
     ASSERT_EQ(after.exit_code, 0);
     // The vector table, DOS and every block below the program, video
     // memory, upper memory and the HMA as the machine was built. The EMS page
@@ -223,18 +223,38 @@ TEST(Capture, ChangesNothingOnTheScreenOrBelowTheProgram) {
         }
 }
 
-TEST(Capture, ANameOutsideTheRulesEndsWithItsOwnCode) {
-    for (const char* bad : {"/SNINECHARS", "/SA-B", "/SX:12Q", "/SX:1:2:3"}) {
-        SCOPED_TRACE(bad);
-        SessionResult r = run_session({.machine = machine("xt").build, .command_line = bad});
+TEST(Capture, ASwitchOutsideTheRulesNamesThePartAndEndsWithItsOwnCode) {
+    struct Case {
+        const char* switches;
+        const char* line;
+    } cases[] = {
+        {"/WNINECHARS", "Error => /Wname: the name takes up to 8 letters, digits or _"},
+        {"/WA-B", "Error => /Wname: the name takes up to 8 letters, digits or _"},
+        {"/W:99999", "Error => /Wname:KB: KB is a number from 0 to 65535"},
+        {"/WX:12Q", "Error => /Wname:KB: KB is a number from 0 to 65535"},
+        {"/WX::3", "Error => /Wname:KB: KB is a number from 0 to 65535"},
+        {"/WX:1:4097", "Error => /Wname:KB:PAGES: PAGES is a number from 0 to 4096"},
+        {"/WX:1:2:3", "Error => /Wname:KB:PAGES: nothing may follow PAGES"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.switches);
+        SessionResult r = run_session({.machine = machine("xt").build, .command_line = c.switches});
         EXPECT_EQ(r.exit_code, 7);
-        EXPECT_EQ(r.standard_output, "Error => /Sname:KB:PAGES takes up to 8 letters, digits or _\r\n");
+        EXPECT_EQ(r.standard_output, std::string(c.line) + "\r\n");
         EXPECT_TRUE(r.files.empty());
     }
 }
 
+// S and T are the recorded switches they always were: /S does not capture.
+TEST(Capture, SAndTWriteNothing) {
+    SessionResult r = run_session({.machine = machine("xt").build, .command_line = "/S /T /RD"});
+    EXPECT_EQ(r.exit_code, 0);
+    EXPECT_NE(r.standard_output.find("DEVICE DRIVERS"), std::string::npos);
+    EXPECT_TRUE(r.files.empty());
+}
+
 TEST(Capture, AFullDiskLeavesNoFileAndItsOwnCode) {
-    SessionResult r = run_session({.machine = machine("xt").build, .command_line = "/S", .disk_full = true});
+    SessionResult r = run_session({.machine = machine("xt").build, .command_line = "/W", .disk_full = true});
     EXPECT_EQ(r.exit_code, 10);
     EXPECT_EQ(r.standard_output, "Error => QUARN.SNP not written (disk full or write error)\r\n");
     EXPECT_EQ(r.files.count("QUARN.SNP"), 0u);
