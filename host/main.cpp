@@ -68,11 +68,23 @@ void refused_version_note() {
                 minor);
 }
 
+bool diff_requested(int argc, char** argv) {
+    for (int i = 1; i < argc; ++i) {
+        if (std::string(argv[i]) == "--") break;
+        if (std::string(argv[i]).rfind("--diff", 0) == 0) return true;
+    }
+    return false;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
     host::Options opt = host::parse_options(std::vector<std::string>(argv + 1, argv + argc));
-    if (!opt.error.empty()) return fail(opt.error + " (quarn --help tells more)");
+    if (!opt.error.empty()) {
+        // --diff answers as diff(1) does: 1 is "different", trouble is 2.
+        int code = fail(opt.error + " (quarn --help tells more)");
+        return opt.diff.empty() && !diff_requested(argc, argv) ? code : 2;
+    }
     if (opt.help) {
         fputs(host::usage_text().c_str(), stdout);
         return 0;
@@ -82,8 +94,10 @@ int main(int argc, char** argv) {
         return 0;
     }
     if (opt.list_machines) {
-        for (const machines::MachineEntry& m : machines::all_machines())
-            printf("%-10s %s\n", m.name, m.description);
+        for (const machines::MachineEntry& m : machines::all_machines()) {
+            if (opt.list_machine_names) printf("%s\n", m.name);
+            else printf("%-10s %s\n", m.name, m.description);
+        }
         return 0;
     }
     const machines::MachineEntry* machine =
@@ -142,6 +156,7 @@ int main(int argc, char** argv) {
 
     int code = sim::run(program_main);
     host::front_end_finish();
+    if (code == EXIT_DOS_VERSION) refused_version_note();
     if (opt.json) {
         std::string doc = code == 0 ? host::json_document(machine->name) : "";
         if (doc.empty()) {
@@ -154,7 +169,6 @@ int main(int argc, char** argv) {
     // The terminal is back: what the program left on its screen at an
     // error exit stays readable, and goes where errors go.
     if (error_exit(code)) fputs(host::frame_message(host::current_frame()).c_str(), stderr);
-    if (code == EXIT_DOS_VERSION) refused_version_note();
     int result = code < 0 || code > 255 ? 1 : code;
     if (!opt.printer_file.empty()) {
         if (!write_file(opt.printer_file, sim::printer_bytes())) result = fail("cannot write " + opt.printer_file);

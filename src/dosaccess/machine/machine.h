@@ -108,6 +108,7 @@ enum CodeLoad : uint8_t {
     CODE_NO_MEMORY,     // DOS had no block large enough for it
     CODE_NO_FILE,       // the program's file could not be found or opened
     CODE_FILE_DIFFERS,  // the file found does not hold this program's code
+    CODE_FILE_SHORT,    // the file ends before the code (cut after its load module)
 };
 CodeLoad hold_code(CodeGroup group);
 void release_code(CodeGroup group);

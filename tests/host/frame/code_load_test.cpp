@@ -20,6 +20,7 @@ const Refusal REFUSALS[] = {
     {CODE_NO_MEMORY, "not enough memory"},
     {CODE_NO_FILE, "program file not found"},
     {CODE_FILE_DIFFERS, "program file of another build"},
+    {CODE_FILE_SHORT, "program file cut short"},
 };
 
 SessionResult report_run(const std::string& command_line, CodeGroup refused, CodeLoad why) {

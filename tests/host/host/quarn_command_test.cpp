@@ -324,6 +324,50 @@ TEST_F(QuarnCommand, ReportWithoutTheMenuOnStandardOutput) {
     EXPECT_NE(r.out.find("\nE11A  KEYB                                      6656 Bytes\n"), std::string::npos);
 }
 
+// What refuses a run is said on standard error, with its own exit code.
+TEST_F(QuarnCommand, RefusalsSayWhyOnStandardError) {
+    const std::string dos7 =
+        "quarn: the machine runs DOS 7.10: the program reads DOS 7 and 8 only with /V (add /V to the command line)\n";
+    const std::string gate = "MS-DOS version not supported\nStart QUARN /V to read DOS 7 and 8 by the rules of DOS 5\n";
+    struct Case {
+        std::vector<std::string> args;
+        int code;
+        std::string out, err;
+    } cases[] = {
+        {{"--report", "--machine", "freedos"}, 2, gate, dos7},
+        {{"--json", "--machine", "freedos"}, 2, "",
+         dos7 + "quarn: the program ended (exit code 2) without its report: no JSON\n"},
+        {{"--report", "ZZ"}, 11, "", "Error => /R: no section has the letter ZZ (sections: R E T I D S V N C A)\n"},
+        {{"--report", "D", "/W"}, 11, "", "Error => /R and /W exclude each other: run QUARN once for each\n"},
+        // --diff as diff(1): trouble is 2, whatever it is.
+        {{"--diff", "a.snp", "b.snp", "--bogus"}, 2, "", "quarn: unknown option --bogus (quarn --help tells more)\n"},
+        {{"--bogus", "--diff", "a.snp", "b.snp"}, 2, "", "quarn: unknown option --bogus (quarn --help tells more)\n"},
+        {{"--diff", "a.snp"}, 2, "", "quarn: --diff needs two snapshot files (quarn --help tells more)\n"},
+        {{"--bogus"}, 1, "", "quarn: unknown option --bogus (quarn --help tells more)\n"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.args[0] + " " + c.args.back());
+        QuarnRun r = run_quarn(c.args, dir);
+        EXPECT_EQ(r.code, c.code);
+        EXPECT_EQ(r.out, c.out);
+        EXPECT_EQ(r.err, c.err);
+    }
+}
+
+TEST_F(QuarnCommand, MachineNamesForScripts) {
+    QuarnRun names = run_quarn({"--list-machines=names"}, dir), full = run_quarn({"--list-machines"}, dir);
+    EXPECT_EQ(names.code, 0);
+    std::istringstream n(names.out), f(full.out);
+    std::string name, line;
+    while (std::getline(f, line)) {
+        ASSERT_TRUE(std::getline(n, name));
+        EXPECT_EQ(line.substr(0, line.find(' ')), name);
+        EXPECT_EQ(name.find(' '), std::string::npos);
+    }
+    EXPECT_FALSE(std::getline(n, name));
+    EXPECT_NE(full.out.find("freedos    486, FreeDOS 1.4's kernel (7.10, start QUARN with /V)"), std::string::npos);
+}
+
 TEST_F(QuarnCommand, JsonOfAMachine) {
     QuarnRun r = run_quarn({"--json", "--machine", "windows"}, dir);
     ASSERT_EQ(r.code, 0) << r.err;
