@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "sim/machines/machines.h"
+#include "sim/builder.h"
 #include "support/session.h"
 
 namespace {
@@ -122,6 +123,30 @@ TEST(ReportOnce, RefusedLettersAndCombinationsSayWhy) {
         EXPECT_EQ(r.standard_error, c.error);
         EXPECT_EQ(r.standard_output, "");
         EXPECT_TRUE(r.files.empty());
+    }
+}
+
+// A driver name with ESC, BEL and 01h, and multiplex signatures read
+// from 0000:0000, reach the report as blanks: QUARN /R > MEM.TXT is text,
+// as a list file is.
+TEST(ReportOnce, ControlCharactersAreWrittenAsBlanks) {
+    SessionResult r = run_session({.machine =
+                                       [] {
+                                           sim::Machine m = sim::build_basic_machine();
+                                           FarPtr dev = sim::device_chain(m.nul)[1];
+                                           sim::poke_bytes(dev.seg, (uint16_t)(dev.off + 10),
+                                                           std::string("\x1b[2J\x07\x01OK", 8));
+                                       },
+                                   .command_line = "/RD"});
+    ASSERT_TRUE(r.completed);
+    EXPECT_EQ(r.exit_code, 0);
+    EXPECT_NE(r.standard_output.find(" [2J  OK"), std::string::npos) << r.standard_output;
+    for (size_t i = 0; i < r.standard_output.size(); ++i) {
+        unsigned char c = (unsigned char)r.standard_output[i];
+        bool line_end = (c == '\r' && r.standard_output[i + 1] == '\n') || (c == '\n' && i > 0 && r.standard_output[i - 1] == '\r');
+        if (!line_end) {
+            ASSERT_FALSE(c < 0x20 || c == 0x7F) << "byte " << (int)c << " at " << i;
+        }
     }
 }
 
