@@ -280,8 +280,8 @@ private:
 }  // namespace
 
 TEST_F(QuarnCommand, TerminalTooSmallSaysSoAndTheScreenComesBackWhenItGrows) {
-    PtyQuarn q(dir / "work", 24, 80, {"TERM=xterm", "LANG=C.UTF-8"});
-    ASSERT_TRUE(q.wait_for("The program's screen is 80x25, this terminal 80x24.")) << q.seen();
+    PtyQuarn q(dir / "work", 23, 80, {"TERM=xterm", "LANG=C.UTF-8"});
+    ASSERT_TRUE(q.wait_for("The program's screen is 80x25, this terminal 80x23.")) << q.seen();
     ASSERT_TRUE(q.wait_for("Make the window at least 80x25 and the screen comes back."));
     // Typed while the screen cannot be seen: nothing happens.
     q.type("x");
@@ -396,4 +396,93 @@ TEST_F(QuarnCommand, JsonOfAMachine) {
         }
     EXPECT_TRUE(mscdex);
     EXPECT_EQ(d["errors"], nlohmann::json::array());
+}
+
+namespace {
+
+// quarn in a tmux window of a given size: what the pane shows is what a
+// user sees in a terminal window of that size.
+class TmuxQuarn {
+public:
+    TmuxQuarn(const fs::path& folder, int rows, int cols, const std::string& args) {
+        socket_ = "quarn_test_" + std::to_string(getpid());
+        std::string cmd = "env -u TMUX tmux -L " + socket_ + " -f /dev/null new-session -d -x " + std::to_string(cols) +
+                          " -y " + std::to_string(rows) + " -c '" + folder.string() + "' \"LANG=C.UTF-8 " +
+                          quarn_binary() + " " + args + "\" \\; set-option -g remain-on-exit on";
+        ok_ = std::system(cmd.c_str()) == 0;
+    }
+    ~TmuxQuarn() { (void)!std::system(("tmux -L " + socket_ + " kill-server 2>/dev/null").c_str()); }
+    bool ok() const { return ok_; }
+    std::string query(const std::string& what) {
+        std::string out;
+        FILE* p = popen(("tmux -L " + socket_ + " " + what + " 2>/dev/null").c_str(), "r");
+        if (!p) return out;
+        char buf[4096];
+        size_t n;
+        while ((n = fread(buf, 1, sizeof buf, p)) > 0) out.append(buf, n);
+        pclose(p);
+        return out;
+    }
+    // The pane's rows, from 1.
+    std::vector<std::string> rows() {
+        std::vector<std::string> v;
+        std::istringstream in(query("capture-pane -p"));
+        std::string line;
+        while (std::getline(in, line)) v.push_back(line);
+        return v;
+    }
+    bool wait_for(const std::string& text) {
+        for (int i = 0; i < 200; ++i) {
+            if (query("capture-pane -p").find(text) != std::string::npos) return true;
+            usleep(50000);
+        }
+        return false;
+    }
+    // One key at a time, as typed: the menu and the pager drop keys typed
+    // ahead of their prompt.
+    void keys(const std::string& k) {
+        std::istringstream in(k);
+        std::string key;
+        while (in >> key) {
+            (void)!std::system(("tmux -L " + socket_ + " send-keys " + key).c_str());
+            usleep(200000);
+        }
+    }
+
+private:
+    std::string socket_;
+    bool ok_ = false;
+};
+
+}  // namespace
+
+// 80x24, the size most terminal programs open with: the 25-row screen
+// without its title row, which is the window's title; the status and key
+// rows at the bottom; the pager and its search work there.
+TEST_F(QuarnCommand, UsableAt80x24InTmux) {
+    if (std::system("command -v tmux >/dev/null") != 0) GTEST_SKIP() << "tmux is not installed";
+    TmuxQuarn t(dir / "work", 24, 80, "--machine at386");
+    ASSERT_TRUE(t.ok());
+    // The title screen ends after five seconds or at a key.
+    usleep(500000);
+    t.keys("Space");
+    ASSERT_TRUE(t.wait_for("PgDn=Output Section")) << t.query("capture-pane -p");
+    std::vector<std::string> menu = t.rows();
+    ASSERT_EQ(menu.size(), 24u);
+    EXPECT_NE(menu[1].find("RAM Details (1:st MB)"), std::string::npos);   // row 3 of the screen
+    EXPECT_EQ(t.query("display-message -p '#{pane_title}'"), "ORVANTIS                           QUARN V6.00b\n");
+    t.keys("r o");
+    ASSERT_TRUE(t.wait_for("F2=ASC F3=SFT"));
+    std::vector<std::string> page = t.rows();
+    EXPECT_EQ(page[0].substr(0, 14), "MCB  PSP  SIZE");
+    EXPECT_EQ(page[22].substr(0, 13), "DOS reports :");
+    EXPECT_EQ(page[23].substr(0, 7), "Keys : ");
+    t.keys("/ C O M M A N D Enter");
+    ASSERT_TRUE(t.wait_for("  Free memory"));
+    usleep(300000);
+    page = t.rows();
+    EXPECT_NE(page[3].find("COMMAND"), std::string::npos) << page[3];   // the first page row
+    t.keys("Escape x");
+    for (int i = 0; i < 100 && t.query("display-message -p '#{pane_dead}'") != "1\n"; ++i) usleep(50000);
+    EXPECT_EQ(t.query("display-message -p '#{pane_dead_status}'"), "3\n");
 }
