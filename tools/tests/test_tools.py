@@ -217,6 +217,34 @@ def case_instruction_of_a_later_cpu(env):
                    "verifier rejects", "cmov_func (.text1)", "is not a 386 instruction")
 
 
+def case_moved_build_folder_is_configured_again(env):
+    """A clone moved with its build folder: cmake refuses the folder as it
+    is, and builds again after tools/build-folder."""
+    import subprocess
+    first = os.path.join(env.tmp, "clone")
+    os.makedirs(first)
+    with open(os.path.join(first, "CMakeLists.txt"), "w") as f:
+        f.write("cmake_minimum_required(VERSION 3.13)\nproject(moved NONE)\n")
+    out = os.path.join(first, "build", "host")
+
+    def configure(clone):
+        return subprocess.run(["cmake", "-S", clone, "-B", os.path.join(clone, "build", "host")],
+                              capture_output=True, text=True)
+    assert configure(first).returncode == 0
+    moved = os.path.join(env.tmp, "moved")
+    os.rename(first, moved)
+    refused = configure(moved)
+    assert refused.returncode != 0, "cmake took a folder configured elsewhere"
+    tool = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "build-folder")
+    note = subprocess.run([tool, os.path.join(moved, "build", "host"), moved], capture_output=True, text=True)
+    assert note.returncode == 0 and "configuring it again here" in note.stderr, note.stderr
+    assert configure(moved).returncode == 0
+    # Configured where it is: the tool leaves it alone.
+    again = subprocess.run([tool, os.path.join(moved, "build", "host"), moved], capture_output=True, text=True)
+    assert again.returncode == 0 and again.stderr == "", again.stderr
+    assert not os.path.exists(out)
+
+
 CASES = [v for k, v in sorted(globals().items()) if k.startswith("case_")]
 
 
