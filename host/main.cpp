@@ -112,8 +112,21 @@ int main(int argc, char** argv) {
 
     if (!opt.diff.empty()) return host::diff_command(opt.diff[0], opt.diff[1]);
     if (!opt.save_snapshot.empty()) return host::save_snapshot_command(*machine, opt);
+    SnapshotInfo captured = {};
+    std::string snapshot_json;
     if (!opt.snapshot.empty()) {
-        if (!host::start_snapshot_machine(opt.snapshot)) return 2;
+        if (!host::start_snapshot_machine(opt.snapshot, &captured)) return 2;
+        // The machine is the captured one: its identity is what the capture
+        // says of itself and what its BIOS said (date at F000:FFF5, model
+        // byte at F000:FFFE).
+        std::string bios_date = sim::peek_bytes(0xF000, 0xFFF5, 8);
+        for (char& c : bios_date)
+            if (c < 0x20 || c >= 0x7F) c = '.';
+        captured.producer[sizeof captured.producer - 1] = 0;
+        snapshot_json = host::snapshot_identity(opt.snapshot, captured.producer, captured.year, captured.month,
+                                                captured.day, captured.hour, captured.minute, captured.dos_major,
+                                                captured.dos_minor, bios_date,
+                                                (uint8_t)sim::peek_bytes(0xF000, 0xFFFE, 1)[0]);
     } else {
         machine->build();
     }
@@ -158,7 +171,9 @@ int main(int argc, char** argv) {
     host::front_end_finish();
     if (code == EXIT_DOS_VERSION) refused_version_note();
     if (opt.json) {
-        std::string doc = code == 0 ? host::json_document(machine->name) : "";
+        std::string doc = code != 0                ? ""
+                          : opt.snapshot.empty() ? host::json_document(machine->name)
+                                                 : host::json_document("snapshot", snapshot_json);
         if (doc.empty()) {
             fprintf(stderr, "quarn: the program ended (exit code %d) without its report: no JSON\n", code);
             if (code == 0) code = 1;

@@ -11,6 +11,14 @@
 
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
+#include <sys/stat.h>
+
+#include <thread>
+
+#include "sim/builder.h"
+#include "sim/machines/machines.h"
+#include "sim/snapshot/snapshot_file.h"
+#include "support/session.h"
 
 #include <chrono>
 #include <filesystem>
@@ -22,6 +30,10 @@
 namespace fs = std::filesystem;
 
 namespace {
+
+uint32_t snapshot_crc_for_test(const uint8_t* header, const std::string& data) {
+    return snapshot::chunk_crc(2, header, reinterpret_cast<const uint8_t*>(data.data()), data.size());
+}
 
 std::string quarn_binary() { return (fs::read_symlink("/proc/self/exe").parent_path() / "quarn").string(); }
 
@@ -485,4 +497,95 @@ TEST_F(QuarnCommand, UsableAt80x24InTmux) {
     t.keys("Escape x");
     for (int i = 0; i < 100 && t.query("display-message -p '#{pane_dead}'") != "1\n"; ++i) usleep(50000);
     EXPECT_EQ(t.query("display-message -p '#{pane_dead_status}'"), "3\n");
+}
+
+namespace {
+
+// A capture of the machine by the program (/W), changed by poke before.
+std::string capture_of(const char* machine, void (*poke)() = nullptr) {
+    SessionResult r = run_session({.machine =
+                                       [machine, poke] {
+                                           machines::find_machine(machine)->build();
+                                           if (poke) poke();
+                                       },
+                                   .command_line = "/W"});
+    return r.files["QUARN.SNP"];
+}
+
+}  // namespace
+
+// A folder is named as one; a FIFO is read as a stream once its writer
+// comes (a pipe, --snapshot <(...), the same without the note); a chunk
+// of a kind quarn does not know is named on standard error.
+TEST_F(QuarnCommand, SnapshotPathsThatAreNoFiles) {
+    const std::string snp = capture_of("xt");
+    QuarnRun folder = run_quarn({"--snapshot", "work", "--report", "D"}, dir);
+    EXPECT_EQ(folder.code, 2);
+    EXPECT_EQ(folder.err, "quarn: work: a folder, not a snapshot\n");
+
+    ASSERT_EQ(mkfifo((dir / "fifo").c_str(), 0600), 0);
+    std::thread writer([&] {
+        int fd = open((dir / "fifo").c_str(), O_WRONLY);
+        // Slowly, in two parts: there is no time limit.
+        (void)!write(fd, snp.data(), snp.size() / 2);
+        usleep(300000);
+        (void)!write(fd, snp.data() + snp.size() / 2, snp.size() - snp.size() / 2);
+        close(fd);
+    });
+    QuarnRun fifo = run_quarn({"--snapshot", "fifo", "--report", "D"}, dir);
+    writer.join();
+    EXPECT_EQ(fifo.code, 0) << fifo.err;
+    EXPECT_EQ(fifo.err, "quarn: fifo: a FIFO: reading it to its end once a writer opens it\n");
+    EXPECT_NE(fifo.out.find("DEVICE DRIVERS"), std::string::npos);
+
+    // A chunk "NEW!" in front of the others, its CRC right.
+    std::string chunk("NEW!\x03\0\0\0\0\0\0\0abc", 15);
+    uint8_t header[8];
+    std::memcpy(header, chunk.data(), 8);
+    uint32_t crc = snapshot_crc_for_test(header, "abc");
+    std::memcpy(&chunk[8], &crc, 4);
+    write_file(dir / "later.snp", snp.substr(0, 12) + chunk + snp.substr(12));
+    QuarnRun later = run_quarn({"--snapshot", "later.snp", "--report", "D"}, dir);
+    EXPECT_EQ(later.code, 0);
+    EXPECT_EQ(later.err, "quarn: later.snp: chunk NEW! at byte 12 skipped (a kind of chunk this quarn does not know)\n");
+}
+
+// --json on a captured machine says what the capture says of it, not the
+// name of a simulated machine.
+TEST_F(QuarnCommand, JsonOfACaptureNamesTheCapturedMachine) {
+    write_file(dir / "d.snp", capture_of("dosbox"));
+    QuarnRun r = run_quarn({"--snapshot", "d.snp", "--json"}, dir);
+    ASSERT_EQ(r.code, 0) << r.err;
+    nlohmann::json d = nlohmann::json::parse(r.out);
+    EXPECT_EQ(d["machine"], "snapshot");
+    EXPECT_EQ(d["snapshot"]["file"], "d.snp");
+    EXPECT_EQ(d["snapshot"]["producer"], "QUARN");
+    EXPECT_EQ(d["snapshot"]["dos_version"], "5.00");
+    EXPECT_EQ(d["snapshot"]["model_byte"], "FC");
+}
+
+// --diff's labels: a vector that moves within the block it points into, or
+// within the BIOS, has moved; one that points somewhere new is hooked.
+// A damaged header is trouble (2), not a difference.
+TEST_F(QuarnCommand, DiffLabelsTheVectorsThatMoved) {
+    write_file(dir / "a.snp", capture_of("at386"));
+    // INT 67h from 02B1:0100 to 02B0:0110, the same byte of the EMS
+    // driver's block; INT 70h within the BIOS; INT 60h into the driver.
+    write_file(dir / "b.snp", capture_of("at386", [] {
+                   sim::put_far({0x67 * 4, 0}, {0x0110, 0x02B0});
+                   sim::put_far({0x70 * 4, 0}, {0xFF60, 0xF000});
+                   sim::put_far({0x60 * 4, 0}, {0x0200, 0x02B1});
+               }));
+    QuarnRun r = run_quarn({"--diff", "a.snp", "b.snp"}, dir);
+    EXPECT_EQ(r.code, 1) << r.err;
+    EXPECT_NE(r.out.find("  moved      67h  02B0:0110 "), std::string::npos) << r.out;
+    EXPECT_NE(r.out.find("  moved      70h  F000:FF60 "), std::string::npos) << r.out;
+    EXPECT_NE(r.out.find("  hooked     60h  02B1:0200 "), std::string::npos) << r.out;
+    std::string damaged = file_text(dir / "b.snp");
+    damaged[12] ^= 0x01;
+    write_file(dir / "c.snp", damaged);
+    QuarnRun bad = run_quarn({"--diff", "a.snp", "c.snp"}, dir);
+    EXPECT_EQ(bad.code, 2);
+    EXPECT_NE(bad.err.find("c.snp: chunk "), std::string::npos) << bad.err;
+    EXPECT_NE(bad.err.find("CRC mismatch (damaged)"), std::string::npos) << bad.err;
 }
