@@ -86,7 +86,8 @@ struct OptionEntry {
 // quarn's options, in the order of the usage text.
 const OptionEntry option_table[] = {
     {"--machine", nullptr, VALUE, set_machine,
-     "--machine NAME      the simulated machine (default: the first one listed)"},
+     "--machine NAME      the simulated machine (default: the first one listed;\n"
+     "                    freedos runs DOS 7.10, which the program reads with /V)"},
     {"--list-machines", nullptr, ATTACHED_ONLY, set_list_machines,
      "--list-machines     name the machines with their descriptions, one a line\n"
      "--list-machines=names  the names alone, for scripts"},
