@@ -444,7 +444,7 @@ public:
         return v;
     }
     bool wait_for(const std::string& text) {
-        for (int i = 0; i < 200; ++i) {
+        for (int i = 0; i < 400; ++i) {
             if (query("capture-pane -p").find(text) != std::string::npos) return true;
             usleep(50000);
         }
@@ -483,19 +483,37 @@ TEST_F(QuarnCommand, UsableAt80x24InTmux) {
     ASSERT_EQ(menu.size(), 24u);
     EXPECT_NE(menu[1].find("RAM Details (1:st MB)"), std::string::npos);   // row 3 of the screen
     EXPECT_EQ(t.query("display-message -p '#{pane_title}'"), "ORVANTIS                           QUARN V6.00b\n");
-    t.keys("r o");
+    // Each key once the screen shows the one before was taken: the menu
+    // and the pager drop keys typed ahead of them.
+    t.keys("r");
+    bool marked = false;   // the mark in column 26 of the screen's row 3
+    for (int i = 0; i < 400 && !marked; ++i) {
+        std::vector<std::string> rows = t.rows();
+        marked = rows.size() > 1 && rows[1].size() > 25 && rows[1][25] != ' ';
+        if (!marked) usleep(50000);
+    }
+    ASSERT_TRUE(marked) << t.query("capture-pane -p");
+    t.keys("o");
     ASSERT_TRUE(t.wait_for("F2=ASC F3=SFT"));
     std::vector<std::string> page = t.rows();
     EXPECT_EQ(page[0].substr(0, 14), "MCB  PSP  SIZE");
     EXPECT_EQ(page[22].substr(0, 13), "DOS reports :");
     EXPECT_EQ(page[23].substr(0, 7), "Keys : ");
-    t.keys("/ C O M M A N D Enter");
-    ASSERT_TRUE(t.wait_for("  Free memory"));
-    usleep(300000);
-    page = t.rows();
-    EXPECT_NE(page[3].find("COMMAND"), std::string::npos) << page[3];   // the first page row
-    t.keys("Escape x");
-    for (int i = 0; i < 100 && t.query("display-message -p '#{pane_dead}'") != "1\n"; ++i) usleep(50000);
+    t.keys("/");
+    ASSERT_TRUE(t.wait_for("Search =>"));
+    t.keys("C O M M A N D Enter");
+    bool found = false;
+    for (int i = 0; i < 200 && !found; ++i) {
+        page = t.rows();
+        found = page.size() == 24 && page[3].find("COMMAND") != std::string::npos &&
+                page[22].find("Free memory") != std::string::npos;
+        if (!found) usleep(50000);
+    }
+    EXPECT_TRUE(found) << t.query("capture-pane -p");   // the line found in the first page row
+    t.keys("Escape");
+    ASSERT_TRUE(t.wait_for("PgDn=Output Section"));
+    t.keys("x");
+    for (int i = 0; i < 400 && t.query("display-message -p '#{pane_dead}'") != "1\n"; ++i) usleep(50000);
     EXPECT_EQ(t.query("display-message -p '#{pane_dead_status}'"), "3\n");
 }
 
