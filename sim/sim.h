@@ -445,9 +445,11 @@ int exit_code();                 // -1 while the program has not ended
 // before the program reacts to it.
 bool input_ran_out();
 const Screen& screen_when_input_ran_out();
-// Everything written to handles 1 and 2 (and INT 21h AH=02h/09h, INT 29h).
+// Everything written to handle 1 (and INT 21h AH=02h/09h, INT 29h).
 const std::string& standard_output();
 void clear_standard_output();
+// What the program wrote to DOS standard error (handle 2, the console).
+const std::string& standard_error();
 
 struct Beep {
     uint32_t frequency_hz;   // 1193182 / PIT channel 2 divisor
@@ -501,6 +503,7 @@ struct Hooks {
     std::function<void(const Beep&)> beep;
     // Bytes written to standard output or standard error.
     std::function<void(std::string_view)> standard_output;
+    std::function<void(std::string_view)> standard_error;
 };
 Hooks& hooks();
 

@@ -242,7 +242,8 @@ TEST(SystemInformation, TheFreeDosKernelsVersion) {
     SessionResult refused = run_session({.machine = [] { machines::find_machine("freedos")->build(); },
                                          .command_line = "/RS"});
     EXPECT_EQ(refused.exit_code, 2);
-    EXPECT_EQ(refused.standard_output, "MS-DOS version not supported\r\n");
+    EXPECT_EQ(refused.standard_output,
+              "MS-DOS version not supported\r\nStart QUARN /V to read DOS 7 and 8 by the rules of DOS 5\r\n");
     std::vector<std::string> lines = report_lines("freedos", "S", "/V ");
     EXPECT_EQ(support::joined(section(lines, "DOS version             : 7.10  OEM FDh (FreeDOS)", 3)),
               support::joined({"DOS version             : 7.10  OEM FDh (FreeDOS)",
@@ -295,8 +296,11 @@ TEST(SystemInformation, EveryLineFitsAndEveryMachineHasAllFour) {
     }
 }
 
+// Select All under /X leaves it out (/RC under /X is refused, see
+// ReportOnce).
 TEST(SystemInformation, CountryInformationIsOffUnderX) {
-    std::vector<std::string> lines = report_lines("at386", "C /X");
+    std::vector<std::string> lines = report_lines("at386", "A /X");
+    EXPECT_NE(std::find(lines.begin(), lines.end(), "SYSTEM INFORMATION"), lines.end());
     EXPECT_EQ(std::find(lines.begin(), lines.end(), "COUNTRY INFORMATION"), lines.end());
 }
 

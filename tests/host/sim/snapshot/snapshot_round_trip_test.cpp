@@ -1,4 +1,4 @@
-// A machine captured with QUARN /S and replayed with the snapshot machine
+// A machine captured with QUARN /W and replayed with the snapshot machine
 // gives the same list files as the machine itself, for every report
 // section, apart from the lines of the program's own blocks.
 #include <gtest/gtest.h>
@@ -67,7 +67,7 @@ std::vector<std::string> without_own_blocks(const std::vector<std::string>& line
 // /V for the FreeDOS-like kernel (7.10); the other machines pass over it.
 const char* const START = "/V";
 
-std::string capture(const machines::MachineEntry& m, const std::string& switches = "/V /S") {
+std::string capture(const machines::MachineEntry& m, const std::string& switches = "/V /W") {
     SessionResult r = run_session({.machine = m.build, .command_line = switches});
     EXPECT_EQ(r.exit_code, 0) << r.standard_output;
     return r.files["QUARN.SNP"];
