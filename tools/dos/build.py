@@ -189,6 +189,7 @@ class Builder:
         os.makedirs(work)
         objects = [ObjectFile(objs[s], s, groups[s]) for s in sources]
         program = Program(objects)
+        program.tail = self.table.tail if self.table.tail in program.groups else None
         linked = []
         for i, o in enumerate(objects):
             targets = program.groups if o.group == COPY else [o.group]
