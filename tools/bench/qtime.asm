@@ -35,7 +35,7 @@ MAX_EVENTS      equ     400
 KEY_ROOM        equ     1024
 PATTERN         equ     0A5h
 STACK_SCAN      equ     16384           ; the top bytes of the PSP block searched
-UNUSED_RUN      equ     1024
+UNUSED_RUN      equ     256             ; the tail as loaded may lie in the stack's lower part
 
 start:
         mov     sp, stack_top

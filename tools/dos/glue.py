@@ -179,12 +179,11 @@ OVERLAY_CHECKSUM_AT = 8
 
 def overlay_checksum(code):
     """The checksum of an overlay's bytes (whole paragraphs), as the loader
-    computes it: from the length, each little-endian doubleword added to the
-    sum rotated left by 5, modulo 2^32."""
+    computes it: from the length, the sum of the little-endian doublewords,
+    modulo 2^32."""
     h = len(code) & 0xFFFFFFFF
     for i in range(0, len(code) - 3, 4):
-        h = ((((h << 5) | (h >> 27)) & 0xFFFFFFFF) + int.from_bytes(code[i:i + 4], "little")) \
-            & 0xFFFFFFFF
+        h = (h + int.from_bytes(code[i:i + 4], "little")) & 0xFFFFFFFF
     return h
 
 
@@ -242,6 +241,11 @@ def _group_section(g, at, pad=False):
             if pad else []) + ["  }",
             f"  ASSERT(SIZEOF(.text{g}) <= 0x10000, \"code group {g} is larger than 64 KB\")",
             f"  ASSERT(LOADADDR(.text{g}) % 16 == 0, \"code group {g} is not on a paragraph\")"]
+
+
+# The top of the stack the tail's copy as loaded never reaches: start-up
+# and the interrupts that come before it moves the tail use no more.
+TAIL_STACK_KEPT = 1024
 
 
 def linker_script(groups, stack_size=STACK_SIZE, tail=None, overlays=()):
@@ -333,8 +337,11 @@ def linker_script(groups, stack_size=STACK_SIZE, tail=None, overlays=()):
         # file holding .bss and the stack as zeros, and nothing to move.
         whole = (f"(SIZEOF(.taildata) > 0 ? ALIGN(SIZEOF(.text{tail}), 16) + SIZEOF(.taildata)"
                  f" : SIZEOF(.text{tail}))")
+        # The tail as loaded may reach into the stack's lower part: only its
+        # top KB is used (start-up's first pushes, the interrupts that come)
+        # before start-up moves the tail away.
         fits = (f"(ALIGN(SIZEOF(.data), 16) + {whole} <= "
-                f"__stack_top - __stack_size)")
+                f"__stack_top - {TAIL_STACK_KEPT})")
         L += _group_section(tail, f"LOADADDR(.data) + ({fits} ? ALIGN(SIZEOF(.data), 16)"
                                   f" : __ds_paras * 16)")
         L += [f"  .taildata (__ds_paras * 16 + ALIGN(SIZEOF(.text{tail}), 16)) :"
@@ -349,7 +356,7 @@ def linker_script(groups, stack_size=STACK_SIZE, tail=None, overlays=()):
               f"  ASSERT(__ds_paras * 16 + {whole} <= 0x10000, "
               f"\"the tail's data lies past the data group's 64 KB\")",
               f"  ASSERT(__tail_bytes == 0 || LOADADDR(.text{tail}) + {whole} <= "
-              f"LOADADDR(.data) + __stack_top - __stack_size, "
+              f"LOADADDR(.data) + __stack_top - {TAIL_STACK_KEPT}, "
               f"\"the tail group as loaded reaches the stack\")",
               f"  __exe_size = ABSOLUTE(LOADADDR(.text{tail}) + {whole});"]
     end = "__exe_size"

@@ -588,8 +588,7 @@ def _check_layout(img, exe_path):
             if e.lma(td) != lmas[tail] + (tsec.size + 15) // 16 * 16 or \
                     td.addr != (top + 15) // 16 * 16 + (tsec.size + 15) // 16 * 16:
                 img.error(f"the tail group's data does not follow its code on a paragraph")
-        size_sym = img.sym("__stack_size")
-        bottom = top - (size_sym.value if size_sym else 0)
+        bottom = top - glue.TAIL_STACK_KEPT
         if lmas[tail] < data_lma + data.size:
             img.error(f"the tail group {tail} overlaps the data group in the file")
         # Start-up moves it from below the stack, unless it was loaded at

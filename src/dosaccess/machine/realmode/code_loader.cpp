@@ -178,26 +178,34 @@ int32_t open_program_file() {
     return open_on_path(env);
 }
 
-// From the size, each doubleword added to the sum rotated left by 5 (the
-// build pads an overlay to whole paragraphs); one pass of the loop a
-// paragraph, ten instructions for its four doublewords, as the overlay is
-// summed at every load.
+// From the size, the sum of the overlay's doublewords modulo 2^32 (the
+// build pads an overlay to whole paragraphs): any byte changed, any code of
+// another build, changes it. One pass of the loop two paragraphs, ten
+// instructions for their eight doublewords, as the overlay is summed at
+// every load and a report reads 40 KB; an odd paragraph last.
 uint32_t checksum(uint16_t seg, uint16_t bytes) {
     uint32_t h = bytes;
-    uint16_t paragraphs = (uint16_t)(bytes / 16), off = 0;
-    if (paragraphs == 0) return h;
-    asm volatile("movw %w3, %%fs\n"
-                 "1:\troll $5, %0\n\t"
-                 "addl %%fs:(%%si), %0\n\t"
-                 "roll $5, %0\n\t"
-                 "addl %%fs:4(%%si), %0\n\t"
-                 "roll $5, %0\n\t"
-                 "addl %%fs:8(%%si), %0\n\t"
-                 "roll $5, %0\n\t"
-                 "addl %%fs:12(%%si), %0\n\t"
-                 "addw $16, %%si\n\t"
-                 "loop 1b"
-                 : "+r"(h), "+S"(off), "+c"(paragraphs) : "r"(seg) : "memory", "cc");
+    uint16_t pairs = (uint16_t)(bytes / 32), off = 0;
+    if (pairs != 0)
+        asm volatile("movw %w3, %%fs\n"
+                     "1:\taddl %%fs:(%%si), %0\n\t"
+                     "addl %%fs:4(%%si), %0\n\t"
+                     "addl %%fs:8(%%si), %0\n\t"
+                     "addl %%fs:12(%%si), %0\n\t"
+                     "addl %%fs:16(%%si), %0\n\t"
+                     "addl %%fs:20(%%si), %0\n\t"
+                     "addl %%fs:24(%%si), %0\n\t"
+                     "addl %%fs:28(%%si), %0\n\t"
+                     "addw $32, %%si\n\t"
+                     "loop 1b"
+                     : "+r"(h), "+S"(off), "+c"(pairs) : "r"(seg) : "memory", "cc");
+    if (bytes & 16)
+        asm volatile("movw %w2, %%fs\n\t"
+                     "addl %%fs:(%%si), %0\n\t"
+                     "addl %%fs:4(%%si), %0\n\t"
+                     "addl %%fs:8(%%si), %0\n\t"
+                     "addl %%fs:12(%%si), %0"
+                     : "+r"(h) : "S"(off), "r"(seg) : "memory", "cc");
     return h;
 }
 

@@ -1,20 +1,28 @@
+// The text formatting every section calls for every line: copied into
+// every code group (tools/groups.txt), so that its calls are near calls
+// everywhere. A copied file holds code only: the digits are worked out,
+// not looked up.
 #include "report/format.h"
 #include "base/run_config.h"
 
-static const char hex_digits[] = "0123456789ABCDEF";
+namespace {
+
+char hex_digit(uint8_t d) { return (char)(d < 10 ? '0' + d : 'A' + d - 10); }
+
+}  // namespace
 
 Text<4> hex_word(uint16_t value) {
     Text<4> t;
     uint8_t high = (uint8_t)(value >> 8);
     uint8_t low = (uint8_t)value;
-    t.append(hex_digits[high / 16]).append(hex_digits[high % 16]);
-    t.append(hex_digits[low / 16]).append(hex_digits[low % 16]);
+    t.append(hex_digit((uint8_t)(high / 16))).append(hex_digit((uint8_t)(high % 16)));
+    t.append(hex_digit((uint8_t)(low / 16))).append(hex_digit((uint8_t)(low % 16)));
     return t;
 }
 
 Text<2> hex_byte(uint8_t value) {
     Text<2> t;
-    t.append(hex_digits[value / 16]).append(hex_digits[value % 16]);
+    t.append(hex_digit((uint8_t)(value / 16))).append(hex_digit((uint8_t)(value % 16)));
     return t;
 }
 
