@@ -101,7 +101,7 @@ int main(int argc, char** argv) {
     // the keyboard at a pace one can follow.
     // A report without the menu draws nothing and reads no keys: its input
     // is an empty file, so a key read would end it with exit code 4.
-    if (opt.report || opt.json) {
+    if (opt.report || opt.json || opt.plan) {
         opt.no_terminal = true;
         opt.keys_file = "-";
         keys.clear();

@@ -106,6 +106,9 @@ Options parse_options(const std::vector<std::string>& args) {
         } else if (name == "--json") {
             if (!no_value()) return o;
             o.json = true;
+        } else if (name == "--plan") {
+            if (!no_value()) return o;
+            o.plan = true;
         } else if (name == "--help") {
             if (!no_value()) return o;
             o.help = true;
@@ -115,10 +118,11 @@ Options parse_options(const std::vector<std::string>& args) {
         }
     }
     if (o.report && o.json) o.error = "--report and --json exclude each other";
+    if (o.plan && (o.report || o.json)) o.error = "--plan excludes --report and --json (the JSON holds the plan)";
     if (!o.snapshot.empty() && !o.machine.empty())
         o.error = "--snapshot and --machine exclude each other (the snapshot is the machine)";
     else if (o.no_terminal && o.keys_file.empty() && !o.list_machines && !o.help && !o.version && !o.report &&
-             !o.json && o.diff.empty() && o.save_snapshot.empty())
+             !o.json && !o.plan && o.diff.empty() && o.save_snapshot.empty())
         o.error = "--no-terminal needs --keys FILE (there is no keyboard without the terminal)";
     return o;
 }
@@ -132,7 +136,9 @@ std::string command_tail(const std::vector<std::string>& dos_arguments) {
 std::vector<std::string> program_arguments(const Options& o) {
     std::vector<std::string> a;
     if (o.report) a.push_back("/R" + o.report_letters);
-    if (o.json) a.push_back("/R");
+    // The JSON document holds the upper memory plan too (no files written).
+    if (o.json) a.push_back("/RAU");
+    if (o.plan) a.push_back("/P");
     a.insert(a.end(), o.dos_arguments.begin(), o.dos_arguments.end());
     return a;
 }
@@ -156,6 +162,9 @@ std::string usage_text() {
            "                      output and end, as QUARN /R: no screen, no keys\n"
            "  --json              write the machine as one JSON document to standard\n"
            "                      output (schema: docs/quarn-machine.schema.json)\n"
+           "  --plan              write the upper memory plan to standard output and\n"
+           "                      CONFIG.NEW and AUTOEXEC.NEW beside the start-up files,\n"
+           "                      as QUARN /P (on this machine or a --snapshot)\n"
            "  --printer FILE      keep what the program prints (PRN, LPT1) in FILE\n"
            "  -h, --help          this text\n"
            "  --version           the program's version and this build's\n"

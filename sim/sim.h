@@ -339,6 +339,14 @@ const std::string& current_folder();
 // current folder with that name. Paths reach it; directory searches of the
 // root do not list it. An empty host_folder removes it; reset() removes all.
 void mount_directory(const std::string& dos_name, const std::string& host_folder);
+// A file of the simulated machine itself (its start-up files, its programs
+// and drivers), found by its full DOS path ("C:\\CONFIG.SYS", any case) on
+// any drive before the host folder is looked at. It opens for reading only;
+// reset() removes them all.
+void add_machine_file(const std::string& dos_path, const std::string& bytes);
+// A program file of that many bytes: an EXE header (the load image of
+// image_bytes and a minimum allocation of min_paras) when exe, else zeros.
+std::string program_file_bytes(uint32_t size, bool exe, uint32_t image_bytes = 0, uint16_t min_paras = 0);
 
 // Disk space: writes to files write at most this many more bytes (AX < CX
 // once it runs out, as DOS does on a full disk). Default: unlimited.

@@ -414,7 +414,7 @@ void release_tail_code() {}
 
 namespace sim {
 
-static int code_slot(CodeGroup group) { return group == CODE_SECTIONS ? 0 : 1; }
+static int code_slot(CodeGroup group) { return group == CODE_SECTIONS ? 0 : group == CODE_VIEWERS ? 1 : 2; }
 
 void refuse_code(CodeGroup group, CodeLoad why) { st().code_answer[code_slot(group)] = why; }
 CodeHolds code_holds(CodeGroup group) { return st().code_holds[code_slot(group)]; }

@@ -56,6 +56,7 @@ void build_dosbox() {
     sim::put_far(far_ptr(head.seg, 0x0D), far_ptr(0xFFFF, 0xFFFF));
     sim::write_option_rom(0xC000, 0x40, "VGA BIOS");
     no_memory(0xB000, 0xB800);
+    add_startup_files("dosbox");
 }
 
 }  // namespace machines

@@ -182,6 +182,7 @@ void parse_command_line() {
     run_config.allow_new_dos = false;
     run_config.report_only = false;
     run_config.report_letters[0] = 0;
+    run_config.plan_only = false;
     bool c_given = false;
     bool address_invalid = false;
 
@@ -206,6 +207,8 @@ void parse_command_line() {
         // Accepts DOS 7 and 8 with the rules of DOS 5 and later.
         case 'V': run_config.allow_new_dos = true; break;
         case 'R': take_report_letters(p); break;
+        // The upper memory plan to standard output and the .NEW files.
+        case 'P': run_config.plan_only = true; break;
         case '?': show_usage();
         default: break;
         }
@@ -213,7 +216,7 @@ void parse_command_line() {
 
     // The report without the menu reads no keys: debug mode's step screen
     // and its key after every line have no place in it.
-    if (run_config.report_only) run_config.debug_mode = false;
+    if (run_config.report_only || run_config.plan_only) run_config.debug_mode = false;
     if (!c_given) run_config.check_area_size = 2048;
     if (!run_config.umb_search_given)
         default_search();

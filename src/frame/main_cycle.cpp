@@ -7,6 +7,7 @@
 #include "frame/command_line.h"
 #include "frame/debug_screens.h"
 #include "frame/report_cycle.h"
+#include "frame/plan_once.h"
 #include "frame/report_once.h"
 #include "base/run_config.h"
 #include "frame/title.h"
@@ -66,6 +67,7 @@ void program_main() {
     screen_array_allocate();
     parse_command_line();
     read_dos_data();
+    if (run_config.plan_only) plan_once();
     if (run_config.report_only) report_once();
     if (run_config.switch_s) capture_machine();
     set_screen_mode();

@@ -8,6 +8,7 @@
 #include "interrupts/interrupts.h"
 #include "memmap/adapter_segment.h"
 #include "memmap/memmap.h"
+#include "plan/plan.h"
 #include "report/screen_array.h"
 #include "sysinfo/sysinfo.h"
 #include "ui/code_hold.h"
@@ -78,6 +79,18 @@ void build_later_sections() {
     if (held && load == CODE_READY) release_code(CODE_SECTIONS);
 }
 
+// The upper memory plan comes last, from the walks above; on the screen,
+// the printer or a list file it writes no .NEW files (QUARN /P does).
+void build_plan_section() {
+    const CodeLoad load = hold_code(CODE_PLAN);
+    if (load != CODE_READY) {
+        not_loaded("Upper memory plan", load, true);
+        return;
+    }
+    report_upper_plan(false);
+    release_code(CODE_PLAN);
+}
+
 }  // namespace
 
 // Everything a report is built from starts afresh: nothing a previous
@@ -120,6 +133,7 @@ void build_report() {
     walk_chain(snapshot.first_mcb);
     walk_upper_memory();
     build_later_sections();
+    if (sel.sel_upper_plan) build_plan_section();
 }
 
 void driver_prescan_walk() {
