@@ -147,6 +147,6 @@ void match_lines() {
             match_driver(c);
         else
             match_program(c);
-        if (c.verdict == V_MOVES && plan.syntax == SYNTAX_NONE) c.verdict = V_NO_LOADHIGH;
+        if (c.line != 0 && plan.syntax == SYNTAX_NONE) c.verdict = V_NO_LOADHIGH;
     }
 }

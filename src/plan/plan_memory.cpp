@@ -114,6 +114,7 @@ uint16_t next_block(uint16_t s, const McbHeader& h) { return (uint16_t)(s + h.si
 
 }  // namespace
 
+
 void gather_candidates() {
     const uint16_t top = conventional_top;
     // First the program blocks (an owner whose PSP follows its MCB) and
@@ -158,10 +159,22 @@ void gather_candidates() {
     }
 }
 
+// DOS itself keeps the upper chain (DOS=UMB): the conventional chain links
+// to it, or DOS's "SC" block stands under the top of conventional memory.
+// Upper memory a manager keeps to itself (QEMM's own) is no use to LH.
+bool upper_memory_is_dos() {
+    if (upper_link != 0) return true;
+    uint16_t s = (uint16_t)(conventional_top - 1);
+    McbHeader h;
+    peek_block(s, 0, &h, sizeof h);
+    return is_mcb_signature(h.signature) && h.owner == OWNER_CONFIG && h.name[0] == 'S' && h.name[1] == 'C';
+}
+
 void gather_regions() {
     plan.region_count = 0;
     plan.free_count = 0;
-    if (upper_start == 0) return;
+    plan.upper_not_dos = upper_start != 0 && !upper_memory_is_dos();
+    if (upper_start == 0 || plan.upper_not_dos) return;
     uint16_t s = upper_start;
     bool in_region = false;
     bool last_free = false;

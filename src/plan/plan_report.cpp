@@ -75,7 +75,8 @@ void heading(const char* text) {
 
 void region_lines() {
     if (plan.region_count == 0) {
-        out_line = "No upper memory blocks are linked to DOS's chain: nothing can be loaded high.";
+        out_line = plan.upper_not_dos ? "Upper memory is its manager's, not DOS's (no DOS=UMB): LH cannot use it."
+                                      : "No upper memory blocks are linked to DOS's chain: nothing can be loaded high.";
         emit_line();
         return;
     }

@@ -86,7 +86,7 @@ struct PlanState {
     Region regions[PLAN_REGIONS];
     uint16_t free_count;
     FreeBlock free_blocks[PLAN_FREE_BLOCKS];
-    bool umb_provider;       // an XMS driver answers and upper memory is not linked
+    bool upper_not_dos;      // upper memory exists, but DOS does not keep it (no DOS=UMB)
     bool dos_umb_line, dos_high_line;  // the configuration file says DOS=UMB, DOS=HIGH
     uint32_t freed_paras;
 };
