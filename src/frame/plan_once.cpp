@@ -13,7 +13,7 @@
 #include "plan/plan.h"
 #include "report/screen_array.h"
 #include "ui/code_hold.h"
-#include "ui/out_channel.h"
+#include "console/out_channel.h"
 
 void plan_once() {
     cycle_reset();
