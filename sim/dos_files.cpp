@@ -133,7 +133,11 @@ Resolved resolve(FarPtr name_at, bool wildcards = false) {
     std::string path = peek_asciiz(name_at.seg, name_at.off, 128);
     if (path.size() >= 2 && path[1] == ':') {
         int drive = std::toupper((unsigned char)path[0]) - 'A';
-        if (drive != st().dos.current_drive) {
+        // The drive of the machine's own files (a snapshot's boot drive A:)
+        // stands for the host folder too.
+        bool machine_drive = false;
+        for (const auto& f : st().machine_files) machine_drive = machine_drive || f.first[0] - 'A' == drive;
+        if (drive != st().dos.current_drive && !machine_drive) {
             r.error = E_PATH;
             return r;
         }

@@ -39,6 +39,9 @@ struct Snapshot {
     };
     std::vector<Fill> fills;
     std::vector<RecordedPort> ports;
+    // The files the upper memory plan read: DOS path -> the file, its
+    // bytes beyond the ones kept 00h.
+    std::vector<std::pair<std::string, std::string>> files;
 };
 
 // Parses the bytes of a file; false with the reason in error.

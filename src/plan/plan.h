@@ -19,3 +19,9 @@ enum PlanFiles : uint8_t {
 // a report section. With write_files, the .NEW files are written and the
 // lines say so; without, they say which switch writes them.
 PlanFiles report_upper_plan(bool write_files);
+
+// Called with each file the plan opens and reads: the path as it opened
+// it, and whether it reads all of it (a start-up file) or only its start (a
+// program's or driver's header and size). The capture sets it to keep the
+// files in the snapshot; nullptr otherwise.
+extern void (*plan_file_read)(const char* path, uint16_t n, bool whole);

@@ -9,6 +9,7 @@
 #include "dosaccess/machine/machine.h"
 #include "dosaccess/services.h"
 #include "dosaccess/snapshot.h"
+#include "plan/plan.h"
 #include "plan/plan_lines.h"
 #include "plan/plan_state.h"
 
@@ -25,6 +26,7 @@ static_assert(sizeof(ExeHeader) == 14, "the EXE header's first fields");
 uint32_t load_size(const Text<64>& path, bool program) {
     uint16_t handle;
     if (path.empty() || !file_open_read(path, handle)) return 0;
+    if (plan_file_read) plan_file_read(path.ch, path.length(), false);
     ExeHeader h = ExeHeader();
     uint16_t got = file_read(handle, &h, sizeof h);
     Registers r = interrupt_call(0x21, 0x4202, handle, 0, 0);

@@ -27,6 +27,7 @@ PlanStorage plan_storage;
 }  // namespace
 
 PlanState& plan = plan_storage.state;
+void (*plan_file_read)(const char* path, uint16_t n, bool whole) = nullptr;
 
 void plan_reset() { new (&plan_storage.state) PlanState(); }
 

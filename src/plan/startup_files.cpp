@@ -9,6 +9,7 @@
 #include "dosaccess/layout/psp.h"
 #include "dosaccess/services.h"
 #include "dosaccess/snapshot.h"
+#include "plan/plan.h"
 #include "plan/plan_lines.h"
 #include "plan/plan_state.h"
 
@@ -88,6 +89,7 @@ bool read_startup_file(StartupFile& f) {
     f.lines = 0;
     uint16_t handle;
     if (plan.work_seg == 0 || !file_open_read(f.path, handle)) return false;
+    if (plan_file_read) plan_file_read(f.path.ch, f.path.length(), true);
     char piece[128];
     bool whole = true;
     for (;;) {

@@ -57,6 +57,11 @@ const uint32_t CHUNK_CALLS = chunk_type('C', 'A', 'L', 'L');
 const uint32_t CHUNK_CALL_FILLS = chunk_type('C', 'F', 'I', 'L');
 // The recorded port reads: RecordedPort records.
 const uint32_t CHUNK_PORTS = chunk_type('P', 'O', 'R', 'T');
+// A file the upper memory plan reads (a start-up file, or the file of a
+// resident program or driver): u32 the file's size, u8 n, the n characters
+// of its DOS path as the plan opened it, then its first bytes (all of a
+// start-up file, the EXE header of a program); the bytes not kept read 00h.
+const uint32_t CHUNK_FILE = chunk_type('F', 'I', 'L', 'E');
 // The end; no data.
 const uint32_t CHUNK_END = chunk_type('E', 'N', 'D', ' ');
 
