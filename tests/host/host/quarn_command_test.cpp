@@ -196,7 +196,7 @@ TEST_F(QuarnCommand, HelpFileOnEveryMachineFromAnyFolder) {
         EXPECT_EQ(r.code, 4) << name;
         std::string screen = file_text(dir / "s.txt");
         EXPECT_EQ(screen.substr(0, screen.find('\n')),
-                  "C:\\HELP\\QUARN.HLP      PgUp PgDn Home End Esc=quit        Page: 1 of 14")
+                  "C:\\HELP\\QUARN.HLP      PgUp PgDn Home End Esc=quit        Page: 1 of 15")
             << name;
     }
     EXPECT_EQ(machines, 11);  // every demo machine the README names
