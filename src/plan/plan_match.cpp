@@ -99,6 +99,7 @@ void match_program(Candidate& c) {
     // The batch file first, then INSTALL= lines of the configuration file.
     for (uint8_t file = 1;; file = 0) {
         const StartupFile& f = plan.files[file];
+        bool in_section = false;
         for (uint16_t i = 1; i <= f.lines; ++i) {
             Text<128> line = file_line(f, i);
             Text<64> command;
@@ -110,11 +111,12 @@ void match_program(Candidate& c) {
                 high = b.loadhigh;
             } else {
                 ConfigLine k = split_config_line(line);
+                if (k.section) in_section = !k.section_name.equals("COMMON");
                 bool install = k.keyword.equals("INSTALL") || k.keyword.equals("INSTALLHIGH");
                 if (!install || k.value_at == 0) continue;
                 command = word_at(line, k.value_at);
                 high = k.keyword.equals("INSTALLHIGH");
-                menu = k.menu;
+                menu = k.menu || in_section;
             }
             if (!path_name(command).equals(c.name) || claimed(file, i)) continue;
             c.file = file;

@@ -5,7 +5,9 @@
 #include <string>
 #include <vector>
 
+#include "sim/machines/machine_kit.h"
 #include "sim/machines/machines.h"
+#include "sim/sim.h"
 #include "support/session.h"
 
 namespace {
@@ -103,6 +105,93 @@ TEST(UpperPlan, EveryDemoMachine) {
         const char* config_new = std::string(c.machine) == "freedos" ? "FDCONFIG.NEW" : "CONFIG.NEW";
         EXPECT_EQ(r.files.count(config_new), c.exit_code == 0 ? 1u : 0u);
     }
+}
+
+// The default machine with start-up files and DOS answers of the case's
+// own: what the plan decides and how it writes the lines.
+TEST(UpperPlan, DecisionsAndLineSyntax) {
+    const std::string batch_head = "@ECHO OFF\nSET QUARN=C:\\HELP\n";
+    struct Case {
+        const char* name;
+        std::string batch;                             // C:\AUTOEXEC.BAT's lines
+        std::string config;                            // empty: the machine's own
+        std::vector<std::pair<const char*, uint32_t>> files;  // program files replaced (load bytes; 0: none)
+        uint8_t dos_major, oem;
+        std::vector<std::string> lines;
+    } cases[] = {
+        {"an @ stays in front, LH and the region after it",
+         batch_head + "@C:\\DOS\\SMARTDRV.EXE /X\n", "", {}, 6, 0xFF,
+         {"SMARTDRV  program     10608    42256  moves to region 2", "    3 + @LH /L:2 C:\\DOS\\SMARTDRV.EXE /X"}},
+        {"a line that loads high already, and found no room",
+         batch_head + "LOADHIGH C:\\DOS\\SMARTDRV.EXE /X\nC:\\DOS\\PRINT.EXE /D:LPT1\n", "", {}, 6, 0xFF,
+         {"SMARTDRV  program     10608    42256  stays: LH or DEVICEHIGH found no room",
+          "PRINT     program      6768    15256  moves to region 2"}},
+        {"no file: the load size is not known",
+         batch_head + "C:\\DOS\\SMARTDRV.EXE /X\n", "", {{"C:\\DOS\\SMARTDRV.EXE", 0}}, 6, 0xFF,
+         {"SMARTDRV  program     10608           stays: no file to read its load size", "      (no line changed)"}},
+        {"too big to load in any free block",
+         batch_head + "C:\\DOS\\SMARTDRV.EXE /X\n", "", {{"C:\\DOS\\SMARTDRV.EXE", 60000}}, 6, 0xFF,
+         {"SMARTDRV  program     10608    60256  stays: larger than any free upper block"}},
+        // Both fit region 2 alone, not together: the one that frees more moves.
+        {"two that do not fit together",
+         batch_head + "C:\\DOS\\SMARTDRV.EXE /X\nC:\\DOS\\PRINT.EXE /D:LPT1\n", "",
+         {{"C:\\DOS\\PRINT.EXE", 50000}}, 6, 0xFF,
+         {"SMARTDRV  program     10608    42256  moves to region 2",
+          "PRINT     program      6768    50256  stays: no room left beside the movers"}},
+        // DOS 5 has no regions: LH alone, and DOS takes the largest block.
+        {"DOS 5", batch_head + "C:\\DOS\\SMARTDRV.EXE /X\n", "", {}, 5, 0xFF,
+         {"SMARTDRV  program     10608    42256  moves to region 2", "    3 + LH C:\\DOS\\SMARTDRV.EXE /X"}},
+        // DOS 4 has no LH.
+        {"DOS 4", batch_head + "C:\\DOS\\SMARTDRV.EXE /X\n", "", {}, 4, 0xFF,
+         {"SMARTDRV  program     10608    42256  stays: this DOS cannot load it high"}},
+        // FreeDOS loads an INSTALL= program high with INSTALLHIGH=.
+        {"FreeDOS's INSTALL=", batch_head,
+         "DEVICE=C:\\DOS\\HIMEM.SYS\nDOS=HIGH,UMB\nINSTALL=C:\\DOS\\SMARTDRV.EXE /X\n", {}, 7, 0xFD,
+         {"SMARTDRV  program     10608    42256  moves to region 2", "    3 + INSTALLHIGH=C:\\DOS\\SMARTDRV.EXE /X"}},
+        {"MS-DOS's INSTALL= cannot load high", batch_head,
+         "DEVICE=C:\\DOS\\HIMEM.SYS\nDOS=HIGH,UMB\nINSTALL=C:\\DOS\\SMARTDRV.EXE /X\n", {}, 6, 0xFF,
+         {"SMARTDRV  program     10608    42256  stays: this DOS cannot load it high"}},
+        // A line of a boot menu's block stays as it is.
+        {"a menu block", batch_head,
+         "[MENU]\nMENUITEM=FULL\n[FULL]\nINSTALL=C:\\DOS\\SMARTDRV.EXE /X\n[COMMON]\nDOS=HIGH,UMB\n", {}, 7, 0xFD,
+         {"SMARTDRV  program     10608    42256  stays: in a menu block, left as it is"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        SessionResult r = run_session({.machine =
+                                           [&c] {
+                                               machines::find_machine("at386")->build();
+                                               machines::add_text_file("C:\\AUTOEXEC.BAT", c.batch);
+                                               if (!c.config.empty()) machines::add_text_file("C:\\CONFIG.SYS", c.config);
+                                               for (const auto& f : c.files) {
+                                                   if (f.second) machines::add_program_file(f.first, f.second);
+                                                   else sim::add_machine_file(f.first, "");
+                                               }
+                                               sim::dos().major = c.dos_major;
+                                               sim::dos().true_major = c.dos_major;
+                                               sim::dos().oem = c.oem;
+                                           },
+                                       .command_line = "/V /P"});
+        ASSERT_TRUE(r.completed) << r.failure;
+        for (const std::string& l : c.lines) EXPECT_TRUE(has_line(r.standard_output, l)) << l << "\n" << r.standard_output;
+    }
+}
+
+// What the set-up plainly lacks is proposed, not written, and not counted.
+TEST(UpperPlan, ProposesDosUmbWhenAProviderIsLoaded) {
+    SessionResult r = run_session({.machine =
+                                       [] {
+                                           machines::find_machine("at-dos5")->build();
+                                           machines::add_text_file("C:\\CONFIG.SYS",
+                                                                   "DEVICE=C:\\DOS\\HIMEM.SYS\nDEVICE=C:\\DOS\\EMM386.EXE RAM\nDOS=HIGH\n");
+                                       },
+                                   .command_line = "/P"});
+    ASSERT_TRUE(r.completed) << r.failure;
+    EXPECT_EQ(r.exit_code, 0);
+    EXPECT_TRUE(has_line(r.standard_output,
+                         "Proposed, not written: DOS=UMB (a provider of upper memory is loaded, but DOS"))
+        << r.standard_output;
+    EXPECT_EQ(r.files["CONFIG.NEW"], "DEVICE=C:\\DOS\\HIMEM.SYS\r\nDEVICE=C:\\DOS\\EMM386.EXE RAM\r\nDOS=HIGH\r\n");
 }
 
 TEST(UpperPlan, NewFilesBesideTheOriginals) {
