@@ -56,6 +56,9 @@ void build_dosbox() {
     sim::put_far(far_ptr(head.seg, 0x0D), far_ptr(0xFFFF, 0xFFFF));
     sim::write_option_rom(0xC000, 0x40, "VGA BIOS");
     no_memory(0xB000, 0xB800);
+    // DOSBox's BIOS names itself (F000:E034 and E061, as DOSBox 0.74 has it).
+    sim::put_text(far_ptr(0xF000, 0xE034), "The DOSBox Team");
+    sim::put_text(far_ptr(0xF000, 0xE061), "DOSBox FakeBIOS v1.0");
     add_startup_files("dosbox");
 }
 

@@ -61,8 +61,20 @@ const char* verdict_key(Verdict v) {
     return "";
 }
 
+// DOSBox's BIOS names itself at F000:E061. Its DOS reads no CONFIG.SYS,
+// and its LH puts a program's environment into upper memory but the
+// program itself into conventional memory (measured with DOSBox 0.74): a
+// plan there would be wrong.
+bool dosbox_bios() {
+    const char sign[] = "DOSBox FakeBIOS";
+    for (uint16_t i = 0; sign[i] != 0; ++i)
+        if (peek_byte(0xF000, (uint16_t)(0xE061 + i)) != (uint8_t)sign[i]) return false;
+    return true;
+}
+
 LoadHighSyntax syntax_of_dos() {
-    if (snapshot.dos_major < 5) return SYNTAX_NONE;
+    plan.dosbox = dosbox_bios();
+    if (snapshot.dos_major < 5 || plan.dosbox) return SYNTAX_NONE;
     if (dos_oem() == OEM_FREEDOS) return SYNTAX_FREEDOS;
     if (snapshot.dos_major == 5) return SYNTAX_PLAIN;
     return SYNTAX_REGIONS;
@@ -262,6 +274,7 @@ PlanFiles report_upper_plan(bool write_files) {
     out_line += ", ";
     out_line += plan.files[1].path;
     emit_line();
+    if (plan.dosbox) heading("DOSBox loads programs low with LH and reads no CONFIG.SYS: nothing moves.");
     region_lines();
     candidate_lines();
     PlanFiles result = PLAN_FILES_WRITTEN;
