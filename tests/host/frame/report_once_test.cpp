@@ -74,6 +74,8 @@ TEST(ReportOnce, LettersChooseTheSections) {
         // RAM details and resident software exclude each other: the later wins.
         {"/RRE", {"RESIDENT SOFTWARE"}, {"SYSTEM AREA"}},
         {"/RER", {"SYSTEM AREA"}, {"RESIDENT SOFTWARE"}},
+        // The upper memory plan, without its files (QUARN /P writes them).
+        {"/RU", {"UPPER MEMORY PLAN", "C:\\AUTOEXEC.BAT (QUARN /P writes C:\\AUTOEXEC.NEW)"}, {"SYSTEM AREA"}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.command_line);
@@ -83,6 +85,7 @@ TEST(ReportOnce, LettersChooseTheSections) {
         std::vector<std::string> lines = lines_of(r.standard_output);
         for (const std::string& s : c.present) EXPECT_TRUE(has_line(lines, s)) << s;
         for (const std::string& s : c.absent) EXPECT_FALSE(has_line(lines, s)) << s;
+        EXPECT_EQ(r.files.count("AUTOEXEC.NEW"), 0u);
     }
 }
 
