@@ -123,7 +123,7 @@ const std::string* machine_file(FarPtr name_at) {
     if (st().machine_files.empty()) return nullptr;
     std::string path = upper(peek_asciiz(name_at.seg, name_at.off, 128));
     if (path.size() < 2 || path[1] != ':') path = std::string(1, (char)('A' + st().dos.current_drive)) + ":" + path;
-    if (path.size() < 3 || path[2] != '\\') path.insert(2, "\\");
+    if (path.size() < 3 || path[2] != '\\') path = path.substr(0, 2) + "\\" + path.substr(2);
     auto it = st().machine_files.find(path);
     return it == st().machine_files.end() ? nullptr : &it->second;
 }
