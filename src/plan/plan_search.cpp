@@ -7,7 +7,7 @@
 //     then it keeps its resident size and the rest stays free;
 //   - a driver goes to the largest free block (FreeDOS: of the largest
 //     region, where it keeps its drivers loaded high), which must hold its
-//     load size, and keeps its resident size and a header;
+//     load size, and keeps its resident size, a header and an MCB;
 //   - with region switches (LH /L:n, DEVICEHIGH /L:n) only the blocks of
 //     the region named count.
 // For up to PLAN_EXACT_LIMIT candidates every placement is tried and the
@@ -78,7 +78,9 @@ uint8_t load_one(FreeBlock* blocks, const Candidate& c, uint8_t region) {
     }
     int16_t b = largest_block(blocks, region);
     if (b < 0 || blocks[b].paras < need) return 0;
-    take(blocks[b], keep);
+    // A driver loaded high keeps a header in front of it (a sub-block of
+    // DOS's block there), besides the block's own MCB.
+    take(blocks[b], c.kind == KIND_DRIVER ? (uint16_t)(keep + 1) : keep);
     return blocks[b].region;
 }
 
