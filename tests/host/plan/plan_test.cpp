@@ -194,6 +194,47 @@ TEST(UpperPlan, ProposesDosUmbWhenAProviderIsLoaded) {
     EXPECT_EQ(r.files["CONFIG.NEW"], "DEVICE=C:\\DOS\\HIMEM.SYS\r\nDEVICE=C:\\DOS\\EMM386.EXE RAM\r\nDOS=HIGH\r\n");
 }
 
+// More candidates than the exact search takes: the largest go first, as
+// long as the upper block holds them; the prediction counts just those.
+TEST(UpperPlan, ManyCandidatesTheLargestFirst) {
+    SessionResult r = run_session({.machine =
+                                       [] {
+                                           sim::MachineOptions o = machines::demo_machine_options();
+                                           o.dos_major = 6;
+                                           o.dos_minor = 22;
+                                           o.xms = true;
+                                           o.upper_memory = sim::UpperMemory::linked;
+                                           o.umb_start = 0xD000;
+                                           o.umb_paras = 0x0800;  // 32 KB
+                                           std::string batch = "@ECHO OFF\n";
+                                           const uint16_t sizes[] = {0x100, 0x300, 0x80, 0x200, 0x180, 0x60, 0x400, 0x90};
+                                           for (int i = 0; i < 8; ++i) {
+                                               std::string name = "TSR" + std::string(1, (char)('A' + i));
+                                               std::string path = "C:\\" + name + ".COM";
+                                               o.residents.push_back({name, sizes[i], path, true, ""});
+                                               batch += path + "\n";
+                                           }
+                                           sim::build_basic_machine(o);
+                                           machines::add_text_file("C:\\CONFIG.SYS", "DOS=UMB\n");
+                                           machines::add_text_file("C:\\AUTOEXEC.BAT", batch);
+                                           for (int i = 0; i < 8; ++i)
+                                               machines::add_program_file("C:\\TSR" + std::string(1, (char)('A' + i)) + ".COM",
+                                                                          sizes[i] * 16u);
+                                       },
+                                   .command_line = "/P"});
+    ASSERT_TRUE(r.completed) << r.failure;
+    // 32 KB, the largest first: TSRG (16 KB) and TSRB (12 KB) move; TSRD,
+    // TSRE and TSRA no longer fit beside them, TSRH does, and then neither
+    // TSRC nor TSRF.
+    for (const char* l : {"TSRG      program     16480    16640  moves to region 1",
+                          "TSRB      program     12384    12544  moves to region 1",
+                          "TSRH      program      2400     2560  moves to region 1",
+                          "TSRA      program      4192     4352  stays: no room left beside the movers",
+                          "TSRC      program      2144     2304  stays: no room left beside the movers",
+                          "Free conventional memory after the plan : 582624 bytes"})
+        EXPECT_TRUE(has_line(r.standard_output, l)) << l << "\n" << r.standard_output;
+}
+
 TEST(UpperPlan, NewFilesBesideTheOriginals) {
     SessionResult r = plan_run("at386", "/P");
     ASSERT_TRUE(r.completed);
