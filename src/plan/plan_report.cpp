@@ -191,9 +191,17 @@ void change_lines(uint8_t file, bool write_files) {
     if (!any) heading("      (no line changed)");
 }
 
+// The HMA exists (the XMS driver says so) and DOS does not run in it.
+bool hma_unused() {
+    XmsInfo xms;
+    TrueVersion v;
+    if (!xms_info(xms) || !xms.hma_exists || !true_version(v)) return false;
+    return (v.flags & 0x10) == 0;
+}
+
 // What the set-up plainly lacks: DOS=UMB while the configuration loads a
 // provider of upper memory and none is linked, DOS=HIGH while the HMA is
-// free. Proposed only.
+// there and DOS does not use it. Proposed only.
 void proposals() {
     const StartupFile& f = plan.files[0];
     if (!f.read || snapshot.dos_major < 5) return;
@@ -216,7 +224,7 @@ void proposals() {
         heading("Proposed, not written: DOS=UMB (a provider of upper memory is loaded, but DOS");
         heading("  does not link its blocks; run QUARN /P again after a start with it).");
     }
-    if (!high && hma_free()) {
+    if (!high && hma_unused()) {
         emit_blank();
         heading("Proposed, not written: DOS=HIGH (the HMA is free); the figures do not count it.");
     }

@@ -194,6 +194,25 @@ TEST(UpperPlan, ProposesDosUmbWhenAProviderIsLoaded) {
     EXPECT_EQ(r.files["CONFIG.NEW"], "DEVICE=C:\\DOS\\HIMEM.SYS\r\nDEVICE=C:\\DOS\\EMM386.EXE RAM\r\nDOS=HIGH\r\n");
 }
 
+// DOS=HIGH is proposed while the XMS driver has an HMA that DOS does not
+// run in; not while DOS runs there.
+TEST(UpperPlan, ProposesDosHighWhileTheHmaIsUnused) {
+    const std::string proposal = "Proposed, not written: DOS=HIGH (the HMA is free); the figures do not count it.";
+    for (bool dos_in_hma : {false, true}) {
+        SCOPED_TRACE(dos_in_hma);
+        SessionResult r = run_session({.machine =
+                                           [dos_in_hma] {
+                                               machines::find_machine("at386")->build();
+                                               machines::add_text_file("C:\\CONFIG.SYS",
+                                                                       "DEVICE=C:\\DOS\\HIMEM.SYS\nDOS=UMB\nFILES=40\n");
+                                               if (!dos_in_hma) sim::dos().true_flags = 0;
+                                           },
+                                       .command_line = "/P"});
+        ASSERT_TRUE(r.completed) << r.failure;
+        EXPECT_EQ(has_line(r.standard_output, proposal), !dos_in_hma) << r.standard_output;
+    }
+}
+
 // More candidates than the exact search takes: the largest go first, as
 // long as the upper block holds them; the prediction counts just those.
 TEST(UpperPlan, ManyCandidatesTheLargestFirst) {
