@@ -19,6 +19,8 @@
 namespace {
 
 const uint8_t OEM_FREEDOS = 0xFD;
+const uint8_t OEM_MICROSOFT = 0xFF;
+const uint8_t OEM_IBM = 0x00;
 const uint16_t WORK_PARAS = (uint16_t)(2u * PLAN_FILE_BYTES / 16u);
 
 const char* verdict_text(Verdict v) {
@@ -72,10 +74,15 @@ bool dosbox_bios() {
     return true;
 }
 
+// The DOSes whose LH and DEVICEHIGH the plan knows: Microsoft's and IBM's
+// (regions from DOS 6 on), and FreeDOS's. Another maker's (DR-DOS's
+// HILOAD and HIDEVICE, say) gets no plan.
 LoadHighSyntax syntax_of_dos() {
     plan.dosbox = dosbox_bios();
-    if (snapshot.dos_major < 5 || plan.dosbox) return SYNTAX_NONE;
-    if (dos_oem() == OEM_FREEDOS) return SYNTAX_FREEDOS;
+    uint8_t oem = dos_oem();
+    plan.unknown_dos = oem != OEM_MICROSOFT && oem != OEM_IBM && oem != OEM_FREEDOS;
+    if (snapshot.dos_major < 5 || plan.dosbox || plan.unknown_dos) return SYNTAX_NONE;
+    if (oem == OEM_FREEDOS) return SYNTAX_FREEDOS;
     if (snapshot.dos_major == 5) return SYNTAX_PLAIN;
     return SYNTAX_REGIONS;
 }
@@ -283,6 +290,7 @@ PlanFiles report_upper_plan(bool write_files) {
     out_line += plan.files[1].path;
     emit_line();
     if (plan.dosbox) heading("DOSBox loads programs low with LH and reads no CONFIG.SYS: nothing moves.");
+    else if (plan.unknown_dos && snapshot.dos_major >= 5) heading("The plan does not know how this DOS loads high: nothing moves.");
     region_lines();
     candidate_lines();
     PlanFiles result = PLAN_FILES_WRITTEN;

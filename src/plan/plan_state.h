@@ -88,6 +88,7 @@ struct PlanState {
     FreeBlock free_blocks[PLAN_FREE_BLOCKS];
     bool upper_not_dos;      // upper memory exists, but DOS does not keep it (no DOS=UMB)
     bool dosbox;             // DOSBox, whose LH loads programs low
+    bool unknown_dos;        // a maker whose LH and DEVICEHIGH the plan does not know
     bool dos_umb_line, dos_high_line;  // the configuration file says DOS=UMB, DOS=HIGH
     uint32_t freed_paras;
 };

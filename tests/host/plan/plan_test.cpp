@@ -141,6 +141,10 @@ TEST(UpperPlan, DecisionsAndLineSyntax) {
         // DOS 5 has no regions: LH alone, and DOS takes the largest block.
         {"DOS 5", batch_head + "C:\\DOS\\SMARTDRV.EXE /X\n", "", {}, 5, 0xFF,
          {"SMARTDRV  program     10608    42256  moves to region 2", "    3 + LH C:\\DOS\\SMARTDRV.EXE /X"}},
+        // Another maker's DOS (DR-DOS's OEM EEh): its syntax is not known.
+        {"another maker's DOS", batch_head + "C:\\DOS\\SMARTDRV.EXE /X\n", "", {}, 6, 0xEE,
+         {"The plan does not know how this DOS loads high: nothing moves.",
+          "SMARTDRV  program     10608    42256  stays: this DOS cannot load it high"}},
         // DOS 4 has no LH.
         {"DOS 4", batch_head + "C:\\DOS\\SMARTDRV.EXE /X\n", "", {}, 4, 0xFF,
          {"SMARTDRV  program     10608    42256  stays: this DOS cannot load it high"}},
