@@ -83,11 +83,11 @@ TEST(UpperPlan, EveryDemoMachine) {
         {"freedos", "/V", 0, {"Start-up files          : C:\\FDCONFIG.SYS, C:\\FDAUTO.BAT"}, 0},
         {"dosbox", "", 0, {"     1  D000   DFFF       65520     65520"}, 0},
         // No start-up files: nothing is changed, the plan's own exit code.
-        {"at-dos4", "", 11,
+        {"at-dos4", "", 12,
          {"C:\\CONFIG.SYS cannot be read: none of its lines is changed",
           "KEYB      program      7280           stays: no start-up line loads it"},
          0},
-        {"damaged", "", 11, {"DOSKEY    program      4464           stays: no start-up line loads it"}, 0},
+        {"damaged", "", 12, {"DOSKEY    program      4464           stays: no start-up line loads it"}, 0},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.machine);
@@ -274,7 +274,7 @@ TEST(UpperPlan, NewFilesBesideTheOriginals) {
 TEST(UpperPlan, FilesThatCannotBeWritten) {
     SessionResult r = plan_run("at386", "/P", true);
     ASSERT_TRUE(r.completed);
-    EXPECT_EQ(r.exit_code, 11);
+    EXPECT_EQ(r.exit_code, 12);
     EXPECT_TRUE(has_line(r.standard_output, "Error => C:\\CONFIG.NEW not written (disk full or write error)"));
     EXPECT_TRUE(has_line(r.standard_output, "Error => C:\\AUTOEXEC.NEW not written (disk full or write error)"));
 }
