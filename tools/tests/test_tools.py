@@ -273,14 +273,15 @@ def case_documents_check_fails_on_what_the_program_adds(env):
     sound = check()
     assert sound.returncode == 0, sound.stdout
     cases = [
-        (("src/frame/command_line.cpp", "            case 'W':", "            case 'P': break;\n            case 'W':"),
-         ["help/QUARN.HLP does not name the switch /P", "the usage text (/?) does not name the switch /P",
-          "README.md does not name the switch /P"]),
-        (("host/options.cpp", '    {"--diff", nullptr,', '    {"--plan", nullptr, VALUE, set_diff, "--plan"},\n    {"--diff", nullptr,'),
-         ["README.md does not name the option --plan", "doc/quarn.1 does not name the option --plan"]),
-        (("src/base/exit_codes.h", "const uint8_t EXIT_SWITCH = 11;", "const uint8_t EXIT_SWITCH = 11;\nconst uint8_t EXIT_PLAN = 12;"),
-         ["help/QUARN.HLP (EXIT CODES) does not explain exit code 12",
-          "quarn --help (exit_statuses in host/options.cpp) does not explain exit code 12"]),
+        (("src/frame/command_line.cpp", "            case 'W':", "            case 'Q': break;\n            case 'W':"),
+         ["help/QUARN.HLP does not name the switch /Q", "the usage text (/?) does not name the switch /Q",
+          "README.md does not name the switch /Q"]),
+        (("host/options.cpp", '    {"--diff", nullptr,', '    {"--quiet", nullptr, VALUE, set_diff, "--quiet"},\n    {"--diff", nullptr,'),
+         ["README.md does not name the option --quiet", "doc/quarn.1 does not name the option --quiet"]),
+        (("src/base/exit_codes.h", "const uint8_t EXIT_PLAN_FILES = 12;",
+          "const uint8_t EXIT_PLAN_FILES = 12;\nconst uint8_t EXIT_QUIET = 13;"),
+         ["help/QUARN.HLP (EXIT CODES) does not explain exit code 13",
+          "quarn --help (exit_statuses in host/options.cpp) does not explain exit code 13"]),
         (("doc/dos-readme.txt", "  10   the snapshot file", "  the snapshot file"),
          ["doc/dos-readme.txt (Exit codes) does not explain exit code 10"]),
         (("doc/quarn.1", ".B 130\n", ".B\n"), ["doc/quarn.1 (EXIT STATUS) does not explain quarn's exit code 130"]),
