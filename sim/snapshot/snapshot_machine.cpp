@@ -141,6 +141,12 @@ bool ems_service(Machine& m, Registers& r) {
     return false;
 }
 
+bool boot_drive_recorded(const Snapshot& s) {
+    for (const RecordedCall& c : s.calls)
+        if (c.kind == RECORD_INT && c.number == 0x21 && c.in.ax == 0x3305) return true;
+    return false;
+}
+
 bool on_interrupt(uint8_t number, Registers& r) {
     Machine& m = *machine;
     if (live(number, r)) {
@@ -152,6 +158,13 @@ bool on_interrupt(uint8_t number, Registers& r) {
         return true;
     }
     if (number == 0x67 && ems_service(m, r)) return true;
+    // The boot drive, when the capture did not ask for it: the drive its
+    // start-up files were read from (another call of AH=33h would answer
+    // in its place).
+    if (number == 0x21 && r.ax == 0x3305 && !m.snap.files.empty() && !boot_drive_recorded(m.snap)) {
+        set_lo(r.dx, (uint8_t)(m.snap.files.front().first[0] - 'A' + 1));
+        return true;
+    }
     const RecordedCall* c = find_call(m.snap, RECORD_INT, number, far_ptr(0, 0), r);
     if (c) answer(m.snap, *c, r);
     return true;

@@ -20,6 +20,11 @@ enum PlanFiles : uint8_t {
 // lines say so; without, they say which switch writes them.
 PlanFiles report_upper_plan(bool write_files);
 
+// Reads what the plan reads of the start-up files and of the candidates'
+// files, and nothing else: no line, no placement (the capture keeps the
+// files, through plan_file_read).
+void plan_read_files();
+
 // Called with each file the plan opens and reads: the path as it opened
 // it, and whether it reads all of it (a start-up file) or only its start (a
 // program's or driver's header and size). The capture sets it to keep the

@@ -264,6 +264,20 @@ void prediction() {
 
 }  // namespace
 
+void plan_read_files() {
+    plan_reset();
+    plan.syntax = syntax_of_dos();
+    plan.work_seg = dos_allocate(WORK_PARAS);
+    if (plan.work_seg == 0) return;
+    plan.files[0].seg = plan.work_seg;
+    plan.files[1].seg = (uint16_t)(plan.work_seg + WORK_PARAS / 2);
+    find_startup_files();
+    gather_candidates();
+    if (plan.files[0].read || plan.files[1].read) match_lines();
+    dos_free(plan.work_seg);
+    plan.work_seg = 0;
+}
+
 PlanFiles report_upper_plan(bool write_files) {
     plan_reset();
     plan.syntax = syntax_of_dos();

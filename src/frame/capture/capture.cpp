@@ -41,9 +41,7 @@ struct Capture {
     uint16_t store_paras;
     Text<12> file_name;
     SnapshotInfo info;
-    bool sections_held, viewers_held, plan_held;   // the code groups the pass runs
-    uint16_t plan_files;        // the files the plan read, listed in a block of their own
-    uint16_t plan_list_seg;
+    bool sections_held, viewers_held;   // the code groups the pass runs
 };
 
 Capture cap;
@@ -52,8 +50,7 @@ Capture cap;
 // itself allocates: the screen array (64 KB, and the 4 KB it leaves to
 // DOS) and a little more. Without that much, there is no store and the
 // pages are read as the file is written.
-// The upper memory plan's block of 16 KB (the start-up files) comes on top.
-const uint16_t PASS_RESERVE_PARAS = 0x1600;
+const uint16_t PASS_RESERVE_PARAS = 0x1200;
 const uint16_t STORE_MOST_PARAS = 0xFFF0;
 
 uint16_t store_slots(uint16_t paras) { return (uint16_t)(paras / (RECORD_PAGE_BYTES / 16)); }
@@ -84,77 +81,14 @@ CodeLoad hold_pass_code() {
     if (load != CODE_READY) return load;
     load = hold_code(CODE_VIEWERS);
     cap.viewers_held = load == CODE_READY;
-    if (load != CODE_READY) return load;
-    load = hold_code(CODE_PLAN);
-    cap.plan_held = load == CODE_READY;
     return load;
 }
 
 void release_pass_code() {
-    if (cap.plan_held) release_code(CODE_PLAN);
     if (cap.viewers_held) release_code(CODE_VIEWERS);
     if (cap.sections_held) release_code(CODE_SECTIONS);
-    cap.plan_held = false;
     cap.viewers_held = false;
     cap.sections_held = false;
-}
-
-// The files the upper memory plan reads while the pass runs it, listed in a
-// block of their own (a length byte, whether it is read whole, the path),
-// so that a plan can be made from the snapshot: all of a start-up file, the
-// first bytes and the size of a program's or driver's file. They are read
-// again and written last, through the buffer.
-const uint16_t PLAN_FILES_MOST = 24;
-const uint16_t PLAN_FILE_ENTRY = 66;
-const uint16_t PLAN_LIST_PARAS = (PLAN_FILES_MOST * PLAN_FILE_ENTRY + 15) / 16;
-const uint16_t PLAN_FILE_WHOLE_BYTES = 8192;       // the plan edits no longer start-up file
-const uint16_t PLAN_FILE_HEAD_BYTES = 32;          // an EXE header
-
-void note_plan_file(const char* path, uint16_t n, bool whole) {
-    if (n > 64 || cap.plan_list_seg == 0) return;
-    for (uint16_t i = 0; i < cap.plan_files; ++i) {
-        uint16_t at = (uint16_t)(i * PLAN_FILE_ENTRY);
-        if (peek_byte(cap.plan_list_seg, at) != n) continue;
-        bool same = true;
-        for (uint16_t k = 0; k < n && same; ++k) same = peek_byte(cap.plan_list_seg, (uint16_t)(at + 2 + k)) == (uint8_t)path[k];
-        if (same) return;
-    }
-    if (cap.plan_files == PLAN_FILES_MOST) return;
-    uint16_t at = (uint16_t)(cap.plan_files++ * PLAN_FILE_ENTRY);
-    poke_byte(cap.plan_list_seg, at, (uint8_t)n);
-    poke_byte(cap.plan_list_seg, (uint16_t)(at + 1), whole ? 1 : 0);
-    poke_block(cap.plan_list_seg, (uint16_t)(at + 2), path, n);
-}
-
-void write_plan_files() {
-    const uint16_t data_seg = cap.buffer_seg;
-    for (uint16_t i = 0; i < cap.plan_files; ++i) {
-        uint16_t at = (uint16_t)(i * PLAN_FILE_ENTRY);
-        uint8_t prefix[5 + 64];
-        uint8_t n = peek_byte(cap.plan_list_seg, at);
-        bool whole = peek_byte(cap.plan_list_seg, (uint16_t)(at + 1)) != 0;
-        peek_block(cap.plan_list_seg, (uint16_t)(at + 2), prefix + 5, n);
-        uint16_t handle;
-        if (!file_open_read(reinterpret_cast<const char*>(prefix + 5), n, handle)) continue;
-        uint16_t limit = whole ? PLAN_FILE_WHOLE_BYTES : PLAN_FILE_HEAD_BYTES;
-        uint16_t kept = 0;
-        uint8_t piece[128];
-        while (kept < limit) {
-            uint16_t left = (uint16_t)(limit - kept);
-            uint16_t want = left < (uint16_t)sizeof piece ? left : (uint16_t)sizeof piece;
-            uint16_t got = file_read(handle, piece, want);
-            if (got == 0) break;
-            poke_block(data_seg, kept, piece, got);
-            kept = (uint16_t)(kept + got);
-        }
-        Registers r = interrupt_call(0x21, 0x4202, handle, 0, 0);
-        file_close(handle);
-        uint32_t size = carry(r) ? kept : ((uint32_t)r.dx << 16) | r.ax;
-        if (size < kept) size = kept;
-        for (int k = 0; k < 4; ++k) prefix[k] = (uint8_t)(size >> (8 * k));
-        prefix[4] = n;
-        snapshot_chunk(CHUNK_FILE, prefix, (uint16_t)(5 + n), data_seg, kept);
-    }
 }
 
 void release_blocks() {
@@ -162,10 +96,8 @@ void release_blocks() {
     release_store();
     if (cap.buffer_seg) dos_free(cap.buffer_seg);
     if (cap.recorder_seg) dos_free(cap.recorder_seg);
-    if (cap.plan_list_seg) dos_free(cap.plan_list_seg);
     cap.buffer_seg = 0;
     cap.recorder_seg = 0;
-    cap.plan_list_seg = 0;
     screen_array_release();
 }
 
@@ -259,8 +191,6 @@ Selections select_all() {
     s.sel_drive_info = true;
     s.sel_screen_info = true;
     s.sel_country_info = true;
-    // The upper memory plan, which reads the start-up files.
-    s.sel_upper_plan = true;
     return s;
 }
 
@@ -469,6 +399,50 @@ void write_ems() {
     }
 }
 
+// The files the upper memory plan reads, so that a plan can be made from
+// the snapshot: all of a start-up file, the first bytes (an EXE header)
+// and the size of a program's or driver's file, each a FILE chunk. The
+// plan reads them once more after everything else is written (nothing is
+// recorded then, and the memory the pages and EMS pages were read from was
+// as the pass left it); each file it opens is read again through the
+// buffer and written at once.
+const uint16_t PLAN_FILE_WHOLE_BYTES = 8192;       // the plan edits no longer start-up file
+const uint16_t PLAN_FILE_HEAD_BYTES = 32;          // an EXE header
+
+void write_plan_file(const char* path, uint16_t n, bool whole) {
+    uint8_t prefix[5 + 64];
+    if (n > 64) return;
+    for (uint16_t k = 0; k < n; ++k) prefix[5 + k] = (uint8_t)path[k];
+    uint16_t handle;
+    if (!file_open_read(path, n, handle)) return;
+    uint16_t limit = whole ? PLAN_FILE_WHOLE_BYTES : PLAN_FILE_HEAD_BYTES;
+    uint16_t kept = 0;
+    uint8_t piece[128];
+    while (kept < limit) {
+        uint16_t left = (uint16_t)(limit - kept);
+        uint16_t want = left < (uint16_t)sizeof piece ? left : (uint16_t)sizeof piece;
+        uint16_t got = file_read(handle, piece, want);
+        if (got == 0) break;
+        poke_block(cap.buffer_seg, kept, piece, got);
+        kept = (uint16_t)(kept + got);
+    }
+    Registers r = interrupt_call(0x21, 0x4202, handle, 0, 0);
+    file_close(handle);
+    uint32_t size = carry(r) ? kept : ((uint32_t)r.dx << 16) | r.ax;
+    if (size < kept) size = kept;
+    for (int k = 0; k < 4; ++k) prefix[k] = (uint8_t)(size >> (8 * k));
+    prefix[4] = (uint8_t)n;
+    snapshot_chunk(CHUNK_FILE, prefix, (uint16_t)(5 + n), cap.buffer_seg, kept);
+}
+
+void write_plan_files() {
+    if (hold_code(CODE_PLAN) != CODE_READY) return;
+    plan_file_read = write_plan_file;
+    plan_read_files();
+    plan_file_read = nullptr;
+    release_code(CODE_PLAN);
+}
+
 void fill_info() {
     SnapshotInfo& i = cap.info;
     i = {};
@@ -521,17 +495,13 @@ void capture_machine() {
     }
     cap.recorder_seg = dos_allocate(recording_block_paragraphs());
     cap.buffer_seg = dos_allocate(BUFFER_PARAS);
-    cap.plan_list_seg = dos_allocate(PLAN_LIST_PARAS);
-    if (cap.recorder_seg == 0 || cap.buffer_seg == 0 || cap.plan_list_seg == 0)
+    if (cap.recorder_seg == 0 || cap.buffer_seg == 0)
         stop("Not enough memory for the snapshot", EXIT_NO_MEMORY);
     take_store();
     console_quiet(true);
     recording_start(cap.recorder_seg);
     if (cap.store_seg) recording_keep_pages(cap.store_seg, store_slots(cap.store_paras));
-    cap.plan_files = 0;
-    plan_file_read = note_plan_file;
     capture_pass();
-    plan_file_read = nullptr;
     recording_stop();
     if (recording_overflowed()) stop("Too many calls to record for the snapshot", EXIT_NO_MEMORY);
     fill_info();
