@@ -185,9 +185,16 @@ void lay_bios_devices(Build& b) {
         else
             write_block_device(b.dev[i], next, d.attributes, strat, intr, b.o.block_devices);
     }
-    // DOS's own services live in its segment.
-    for (uint8_t n = 0x20; n <= 0x2F; ++n)
-        if (n < 0x22 || n > 0x24) move_service(n, far_ptr(b.N, (uint16_t)(0x300 + (n - 0x20) * 4)));
+    // DOS's own services live in its segment. DOS 2 sets INT 2Ah to 2Fh to
+    // 0000:0000 at start-up and has no multiplex handler: a call through
+    // one of them runs into the vector table.
+    for (uint8_t n = 0x20; n <= 0x2F; ++n) {
+        if (n >= 0x22 && n <= 0x24) continue;
+        if (!b.d3 && n >= 0x2A)
+            set_vector(n, far_ptr(0, 0));
+        else
+            move_service(n, far_ptr(b.N, (uint16_t)(0x300 + (n - 0x20) * 4)));
+    }
 }
 
 // The disk buffer right below the drive parameter blocks, then the DPBs up

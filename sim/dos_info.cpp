@@ -60,7 +60,13 @@ void d_country(Registers& r) {  // AH=38h
 
 void d_code_page(Registers& r) {  // AH=66h
     const Dos& d = st().dos;
-    if (d.major * 100 + d.minor < 330 || lo(r.ax) != 0x01) {
+    // Before DOS 3.30 the function is unknown: DOS answers AL=0 and leaves
+    // carry and the other registers as they were.
+    if (d.major * 100 + d.minor < 330) {
+        set_lo(r.ax, 0);
+        return;
+    }
+    if (lo(r.ax) != 0x01) {
         dos_error(r, 0x01);
         return;
     }

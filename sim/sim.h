@@ -420,6 +420,10 @@ const int EXIT_KEYS_EXHAUSTED = 0x1000;
 // Exit code of a run the program ended by halting the processor
 // (halt_machine: DOS's exit call came back).
 const int EXIT_HALTED = 0x1001;
+// Exit code of a run that called an interrupt whose vector points into the
+// vector table or the BIOS data area (0000:0000 on DOS 2 for INT 2Ah-2Fh):
+// a real processor runs into the table there and the machine hangs.
+const int EXIT_NO_HANDLER = 0x1002;
 
 // Thrown by the simulated INT 21h AH=4Ch inside run() to leave the program;
 // run() catches it.

@@ -23,14 +23,14 @@ const uint8_t ALTERNATE_MULTIPLEX = 0x2D;
 bool alternate_multiplex_check(uint8_t mux, Registers& answer) {
     answer = Registers{};
     answer.ax = make_word(mux, 0x00);
-    call_interrupt(ALTERNATE_MULTIPLEX, answer);
+    service_call(ALTERNATE_MULTIPLEX, answer);
     return lo(answer.ax) == 0xFF;
 }
 
 FarPtr alternate_multiplex_entry(uint8_t mux, const Registers& answer) {
     Registers r = answer;
     r.ax = make_word(mux, 0x01);
-    call_interrupt(ALTERNATE_MULTIPLEX, r);
+    service_call(ALTERNATE_MULTIPLEX, r);
     return lo(r.ax) == 0x00 ? far_ptr(0, 0) : far_ptr(r.dx, r.bx);
 }
 

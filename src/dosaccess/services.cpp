@@ -1,12 +1,24 @@
 #include "dosaccess/services.h"
 
+namespace {
+const uint32_t FIRST_HANDLER_ADDRESS = 0x500;
+}
+
+bool handler_installed(uint8_t number) {
+    return linear(peek_far(0, (uint16_t)(number * 4u))) >= FIRST_HANDLER_ADDRESS;
+}
+
+void service_call(uint8_t number, Registers& r) {
+    if (handler_installed(number)) call_interrupt(number, r);
+}
+
 Registers interrupt_call(uint8_t number, uint16_t ax, uint16_t bx, uint16_t cx, uint16_t dx) {
     Registers r = {};
     r.ax = ax;
     r.bx = bx;
     r.cx = cx;
     r.dx = dx;
-    call_interrupt(number, r);
+    service_call(number, r);
     return r;
 }
 
@@ -16,7 +28,7 @@ Registers buffer_call(uint8_t number, uint16_t ax) {
     r.ax = ax;
     r.es = buf.seg;
     r.di = buf.off;
-    call_interrupt(number, r);
+    service_call(number, r);
     return r;
 }
 
@@ -106,7 +118,7 @@ void dos_free(uint16_t seg) {
     Registers r = {};
     r.ax = 0x4900;
     r.es = seg;
-    call_interrupt(0x21, r);
+    service_call(0x21, r);
 }
 
 bool dos_resize(uint16_t seg, uint16_t paras, uint16_t& largest) {
@@ -119,7 +131,7 @@ bool dos_resize(uint16_t seg, uint16_t paras, uint16_t& largest) {
     r.ax = 0x4A00;
     r.es = seg;
     r.bx = paras;
-    call_interrupt(0x21, r);
+    service_call(0x21, r);
     largest = r.bx;
     return !carry(r);
 }
