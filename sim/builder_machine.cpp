@@ -150,6 +150,8 @@ void reset_hardware(const MachineOptions& o) {
         d.free_clusters = d.removable ? 0 : 0x0FF8;
         dos().drives.push_back(d);
     }
+    // The BIOS's count of fixed disks: one behind the partitions.
+    set_mem8(BDA_SEGMENT, offsetof(BiosDataArea, fixed_disks), o.block_devices > 2 ? 1 : 0);
 }
 
 // The version's layout and where its fixed structures go.

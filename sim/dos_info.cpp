@@ -1,6 +1,7 @@
 // DOS's facts about the country and the drives: INT 21h AH=38h (country
 // record), AX=6601h (code pages), AH=36h (free space), IOCTL 4408h/4409h
 // (removable media, remote drive).
+#include <cstdio>
 #include <cstring>
 
 #include "dosaccess/layout/country_info.h"
@@ -85,6 +86,10 @@ bool d_disk_free_table(Registers& r) {
         return true;
     }
     const Dos::Drive& v = d.drives[(size_t)i];
+    if (v.no_disk) {
+        std::fprintf(stderr, "sim: drive %c: has no disk: Abort, Retry, Ignore?\n", 'A' + i);
+        end_program(EXIT_CRITICAL_ERROR_PROMPT);
+    }
     r.ax = v.sectors_per_cluster;
     r.bx = v.free_clusters;
     r.cx = v.bytes_per_sector;
