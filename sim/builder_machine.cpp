@@ -287,7 +287,9 @@ void lay_command_interpreter(Build& b) {
     write_mcb(env_mcb, 'M', m.command_psp, b.v.command_env_paras);
     write_environment(m.command_env, COMMAND_VARIABLES, "");
     PspSpec cs;
-    cs.environment = m.command_env;
+    // DOS 2's command interpreter keeps 0000h at PSP offset 2Ch: its master
+    // environment is only the block of its own that follows its program.
+    cs.environment = b.d3 ? m.command_env : 0;
     cs.memory_top = m.top;
     cs.terminate = far_ptr(m.command_psp, 0x0132);
     cs.ctrl_break = far_ptr(m.command_psp, 0x013E);

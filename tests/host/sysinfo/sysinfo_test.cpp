@@ -277,6 +277,33 @@ TEST(SystemInformation, EveryLineFitsAndEveryMachineHasAllFour) {
     }
 }
 
+// A program's size in the resident software list is all the memory it
+// holds, as the summary's row for it counts it (conventional and upper):
+// its program block, its environment and its other blocks (DOS 2's shell
+// keeps its master environment and a batch file's data in blocks of its own).
+TEST(SystemInformation, ResidentSoftwareAndTheSummaryGiveEveryProgramTheSameBytes) {
+    for (const machines::MachineEntry& m : machines::all_machines()) {
+        SCOPED_TRACE(m.name);
+        std::vector<std::string> lines = report_lines(m.name, "ES", "/V ");
+        std::vector<long> resident, summary;
+        bool in_programs = false;
+        for (const std::string& l : lines) {
+            size_t bytes = l.find(" Bytes");
+            if (l.size() > 52 && l[4] == ' ' && l[5] == ' ' && bytes == 52)
+                resident.push_back(std::stol(l.substr(46, 6)));
+            if (l.rfind("------------------------------  ", 0) == 0) {
+                in_programs = true;
+                continue;
+            }
+            if (in_programs && l.empty()) in_programs = false;
+            if (in_programs && l.rfind("DOS, drivers, buffers", 0) != 0)
+                summary.push_back(std::stol(l.substr(32, 8)) + std::stol(l.substr(49, 8)));
+        }
+        EXPECT_FALSE(resident.empty());
+        EXPECT_EQ(resident, summary);
+    }
+}
+
 TEST(SystemInformation, CountryInformationIsOffUnderX) {
     std::vector<std::string> lines = report_lines("at386", "C /X");
     EXPECT_EQ(std::find(lines.begin(), lines.end(), "COUNTRY INFORMATION"), lines.end());
