@@ -19,7 +19,7 @@
 #include "dosaccess/layout/bios_data_area.h"
 #include "dosaccess/layout/list_of_lists.h"
 #include "sim/builder.h"
-#include "ui/console.h"
+#include "console/console.h"
 
 namespace {
 
