@@ -298,6 +298,9 @@ void lay_command_interpreter(Build& b) {
     set_vector(0x22, cs.terminate);
     set_vector(0x23, cs.ctrl_break);
     set_vector(0x24, cs.critical_error);
+    // DOS 2's command interpreter sets the one vector of 2Ah-2Fh that is
+    // not 0000:0000 there: INT 2Eh, its command entry.
+    if (!b.d3) set_vector(0x2E, far_ptr(m.command_psp, 0x025A));
     b.x = (uint16_t)(m.command_env + b.v.command_env_paras);
 }
 

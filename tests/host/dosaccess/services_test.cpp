@@ -196,16 +196,21 @@ TEST(Services, NoInterruptIsCalledWhereNoHandlerCanBe) {
 }
 
 // The simulated DOS 2 is like the real one: no multiplex handler, INT
-// 2Ah-2Fh at 0000:0000; DOS 3 sets them.
+// 2Ah-2Fh at 0000:0000 but INT 2Eh, which the command interpreter sets;
+// DOS 3 sets them all.
 TEST(Services, Dos2LeavesTheVectorsFrom2AhTo2FhEmpty) {
     for (uint8_t major : {2, 3}) {
         sim::MachineOptions o;
         o.dos_major = major;
         o.dos_minor = major == 2 ? 11 : 30;
-        sim::build_basic_machine(o);
+        sim::Machine m = sim::build_basic_machine(o);
         for (uint8_t n = 0x2A; n <= 0x2F; ++n) {
-            EXPECT_EQ(is_null(sim::get_vector(n)), major == 2) << int(major) << " " << int(n);
-            EXPECT_EQ(handler_installed(n), major == 3) << int(major) << " " << int(n);
+            bool empty = major == 2 && n != 0x2E;
+            EXPECT_EQ(is_null(sim::get_vector(n)), empty) << int(major) << " " << int(n);
+            EXPECT_EQ(handler_installed(n), !empty) << int(major) << " " << int(n);
+        }
+        if (major == 2) {
+            EXPECT_EQ(sim::get_vector(0x2E).seg, m.command_psp);
         }
         EXPECT_TRUE(handler_installed(0x21));
     }
