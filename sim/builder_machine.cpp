@@ -300,7 +300,12 @@ void lay_command_interpreter(Build& b) {
     set_vector(0x24, cs.critical_error);
     // DOS 2's command interpreter sets the one vector of 2Ah-2Fh that is
     // not 0000:0000 there: INT 2Eh, its command entry.
-    if (!b.d3) set_vector(0x2E, far_ptr(m.command_psp, 0x025A));
+    if (!b.d3) {
+        const FarPtr entry = far_ptr(m.command_psp, 0x025A);
+        set_mem8(entry.seg, entry.off, 0xCF);
+        set_handler(entry, [](Registers&) {});
+        set_vector(0x2E, entry);
+    }
     b.x = (uint16_t)(m.command_env + b.v.command_env_paras);
 }
 
