@@ -101,15 +101,14 @@ bool xms_info(XmsInfo& info) {
     if (lo(regs.ax) != 0x80) return false;
     regs = multiplex_call(0x4310);
     FarPtr entry = far_ptr(regs.es, regs.bx);
-    if (is_null(entry)) return false;
     regs = Registers{};
-    call_far_entry(regs, entry);
+    if (!entry_call(regs, entry)) return false;
     info.version = regs.ax;
     info.revision = regs.bx;
     info.hma_exists = regs.dx == 1;
     regs = Registers{};
     regs.ax = 0x0800;
-    call_far_entry(regs, entry);
+    entry_call(regs, entry);
     info.largest_kb = regs.ax;
     info.free_kb = regs.dx;
     return true;

@@ -37,7 +37,7 @@ FarPtr alternate_multiplex_entry(uint8_t mux, const Registers& answer) {
 uint16_t qemm_first_umb(FarPtr entry, const Registers& check) {
     Registers r = check;
     set_hi(r.ax, 0x12);
-    call_far_entry(r, entry);
+    if (!entry_call(r, entry)) return 0;
     return carry(r) ? 0 : r.bx;
 }
 
@@ -50,7 +50,7 @@ FarPtr xms_entry_point() {
 void xms_free_kb(FarPtr entry, uint16_t& largest, uint16_t& total) {
     Registers r = {};
     r.ax = 0x0800;
-    call_far_entry(r, entry);
+    if (!entry_call(r, entry)) r.ax = r.dx = 0;
     largest = r.ax;
     total = r.dx;
 }

@@ -12,6 +12,12 @@ void service_call(uint8_t number, Registers& r) {
     if (handler_installed(number)) call_interrupt(number, r);
 }
 
+bool entry_call(Registers& r, FarPtr entry) {
+    if (linear(entry) < FIRST_HANDLER_ADDRESS) return false;
+    call_far_entry(r, entry);
+    return true;
+}
+
 Registers interrupt_call(uint8_t number, uint16_t ax, uint16_t bx, uint16_t cx, uint16_t dx) {
     Registers r = {};
     r.ax = ax;

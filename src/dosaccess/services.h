@@ -18,6 +18,10 @@ bool handler_installed(uint8_t number);
 // leaves it: every installation check then reads "not installed". Every
 // software interrupt of the program goes through here.
 void service_call(uint8_t number, Registers& r);
+// call_far_entry of the machine contract by the same rule: an entry point
+// in the vector table or the BIOS data area (0000:0000 from a driver that
+// gave none) is not called; false then, and the record stays as it is.
+bool entry_call(Registers& r, FarPtr entry);
 
 // Software interrupt number with AX..DX as given and every other register
 // and the flags zero (so a call an old DOS does not know leaves carry

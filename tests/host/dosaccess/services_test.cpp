@@ -246,3 +246,33 @@ TEST(Services, CodePagesAreAskedOnlyFromDos330) {
 }
 
 }  // namespace
+
+namespace {
+
+// A driver's entry point in the vector table (0000:0000 from a driver that
+// gave none) is not called either, and nothing is read from the registers
+// as an answer.
+TEST(Services, NoEntryPointIsCalledWhereNoHandlerCanBe) {
+    sim::build_basic_machine();
+    int calls = 0;
+    const FarPtr entry = far_ptr(0x9000, 0x0040);
+    sim::set_handler(entry, [&calls](Registers& r) {
+        ++calls;
+        r.ax = 0x0100;
+        r.bx = 0xD000;
+        r.dx = 0x0200;
+    });
+    Registers check = {};
+    check.bx = 0x1234;
+    for (FarPtr at : {far_ptr(0, 0), far_ptr(0x0040, 0x0010), entry}) {
+        const bool called = linear(at) == linear(entry);
+        uint16_t largest = 1, total = 1;
+        xms_free_kb(at, largest, total);
+        EXPECT_EQ(largest, called ? 0x0100 : 0);
+        EXPECT_EQ(total, called ? 0x0200 : 0);
+        EXPECT_EQ(qemm_first_umb(at, check), called ? 0xD000 : 0);
+    }
+    EXPECT_EQ(calls, 2);
+}
+
+}  // namespace
