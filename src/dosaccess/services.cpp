@@ -9,7 +9,9 @@ bool handler_installed(uint8_t number) {
 }
 
 void service_call(uint8_t number, Registers& r) {
-    if (handler_installed(number)) call_interrupt(number, r);
+    // DOS's own INT 21h is there whenever the program runs (DOS loaded it
+    // through it): only the others are looked at.
+    if (number == 0x21 || handler_installed(number)) call_interrupt(number, r);
 }
 
 bool entry_call(Registers& r, FarPtr entry) {
