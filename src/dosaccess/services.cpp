@@ -5,13 +5,19 @@ const uint32_t FIRST_HANDLER_ADDRESS = 0x500;
 }
 
 bool handler_installed(uint8_t number) {
-    return linear(peek_far(0, (uint16_t)(number * 4u))) >= FIRST_HANDLER_ADDRESS;
+    const uint16_t at = (uint16_t)(number * 4u);
+    // A segment from 0050h on is past the table whatever the offset: the
+    // one word read for almost every vector.
+    const uint16_t seg = peek_word(0, (uint16_t)(at + 2));
+    if (seg >= FIRST_HANDLER_ADDRESS / 16) return true;
+    return linear(seg, peek_word(0, at)) >= FIRST_HANDLER_ADDRESS;
 }
 
 void service_call(uint8_t number, Registers& r) {
-    // DOS's own INT 21h is there whenever the program runs (DOS loaded it
-    // through it): only the others are looked at.
-    if (number == 0x21 || handler_installed(number)) call_interrupt(number, r);
+    // INT 21h too: DOS loaded the program through it, but a resident can
+    // have left it damaged, and a call into the vector table never returns
+    // (without DOS the version check then ends the program).
+    if (handler_installed(number)) call_interrupt(number, r);
 }
 
 bool entry_call(Registers& r, FarPtr entry) {
