@@ -7,8 +7,9 @@
 // files land and an opened snapshot is put under its own name.
 //
 // For tests: window.quarnScreen() gives the screen as text (the rows as
-// quarn --dump-screen writes them), window.quarnScreenTime() the moment it
-// was shown (performance.now()).
+// quarn --dump-screen writes them), window.quarnScreenCells() its cells,
+// window.quarnScreenTime() the moment it was shown (performance.now()),
+// window.quarnWaiting() whether the program waits for a key.
 "use strict";
 
 (() => {
@@ -138,7 +139,7 @@
     showOutput(new Uint8Array());
     const s = {source, module: null, ended: false};
     s.terminal = {
-      input: [], closed: false, wake: null,
+      input: [], closed: false, wake: null, waiting: false,
       frame(f) {
         if (session !== s) return;
         lastText = f.text;
@@ -205,12 +206,14 @@
       a.onclick = e => {
         e.preventDefault();
         download(fileName, bytes(), "application/octet-stream");
+        canvas.focus();
       };
       files.appendChild(a);
     }
   }
 
   async function saveOneShot(option, suffix, type) {
+    canvas.focus();  // the keys stay the program's
     const s = session;
     if (!s) return;
     const r = await runQuarn([...sourceArguments(s.source), option, ...switches()], {files: sourceFiles(s.source)});
@@ -262,6 +265,7 @@
       if (!bytes) return;
       e.preventDefault();
       s.terminal.input.push(...bytes);
+      s.terminal.waiting = false;
       if (s.terminal.wake) s.terminal.wake();
     });
   }
@@ -282,7 +286,12 @@
   }
 
   window.quarnScreen = () => lastText;
+  // The cells themselves (character and attribute bytes) for tests.
+  window.quarnScreenCells = () => screen && screen.frame ?
+    {rows: screen.frame.rows, columns: screen.frame.columns, cells: Array.from(screen.frame.cells)} : null;
   window.quarnScreenTime = () => lastTime;
+  // True while the program waits for a key with the screen it has drawn.
+  window.quarnWaiting = () => !!session && !session.ended && session.terminal.waiting;
 
   async function start() {
     const machines = await listMachines();

@@ -37,15 +37,19 @@ EM_JS(void, web_frame, (const uint8_t* cells, int rows, int columns, int monochr
         text: UTF8ToString(text)
     });
 });
-EM_ASYNC_JS(void, web_wait_for_input, (int timeout_ms), {
+// waiting: the program waits for a key (not a poll's turn, not the short
+// wait that tells a lone Esc from an escape sequence), its screen drawn.
+EM_ASYNC_JS(void, web_wait_for_input, (int timeout_ms, int waiting), {
     const t = Module.quarnTerminal;
     if (t.input.length || t.closed) return;
     await new Promise(resolve => {
         const timer = timeout_ms >= 0 ? setTimeout(done, timeout_ms) : 0;
         t.wake = done;
+        t.waiting = waiting != 0;
         function done() {
             clearTimeout(timer);
             t.wake = null;
+            t.waiting = false;
             resolve();
         }
     });
@@ -61,6 +65,9 @@ double last_turn = 0;
 
 // While the program polls, the page gets its turn after this long.
 const double POLL_TURN_MS = 30;
+// The front end waits this long after an ESC for the rest of a sequence;
+// a longer read is the program's wait for a key.
+const int ESCAPE_WAIT_MS = 100;
 
 std::string take_input() {
     int n = web_input_size();
@@ -107,7 +114,7 @@ std::string terminal_read(int timeout_ms) {
     if (!in.empty() || web_closed()) return in;
     double now = emscripten_get_now();
     if (timeout_ms <= 1 && now - last_turn < POLL_TURN_MS) return "";
-    web_wait_for_input(timeout_ms);
+    web_wait_for_input(timeout_ms, timeout_ms > ESCAPE_WAIT_MS);
     last_turn = emscripten_get_now();
     return take_input();
 }

@@ -11,6 +11,12 @@
 # a JSON document. A session waits for keys with Asyncify: the program's key
 # wait gives the page its turn and comes back with the keys typed meanwhile.
 
+# Asyncify instruments every function that may be on the stack while the
+# program waits for a key, which is most of them; web/asyncify-remove.txt
+# names large ones that never are (the machine builders, the snapshot
+# reader, the JSON writer, the comparison of snapshots, the renderer, parts
+# of the C++ library), which keeps the module within the page's budget.
+
 # nlohmann-json is header-only: its folder alone, not all of /usr/include,
 # whose C library headers are not the browser's.
 set(WEB_INCLUDE ${CMAKE_BINARY_DIR}/include)
@@ -43,9 +49,10 @@ target_link_libraries(quarn_web PRIVATE quarn_program quarn_sim)
 set_target_properties(quarn_web PROPERTIES OUTPUT_NAME quarn RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR})
 target_link_options(quarn_web PRIVATE
   -fexceptions
-  -O2
+  -Oz
   -sASYNCIFY=1
   -sASYNCIFY_STACK_SIZE=65536
+  -sASYNCIFY_REMOVE=@${CMAKE_SOURCE_DIR}/web/asyncify-remove.txt
   -sMODULARIZE=1
   -sEXPORT_NAME=createQuarn
   -sENVIRONMENT=web

@@ -54,15 +54,16 @@ async function launch(options = {}) {
   };
 }
 
-// Waits until the page's screen text passes the test (a function of the
-// text); the text then. Fails after timeoutMs with the screen it has.
+// Waits until the program waits for a key with a screen whose text passes
+// the test (a function of the text); the text then. Fails after timeoutMs
+// with the screen it has.
 async function waitForScreen(page, test, what, timeoutMs = 20000) {
   const end = Date.now() + timeoutMs;
   for (;;) {
-    const text = await page.evaluate(() => window.quarnScreen ? window.quarnScreen() : "");
-    if (test(text)) return text;
+    const [text, waiting] = await page.evaluate(() => window.quarnScreen ? [quarnScreen(), quarnWaiting()] : ["", false]);
+    if (waiting && test(text)) return text;
     if (Date.now() > end) throw new Error(`no screen with ${what}; the screen:\n${text}`);
-    await new Promise(r => setTimeout(r, 20));
+    await new Promise(r => setTimeout(r, 10));
   }
 }
 
