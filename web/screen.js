@@ -101,12 +101,18 @@ const QuarnScreen = (() => {
       this.drawn = null;
     }
 
-    // The largest font size whose characters fit the cell.
+    // The largest font size whose characters fit the cell: as wide as the
+    // cell, and from the accent of a capital to the tail of a g as high as
+    // it; the baseline puts that span in the middle of the cell.
     fitFont() {
       const ctx = this.ctx;
       ctx.font = "100px " + Screen.FONT;
-      const w = ctx.measureText("M").width / 100;
-      return Math.max(1, Math.floor(Math.min(this.ch * 0.94, this.cw / w)));
+      const width = ctx.measureText("M").width / 100;
+      const ascent = ctx.measureText("\u00c5\u00c9\u00d1|").actualBoundingBoxAscent / 100;
+      const descent = ctx.measureText("gjpqy|").actualBoundingBoxDescent / 100;
+      const px = Math.max(1, Math.floor(Math.min(this.cw / width, this.ch / (ascent + descent))));
+      this.baseline = Math.round((this.ch - (ascent + descent) * px) / 2 + ascent * px);
+      return px;
     }
 
     draw() {
@@ -181,15 +187,15 @@ const QuarnScreen = (() => {
       ctx.clip();
       ctx.font = this.fontPx + "px " + Screen.FONT;
       ctx.textAlign = "center";
-      ctx.textBaseline = "middle";
+      ctx.textBaseline = "alphabetic";
       const w = ctx.measureText(c).width;
       // A glyph of a wider fallback font is narrowed to the cell.
       if (w > cw) {
         ctx.translate(x + cw / 2, 0);
         ctx.scale(cw / w, 1);
-        ctx.fillText(c, 0, y + ch / 2);
+        ctx.fillText(c, 0, y + this.baseline);
       } else {
-        ctx.fillText(c, x + cw / 2, y + ch / 2);
+        ctx.fillText(c, x + cw / 2, y + this.baseline);
       }
       ctx.restore();
     }
