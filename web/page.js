@@ -137,6 +137,7 @@
     }
     showMessage("");
     showOutput(new Uint8Array());
+    showAddress(source);
     const s = {source, module: null, ended: false};
     s.terminal = {
       input: [], closed: false, wake: null, waiting: false,
@@ -238,21 +239,34 @@
       select.value = "";
       $("description").textContent = "A machine captured with QUARN /S: " + file.name + ", " +
                                       buffer.byteLength.toLocaleString("en") + " bytes";
-      history.replaceState(null, "", location.pathname);
-      startSession({snapshot: {name: file.name, bytes: new Uint8Array(buffer)}});
+      lastSnapshot = {snapshot: {name: file.name, bytes: new Uint8Array(buffer)}};
+      startSession(lastSnapshot);
       canvas.focus();
     });
   }
 
+  let lastSnapshot = null;
+
   function machineChosen(machines) {
     const name = $("machine").value;
-    if (!name) return;
+    if (!name) {
+      if (lastSnapshot) startSession(lastSnapshot);
+      return;
+    }
     const m = machines.find(m => m.name == name);
     $("description").textContent = m ? m.description : "";
-    const params = new URLSearchParams(location.search);
-    params.set("machine", name);
-    history.replaceState(null, "", "?" + params);
     startSession({machine: name});
+  }
+
+  // The address names the machine and the switches, so that a link opens
+  // the same view; a snapshot's file cannot be named there.
+  function showAddress(source) {
+    const params = new URLSearchParams();
+    if (source.machine) {
+      params.set("machine", source.machine);
+      if ($("switches").value.trim()) params.set("switches", $("switches").value.trim());
+    }
+    history.replaceState(null, "", params.toString() ? "?" + params : location.pathname);
   }
 
   function wireKeys() {

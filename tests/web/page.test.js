@@ -265,6 +265,39 @@ test("the keys of the menu, the pager and the viewers", async () => {
   await page.close();
 });
 
+// Keys as the page gets them and as quarn's key files hold them (00h and
+// the scan code for an extended key).
+const KEY_BYTES = {Enter: "\r", Escape: "\x1b", ArrowDown: "\0\x50", End: "\0\x4f", F1: "\0\x3b", F3: "\0\x3d"};
+const keyBytes = keys => keys.map(k => KEY_BYTES[k] || k).join("");
+
+// [what, machine, keys, more]: the screen the page shows then is the one
+// quarn on Linux waits on after the same keys (--dump-screen). A dump
+// polls the keyboard at every line it writes, and from a key file each
+// poll takes a byte: more holds the blanks that answer a page's polls.
+const SCREENS = [
+  ["the dump of the vector table's RAM details line", "at386",
+   ["a", "o", "Enter", "ArrowDown", "ArrowDown", "ArrowDown", "ArrowDown", "Enter", "y"], " ".repeat(21)],
+  ["the file tables (F3)", "windows", ["a", "o", "F3"], ""],
+  ["the help file (F1)", "xt", ["a", "o", "F1"], ""],
+  ["the last page of a monochrome PC's report", "pc", ["a", "o", "End"], ""],
+];
+for (const [what, name, keys, more] of SCREENS) {
+  test(`${what} on the page is quarn's screen`, async () => {
+    const dir = fs.mkdtempSync(path.join(work, "screen-"));
+    fs.writeFileSync(path.join(dir, "keys.bin"), keyBytes(keys) + more);
+    quarn(["--machine", name, "--no-terminal", "--keys", "keys.bin", "--dump-screen", "screen.txt"], dir);
+    const expected = fs.readFileSync(path.join(dir, "screen.txt")).toString();
+    const page = await openPage("?machine=" + name);
+    await menu(page);
+    for (const k of keys) await page.keyboard.press(k);
+    await waitForScreen(page, t => t == expected, what).catch(async e => {
+      assert.equal(await page.evaluate(() => quarnScreen()), expected);
+      throw e;
+    });
+    await page.close();
+  });
+}
+
 test("the canvas shows the attributes' colours where the program put them", async () => {
   const page = await openPage("?machine=at386");
   await menu(page);
@@ -300,6 +333,7 @@ test("43 and 50 rows: the screen grows, the canvas keeps the cells' shape", asyn
     const page = await openPage(`?machine=${name}&switches=${encodeURIComponent(sw)}`);
     const text = await menu(page);
     assert.equal(rows(text).length - 1, rowCount);
+    assert.equal(new URL(page.url()).searchParams.get("switches"), sw, "the address keeps the switches");
     const [w, h] = await page.evaluate(() => [document.querySelector("#screen").width,
                                               document.querySelector("#screen").height]);
     assert.equal(w * rowCount * 8, h * 80 * 9, `${w}x${h}`);
