@@ -1,7 +1,8 @@
 // Key presses as the bytes an xterm sends for them, which quarn's key
 // decoder turns into the PC's keys as on the Linux terminal: the cursor
 // block and F1..F10 as escape sequences, Ctrl+letter as its control
-// character, Alt+key as ESC and the key, characters in UTF-8.
+// character, Alt+key as ESC and the key, characters in UTF-8. What has no
+// PC key (F11, F12, Ctrl+C) is left to the browser.
 "use strict";
 
 const QuarnKeys = (() => {
@@ -22,6 +23,8 @@ const QuarnKeys = (() => {
     if (SEQUENCES[e.key] !== undefined) {
       text = SEQUENCES[e.key];
     } else if (e.ctrlKey && !e.altKey && /^[a-zA-Z]$/.test(e.key)) {
+      // Ctrl+C stays the browser's (copy): on the terminal it leaves quarn.
+      if (e.key.toLowerCase() == "c") return null;
       text = String.fromCharCode(e.key.toUpperCase().charCodeAt(0) - 64);
     } else if ([...e.key].length == 1 && (!e.ctrlKey || e.altKey)) {  // AltGr is Ctrl+Alt
       text = e.key;

@@ -51,7 +51,7 @@ target_link_options(quarn_web PRIVATE
   -fexceptions
   -Oz
   -sASYNCIFY=1
-  -sASYNCIFY_STACK_SIZE=65536
+  -sASYNCIFY_STACK_SIZE=262144
   -sASYNCIFY_REMOVE=@${CMAKE_SOURCE_DIR}/web/asyncify-remove.txt
   -sMODULARIZE=1
   -sEXPORT_NAME=createQuarn
