@@ -237,7 +237,7 @@
       option.value = "";
       option.textContent = "Snapshot " + file.name;
       select.value = "";
-      $("description").textContent = "A machine captured with QUARN /S: " + file.name + ", " +
+      $("description").textContent = "A machine captured with QUARN /W: " + file.name + ", " +
                                       buffer.byteLength.toLocaleString("en") + " bytes";
       lastSnapshot = {snapshot: {name: file.name, bytes: new Uint8Array(buffer)}};
       startSession(lastSnapshot);

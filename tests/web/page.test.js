@@ -142,13 +142,13 @@ for (const name of machines) {
   });
 }
 
-// A capture of DOSBox by QUARN.EXE /S (no EMS, no extended memory kept, so
+// A capture of DOSBox by QUARN.EXE /W (no EMS, no extended memory kept, so
 // that it stays small).
 let capture = null;
 function dosboxCapture() {
   if (capture) return capture;
   const dir = path.join(work, "capture");
-  execFileSync(path.join(REPO, "tools/dosbox-run"), ["--work", dir, "--ems", "false", QUARN_EXE, "/S:0:0"]);
+  execFileSync(path.join(REPO, "tools/dosbox-run"), ["--work", dir, "--ems", "false", QUARN_EXE, "/W:0:0"]);
   capture = fs.readFileSync(path.join(dir, "QUARN.SNP"));
   return capture;
 }
