@@ -102,12 +102,11 @@ async function selectAllOnScreen(page) {
 
 // PgDn shows the report's lines a page after the other; the last page ends
 // with its last line (a shorter report fills the first page, blank below).
-// Two lines differ by how the program was started: --report runs it with
-// /R (its command line in its PSP line), and the menu hides the cursor.
+// One line differs by how the program was started: --report runs it with
+// /R, which its PSP line shows in its command line.
 function assertSameReport(screen, reportBytes) {
   const report = reportLines(reportBytes).map(l => l
-    .replace(/^(PSP  [0-9A-F]{4} = \S+ ) \/R(.*  \(Current program\))$/, "$1$2")
-    .replace(/^(Cursor shape +: ).*$/, "$1hidden"));
+    .replace(/^(PSP  [0-9A-F]{4} = \S+ ) \/R(.*  \(Current program\))$/, "$1$2"));
   assert.deepEqual(screen.head, report.slice(0, HEAD_LINES));
   const body = report.slice(HEAD_LINES);
   const pages = screen.pages;
