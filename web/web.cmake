@@ -25,10 +25,18 @@ if(NOT EXISTS ${WEB_INCLUDE}/nlohmann)
   file(CREATE_LINK /usr/include/nlohmann ${WEB_INCLUDE}/nlohmann SYMBOLIC)
 endif()
 
-# C++ exceptions end the program (INT 21h AH=4Ch unwinds through it), as in
-# the Linux build.
+# The simulated PC ends the program by a C++ exception (INT 21h AH=4Ch),
+# which run() catches. In the browser an exception is one of JavaScript and
+# passes through the program's frames without their help, so the program
+# (which has no try, catch or throw of its own) is built without exception
+# support: as on DOS, nothing of it runs after the exit call. That keeps
+# every call of the program out of the exception wrappers.
+target_compile_options(quarn_sim PRIVATE -fexceptions)
+target_compile_options(quarn_program PRIVATE -fno-exceptions)
+# Link-time optimisation across the program, the simulated PC and host/:
+# a tenth less code.
 foreach(t quarn_program quarn_sim)
-  target_compile_options(${t} PRIVATE -fexceptions)
+  target_compile_options(${t} PRIVATE -flto)
 endforeach()
 
 include(${CMAKE_SOURCE_DIR}/cmake/install.cmake)
@@ -44,11 +52,12 @@ list(FILTER HOST_SOURCES EXCLUDE REGEX "/host/terminal\\.cpp$")
 file(GLOB WEB_SOURCES CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/web/*.cpp)
 add_executable(quarn_web ${HOST_SOURCES} ${WEB_SOURCES})
 target_include_directories(quarn_web PRIVATE ${CMAKE_SOURCE_DIR} ${WEB_INCLUDE})
-target_compile_options(quarn_web PRIVATE -fexceptions)
+target_compile_options(quarn_web PRIVATE -fexceptions -flto)
 target_link_libraries(quarn_web PRIVATE quarn_program quarn_sim)
 set_target_properties(quarn_web PROPERTIES OUTPUT_NAME quarn RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR})
 target_link_options(quarn_web PRIVATE
   -fexceptions
+  -flto
   -Oz
   -sASYNCIFY=1
   -sASYNCIFY_STACK_SIZE=262144
