@@ -25,14 +25,11 @@ if(NOT EXISTS ${WEB_INCLUDE}/nlohmann)
   file(CREATE_LINK /usr/include/nlohmann ${WEB_INCLUDE}/nlohmann SYMBOLIC)
 endif()
 
-# The simulated PC ends the program by a C++ exception (INT 21h AH=4Ch),
-# which run() catches. In the browser an exception is one of JavaScript and
-# passes through the program's frames without their help, so the program
-# (which has no try, catch or throw of its own) is built without exception
-# support: as on DOS, nothing of it runs after the exit call. That keeps
-# every call of the program out of the exception wrappers.
-target_compile_options(quarn_sim PRIVATE -fexceptions)
-target_compile_options(quarn_program PRIVATE -fno-exceptions)
+# C++ exceptions end the program (INT 21h AH=4Ch unwinds through it), as in
+# the Linux build.
+foreach(t quarn_program quarn_sim)
+  target_compile_options(${t} PRIVATE -fexceptions)
+endforeach()
 # Link-time optimisation across the program, the simulated PC and host/:
 # a tenth less code.
 foreach(t quarn_program quarn_sim)
