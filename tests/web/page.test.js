@@ -297,7 +297,7 @@ for (const [what, name, keys, more] of SCREENS) {
   });
 }
 
-test("the canvas shows the attributes' colours where the program put them", async () => {
+test("the canvas shows the attributes' colours where the program put them, and blinks", async () => {
   const page = await openPage("?machine=at386");
   await menu(page);
   // The title row is red on light grey (74h), the rows below it light grey
@@ -323,6 +323,20 @@ test("the canvas shows the attributes' colours where the program put them", asyn
     const got = await page.evaluate(cellColours, at);
     assert.deepEqual(got.slice(0, want.length), want, `cell ${at}`);
   }
+  // On the report's first page "Home" on the key row blinks (8Eh): its H
+  // is drawn yellow, then not, then again.
+  await page.keyboard.press("a");
+  const text = await press(page, "o", pagerShown, "the pager");
+  const keyRow = rows(text).findIndex(l => l.startsWith("Keys :")) + 1;
+  const column = rows(text)[keyRow - 1].indexOf("Home") + 1;
+  assert.equal(await page.evaluate(([r, c]) => quarnScreenCells().cells[((r - 1) * 80 + c - 1) * 2 + 1], [keyRow, column]),
+               0x8e);
+  const seen = [];
+  for (let i = 0; i < 40 && new Set(seen).size < 2; ++i) {
+    seen.push((await page.evaluate(cellColours, [keyRow, column])).includes("#ffff55") ? "lit" : "dark");
+    await page.waitForTimeout(50);
+  }
+  assert.deepEqual([...new Set(seen)].sort(), ["dark", "lit"]);
   await page.close();
 });
 
