@@ -138,6 +138,7 @@
     showMessage("");
     showOutput(new Uint8Array());
     showAddress(source);
+    document.body.classList.toggle("snapshot", !!source.snapshot);
     const s = {source, module: null, ended: false};
     s.terminal = {
       input: [], closed: false, wake: null, waiting: false,
@@ -223,6 +224,22 @@
       return;
     }
     download(sourceName(s.source) + suffix, r.stdout, type);
+  }
+
+  // quarn --diff of the snapshot shown and another one: the report lines
+  // that changed, in the output box.
+  async function compareWith(file) {
+    canvas.focus();
+    const s = session;
+    if (!s || !s.source.snapshot) return;
+    const a = s.source.snapshot;
+    const b = {name: file.name == a.name ? "2-" + file.name : file.name, bytes: new Uint8Array(await file.arrayBuffer())};
+    const r = await runQuarn(["--diff", a.name, b.name], {files: {[a.name]: a.bytes, [b.name]: b.bytes}});
+    showMessage(r.stderr.trim());
+    if (r.code == 2) return;
+    const head = new TextEncoder().encode(`quarn --diff ${a.name} ${b.name}: ` +
+                                          (r.code == 0 ? "no change" : "what changed") + "\n\n");
+    showOutput(new Uint8Array([...head, ...r.stdout]));
   }
 
   function openSnapshot(file) {
@@ -335,6 +352,10 @@
     $("restart").onclick = () => {
       if (session) startSession(session.source);
       canvas.focus();
+    };
+    $("compare").onchange = e => {
+      if (e.target.files[0]) compareWith(e.target.files[0]);
+      e.target.value = "";
     };
     $("report").onclick = () => saveOneShot("--report", "-report.txt", "text/plain");
     $("json").onclick = () => saveOneShot("--json", ".json", "application/json");

@@ -141,15 +141,15 @@ for (const name of machines) {
   });
 }
 
-// A capture of DOSBox by QUARN.EXE /W (no EMS, no extended memory kept, so
-// that it stays small).
-let capture = null;
-function dosboxCapture() {
-  if (capture) return capture;
-  const dir = path.join(work, "capture");
-  execFileSync(path.join(REPO, "tools/dosbox-run"), ["--work", dir, "--ems", "false", QUARN_EXE, "/W:0:0"]);
-  capture = fs.readFileSync(path.join(dir, "QUARN.SNP"));
-  return capture;
+// A capture of DOSBox by QUARN.EXE /W, without EMS unless asked (no
+// extended memory kept, so that it stays small).
+const captures = {};
+function dosboxCapture(ems = false) {
+  if (captures[ems]) return captures[ems];
+  const dir = path.join(work, ems ? "capture-ems" : "capture");
+  execFileSync(path.join(REPO, "tools/dosbox-run"), ["--work", dir, "--ems", String(ems), QUARN_EXE, "/W:0:0"]);
+  captures[ems] = fs.readFileSync(path.join(dir, "QUARN.SNP"));
+  return captures[ems];
 }
 
 test("a DOSBox capture opened through the chooser shows that machine", async () => {
@@ -187,6 +187,31 @@ test("a capture dropped on the page opens as through the chooser", async () => {
   assert.deepEqual(bodyOf(text), report.slice(HEAD_LINES, HEAD_LINES + PAGE_ROWS));
   await page.close();
 });
+
+// [what, the second capture]: Compare with shows what quarn --diff prints.
+const COMPARISONS = [
+  ["the same capture again", false, "no change"],
+  ["the capture with EMS", true, "what changed"],
+];
+for (const [what, ems, verdict] of COMPARISONS) {
+  test(`a snapshot compared with ${what} shows quarn --diff's lines`, async () => {
+    const before = dosboxCapture(false), after = dosboxCapture(ems);
+    fs.writeFileSync(path.join(work, "BEFORE.SNP"), before);
+    fs.writeFileSync(path.join(work, "AFTER.SNP"), after);
+    const expected = quarn(["--diff", "BEFORE.SNP", "AFTER.SNP"]);
+    assert.equal(expected.code, ems ? 1 : 0);
+    const page = await openPage();
+    await menu(page);
+    assert.ok(!(await page.isVisible("#compare-button")), "nothing to compare a simulated machine with");
+    await page.setInputFiles("#snapshot", {name: "BEFORE.SNP", mimeType: "application/octet-stream", buffer: before});
+    await page.waitForSelector("#compare-button", {state: "visible"});
+    await page.setInputFiles("#compare", {name: "AFTER.SNP", mimeType: "application/octet-stream", buffer: after});
+    await page.waitForFunction(() => document.querySelector("#output").textContent != "");
+    assert.equal(await page.textContent("#output"),
+                 `quarn --diff BEFORE.SNP AFTER.SNP: ${verdict}\n\n` + cp437(expected.stdout));
+    await page.close();
+  });
+}
 
 // Files that quarn cannot use, and how: the page says what quarn says.
 const BAD_FILES = [
