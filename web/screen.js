@@ -65,7 +65,9 @@ const QuarnScreen = (() => {
     // The room the canvas may fill, in CSS pixels.
     setRoom(width, height) {
       this.room = [width, height];
-      if (this.frame) this.layout(true);
+      if (!this.frame) return;
+      this.layout(false);
+      this.draw();
     }
 
     show(frame) {

@@ -362,6 +362,14 @@ test("the canvas shows the attributes' colours where the program put them, and b
     await page.waitForTimeout(50);
   }
   assert.deepEqual([...new Set(seen)].sort(), ["dark", "lit"]);
+  // After the window changed size the canvas is drawn anew (at a smaller
+  // scale, where glyphs are mostly their edges: the backgrounds tell).
+  await page.setViewportSize({width: 700, height: 500});
+  await page.waitForFunction(w => document.querySelector("#screen").getBoundingClientRect().width < w, 700);
+  for (const [at, colour] of [[[keyRow - 1, 80], "#aaaaaa"], [[keyRow, 80], "#000000"], [[1, 80], "#aaaaaa"]]) {
+    const got = await page.evaluate(cellColours, at);
+    assert.equal(got[0], colour, `cell ${at} after the resize`);
+  }
   await page.close();
 });
 
