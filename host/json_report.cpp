@@ -122,6 +122,15 @@ std::string json_document(const std::string& machine_name, const std::string& sn
                           "vectors_nowhere", "multiplex", "alternate_multiplex", "adapter_areas",
                           "adapter_runs", "option_roms", "memory_summary", "programs", "drives", "errors"})
         if (!document.contains(k)) document[k] = json::array();
+    // The upper memory plan: one object with its regions, candidates and
+    // changed lines.
+    if (document.contains("plan")) {
+        for (const char* k : {"plan_regions", "plan_candidates", "plan_changes"}) {
+            std::string inner = std::string(k).substr(5);
+            document["plan"][inner] = document.contains(k) ? document[k] : json::array();
+            document.erase(k);
+        }
+    }
     // Which block holds each device driver: the same walk's blocks, looked up.
     for (json& d : document["devices"]) d["block"] = owner_of(d["address"].get<std::string>());
     out.update(document);

@@ -21,6 +21,7 @@
 #include "host/renderer.h"
 #include "host/version.h"
 #include "host/snapshot_commands.h"
+#include "host/terminal.h"
 
 namespace {
 
@@ -142,7 +143,7 @@ int main(int argc, char** argv) {
     // the keyboard at a pace one can follow.
     // A report without the menu draws nothing and reads no keys: its input
     // is an empty file, so a key read would end it with exit code 4.
-    if (opt.report || opt.json) {
+    if (opt.report || opt.json || opt.plan) {
         opt.no_terminal = true;
         opt.keys_file = "-";
         keys.clear();
@@ -152,7 +153,7 @@ int main(int argc, char** argv) {
     else sim::set_key_mode(sim::KeyMode::console);
     // On the terminal the clock is the real one, so the title screen stays
     // its five seconds; without it the simulated clock makes runs repeatable.
-    sim::use_real_clock(!opt.no_terminal);
+    sim::use_real_clock(!opt.no_terminal && host::terminal_real_clock());
 
     host::FrontEndSettings fs;
     fs.terminal = !opt.no_terminal;

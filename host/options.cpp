@@ -27,6 +27,7 @@ bool set_save_snapshot(Options& o, const std::string& v) { o.save_snapshot = v; 
 bool set_version(Options& o, const std::string&) { o.version = true; return true; }
 bool set_no_terminal(Options& o, const std::string&) { o.no_terminal = true; return true; }
 bool set_json(Options& o, const std::string&) { o.json = true; return true; }
+bool set_plan(Options& o, const std::string&) { o.plan = true; return true; }
 bool set_help(Options& o, const std::string&) { o.help = true; return true; }
 
 bool set_key_delay(Options& o, const std::string& v) {
@@ -111,6 +112,10 @@ const OptionEntry option_table[] = {
     {"--json", nullptr, NO_VALUE, set_json,
      "--json              write the machine as one JSON document to standard\n"
      "                    output (schema: docs/quarn-machine.schema.json)"},
+    {"--plan", nullptr, NO_VALUE, set_plan,
+     "--plan              write the upper memory plan to standard output and\n"
+     "                    CONFIG.NEW and AUTOEXEC.NEW into this folder (the\n"
+     "                    machine's boot drive), as QUARN /P; on a --snapshot too"},
     {"--printer", nullptr, VALUE, set_printer,
      "--printer FILE      keep what the program prints (PRN, LPT1) in FILE"},
     {"--help", "-h", NO_VALUE, set_help,
@@ -193,10 +198,11 @@ Options parse_options(const std::vector<std::string>& args) {
         if (!e->apply(o, value)) return o;
     }
     if (o.report && o.json) o.error = "--report and --json exclude each other";
+    if (o.plan && (o.report || o.json)) o.error = "--plan excludes --report and --json (the JSON holds the plan)";
     if (!o.snapshot.empty() && !o.machine.empty())
         o.error = "--snapshot and --machine exclude each other (the snapshot is the machine)";
     else if (o.no_terminal && o.keys_file.empty() && !o.list_machines && !o.help && !o.version && !o.report &&
-             !o.json && o.diff.empty() && o.save_snapshot.empty())
+             !o.json && !o.plan && o.diff.empty() && o.save_snapshot.empty())
         o.error = "--no-terminal needs --keys FILE (there is no keyboard without the terminal)";
     return o;
 }
@@ -210,7 +216,9 @@ std::string command_tail(const std::vector<std::string>& dos_arguments) {
 std::vector<std::string> program_arguments(const Options& o) {
     std::vector<std::string> a;
     if (o.report) a.push_back("/R" + o.report_letters);
-    if (o.json) a.push_back("/R");
+    // The JSON document holds the upper memory plan too (no files written).
+    if (o.json) a.push_back("/RAU");
+    if (o.plan) a.push_back("/P");
     a.insert(a.end(), o.dos_arguments.begin(), o.dos_arguments.end());
     return a;
 }
@@ -234,6 +242,7 @@ const std::vector<ExitStatus>& exit_statuses() {
         {EXIT_SNAPSHOT_WRITE, "the snapshot file cannot be written (disk full)"},
         {EXIT_SWITCH, "/R (--report) with a letter that names no section, C with /X, or /R\n"
                       "with /W"},
+        {EXIT_PLAN_FILES, "/P (--plan): a start-up file cannot be read or a .NEW file written"},
         {130, "Ctrl-C"},
         {250, "QUARN.EXE: code that could not be read from the program's file"},
         {251, "QUARN.EXE: a call into code given back at start-up (a fault)"},

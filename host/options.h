@@ -23,6 +23,7 @@ struct Options {
     bool report = false;              // --report [LETTERS]: the report to stdout
     std::string report_letters;       //   the menu letters of its sections
     bool json = false;                // --json: the machine as one JSON document
+    bool plan = false;                // --plan: the upper memory plan, as QUARN /P
     std::string snapshot;             // --snapshot FILE: the captured machine
     std::string save_snapshot;        // --save-snapshot FILE
     std::vector<std::string> diff;    // --diff A.SNP B.SNP

@@ -117,12 +117,27 @@ std::string find_entry(const std::string& dir, const std::string& dos_name, bool
     return best;
 }
 
+// The machine file a path names: the path made whole (drive, root) and
+// upper-cased; nullptr when it is none.
+const std::string* machine_file(FarPtr name_at) {
+    if (st().machine_files.empty()) return nullptr;
+    std::string path = upper(peek_asciiz(name_at.seg, name_at.off, 128));
+    if (path.size() < 2 || path[1] != ':') path = std::string(1, (char)('A' + st().dos.current_drive)) + ":" + path;
+    if (path.size() < 3 || path[2] != '\\') path = path.substr(0, 2) + "\\" + path.substr(2);
+    auto it = st().machine_files.find(path);
+    return it == st().machine_files.end() ? nullptr : &it->second;
+}
+
 Resolved resolve(FarPtr name_at, bool wildcards = false) {
     Resolved r;
     std::string path = peek_asciiz(name_at.seg, name_at.off, 128);
     if (path.size() >= 2 && path[1] == ':') {
         int drive = std::toupper((unsigned char)path[0]) - 'A';
-        if (drive != st().dos.current_drive) {
+        // The drive of the machine's own files (a snapshot's boot drive A:)
+        // stands for the host folder too.
+        bool machine_drive = false;
+        for (const auto& f : st().machine_files) machine_drive = machine_drive || f.first[0] - 'A' == drive;
+        if (drive != st().dos.current_drive && !machine_drive) {
             r.error = E_PATH;
             return r;
         }
@@ -198,6 +213,27 @@ int free_handle() {
 }
 
 void open_common(Registers& r, bool create) {
+    if (const std::string* bytes = create ? nullptr : machine_file(far_ptr(r.ds, r.dx))) {
+        int h = free_handle();
+        if (h < 0) {
+            dos_error(r, E_TOO_MANY);
+            return;
+        }
+        OpenFile f;
+        f.mode = 0;
+        f.f = std::tmpfile();
+        if (!f.f) {
+            dos_error(r, E_DENIED);
+            return;
+        }
+        std::fwrite(bytes->data(), 1, bytes->size(), f.f);
+        std::rewind(f.f);
+        f.kind = OpenFile::file;
+        st().files[h] = f;
+        r.ax = (uint16_t)h;
+        clear_carry(r);
+        return;
+    }
     Resolved p = resolve(far_ptr(r.ds, r.dx));
     if (p.error) {
         dos_error(r, p.error);
@@ -398,6 +434,11 @@ void f_seek(Registers& r) {
 }
 
 void f_attributes(Registers& r) {
+    if (machine_file(far_ptr(r.ds, r.dx))) {
+        if (lo(r.ax) == 0) r.cx = 0x20;
+        clear_carry(r);
+        return;
+    }
     Resolved p = resolve(far_ptr(r.ds, r.dx));
     if (p.error || p.host_path.empty()) {
         dos_error(r, p.error ? p.error : E_NOT_FOUND);
@@ -586,6 +627,28 @@ void reset_files() {
 
 void set_current_folder(const std::string& host_folder) { st().folder = host_folder; }
 const std::string& current_folder() { return st().folder; }
+
+void add_machine_file(const std::string& dos_path, const std::string& bytes) {
+    st().machine_files[upper(dos_path)] = bytes;
+}
+
+std::string program_file_bytes(uint32_t size, bool exe, uint32_t image_bytes, uint16_t min_paras) {
+    std::string b(size, '\0');
+    if (!exe || size < 32) return b;
+    const uint32_t header = 32;
+    uint32_t total = header + image_bytes;
+    auto word = [&b](size_t at, uint32_t v) {
+        b[at] = (char)(v & 0xFF);
+        b[at + 1] = (char)((v >> 8) & 0xFF);
+    };
+    word(0, 0x5A4D);
+    word(2, total % 512);
+    word(4, (total + 511) / 512);
+    word(8, header / 16);
+    word(10, min_paras);
+    word(12, 0xFFFF);
+    return b;
+}
 
 void mount_directory(const std::string& dos_name, const std::string& host_folder) {
     std::string d = dos83(dos_name);

@@ -117,6 +117,7 @@ struct State {
     // files
     std::string folder;
     std::map<std::string, std::string> mounts;  // root directory -> host folder
+    std::map<std::string, std::string> machine_files;  // "C:\\CONFIG.SYS" -> its bytes
     uint64_t disk_free = UINT64_MAX;
     std::vector<uint8_t> drives_read;
     std::vector<OpenFile> files;
@@ -147,8 +148,8 @@ struct State {
     Front front;
 
     // code groups 3 and 4 (CODE_SECTIONS, CODE_VIEWERS)
-    CodeLoad code_answer[2] = {CODE_READY, CODE_READY};
-    CodeHolds code_holds[2];
+    CodeLoad code_answer[3] = {CODE_READY, CODE_READY, CODE_READY};
+    CodeHolds code_holds[3];
     uint16_t code_block_paras = 0;
 
     // watching writes (checkpoint.cpp)

@@ -91,6 +91,7 @@ void build_at386() {
     set_timeouts(20, 1);
     sim::write_option_rom(0xC800, 0x20, "FIXED DISK BIOS (C)1991 ");
     no_memory(0xB000, 0xB800);
+    add_startup_files("at386");
 }
 
 }  // namespace machines

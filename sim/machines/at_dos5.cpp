@@ -39,6 +39,7 @@ void build_at_dos5() {
     sim::write_option_rom(0xC800, 0x20, "FIXED DISK BIOS ");
     no_memory(0xB000, 0xB800);
     no_memory(0xCC00, 0xF000);
+    add_startup_files("at-dos5");
 }
 
 }  // namespace machines

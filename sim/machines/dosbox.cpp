@@ -129,6 +129,10 @@ void build_dosbox() {
     d.xms_revision = 0x0301;
     d.xms_hma = false;
     no_memory(0xB000, 0xB800);
+    // DOSBox's BIOS names itself (F000:E034 and E061, as DOSBox 0.74 has it).
+    sim::put_text(far_ptr(0xF000, 0xE034), "The DOSBox Team");
+    sim::put_text(far_ptr(0xF000, 0xE061), "DOSBox FakeBIOS v1.0");
+    add_startup_files("dosbox");
 }
 
 }  // namespace machines

@@ -40,6 +40,7 @@ void build_freedos() {
     for (uint8_t v : {0x06, 0x13, 0x15, 0x19, 0x4B}) hook(v, 0xCD00, (uint16_t)(0x10 + v));
     set_uart(0x3F8, 12, 0x03);
     no_memory(0xB000, 0xB800);
+    add_startup_files("freedos");
 }
 
 }  // namespace machines

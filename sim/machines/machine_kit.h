@@ -92,3 +92,17 @@ void no_memory(uint16_t from_seg, uint16_t to_seg);
 void set_drive(uint8_t index, uint16_t flags, const std::string& path);
 
 }  // namespace machines
+
+namespace machines {
+
+// The machine's start-up files (lines separated by '\n', written with CR LF)
+// under the names its DOS reads, and the files of its programs and drivers
+// (see startup_files.cpp).
+void add_startup_files(const std::string& machine);
+// A program or driver file: an EXE header whose load image is load_bytes
+// when the path ends in .EXE, else a file of that many bytes.
+void add_program_file(const std::string& dos_path, uint32_t load_bytes);
+// A text file of the machine, its lines ended with CR LF.
+void add_text_file(const std::string& dos_path, const std::string& lines);
+
+}  // namespace machines

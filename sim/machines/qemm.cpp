@@ -41,6 +41,7 @@ void build_qemm() {
     set_uart(0x2F8, 6, 0x03);
     sim::write_option_rom(0xC800, 0x20, "FIXED DISK BIOS ");
     no_memory(0xB000, 0xB800);
+    add_startup_files("qemm");
 }
 
 }  // namespace machines

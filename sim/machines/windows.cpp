@@ -48,6 +48,7 @@ void build_windows() {
     set_uart(0x3F8, 12, 0x03);
     sim::write_option_rom(0xC800, 0x20, "FIXED DISK BIOS ");
     no_memory(0xB000, 0xB800);
+    add_startup_files("windows");
 }
 
 }  // namespace machines

@@ -49,6 +49,7 @@ void build_xt() {
     no_memory(0xA000, 0xB800);
     no_memory(0xC000, 0xC800);
     no_memory(0xCA00, 0xF000);
+    add_startup_files("xt");
 }
 
 }  // namespace machines

@@ -168,6 +168,17 @@ bool take_chunk(Snapshot& s, const Chunk& c, bool& have_info, std::string& error
         }
         return true;
     }
+    if (c.type == CHUNK_FILE) {
+        if (n < 5 || n < 5u + d[4]) return fail(error, where(c) + ": " + std::to_string(n) + " bytes, no size and path");
+        uint32_t size = u32(d), kept = n - 5u - d[4];
+        if (kept > size || size > 0x100000u)
+            return fail(error, where(c) + ": " + std::to_string(kept) + " bytes kept of a file of " +
+                                   std::to_string(size));
+        std::string bytes((const char*)d + 5 + d[4], kept);
+        bytes.resize(size, '\0');
+        s.files.push_back({std::string((const char*)d + 5, d[4]), bytes});
+        return true;
+    }
     if (c.type == CHUNK_PORTS) {
         if (n % sizeof(RecordedPort) != 0)
             return fail(error, where(c) + ": " + std::to_string(n) + " bytes, not whole port reads of 6 bytes");

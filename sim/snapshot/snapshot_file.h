@@ -47,6 +47,9 @@ struct Snapshot {
     // The chunks of a type this reader does not know, passed over: "chunk
     // NAME at byte N".
     std::vector<std::string> skipped;
+    // The files the upper memory plan read: DOS path -> the file, its
+    // bytes beyond the ones kept 00h.
+    std::vector<std::pair<std::string, std::string>> files;
 };
 
 // Parses the bytes of a file; false with the reason in error. A file of

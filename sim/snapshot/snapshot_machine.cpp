@@ -55,7 +55,7 @@ bool live(uint8_t number, const Registers& r) {
         case 0x01: case 0x02: case 0x06: case 0x07: case 0x08: case 0x09: case 0x0B: case 0x1A: case 0x2A:
         case 0x2C: case 0x2F: case 0x3C: case 0x3D: case 0x3E: case 0x3F: case 0x40: case 0x41: case 0x42:
         case 0x43: case 0x48: case 0x49: case 0x4A: case 0x4C: case 0x4E: case 0x4F: return true;
-        case 0x33: return lo(r.ax) != 0x06;           // Ctrl-Break; 3306h is DOS's true version
+        case 0x33: return lo(r.ax) != 0x05 && lo(r.ax) != 0x06;  // Ctrl-Break; 3305h the boot drive, 3306h the true version
         case 0x44: return lo(r.ax) <= 0x07;           // handles; 4408h and up ask about drives
         default: return false;                        // what DOS says about itself and the machine
         }
@@ -144,6 +144,12 @@ bool ems_service(Machine& m, Registers& r) {
     return false;
 }
 
+bool boot_drive_recorded(const Snapshot& s) {
+    for (const RecordedCall& c : s.calls)
+        if (c.kind == RECORD_INT && c.number == 0x21 && c.in.ax == 0x3305) return true;
+    return false;
+}
+
 bool on_interrupt(uint8_t number, Registers& r) {
     Machine& m = *machine;
     if (live(number, r)) {
@@ -155,6 +161,13 @@ bool on_interrupt(uint8_t number, Registers& r) {
         return true;
     }
     if (number == 0x67 && ems_service(m, r)) return true;
+    // The boot drive, when the capture did not ask for it: the drive its
+    // start-up files were read from (another call of AH=33h would answer
+    // in its place).
+    if (number == 0x21 && r.ax == 0x3305 && !m.snap.files.empty() && !boot_drive_recorded(m.snap)) {
+        set_lo(r.dx, (uint8_t)(m.snap.files.front().first[0] - 'A' + 1));
+        return true;
+    }
     const RecordedCall* c = find_call(m.snap, RECORD_INT, number, far_ptr(0, 0), r);
     if (c) answer(m.snap, *c, r);
     return true;
@@ -300,6 +313,9 @@ void start_machine(const Snapshot& s) {
     sim::reset(hw);
     for (uint32_t i = 0; i < RECORD_MEMORY_END; ++i) sim::write_physical(i, s.memory[i]);
     sim::set_a20(true);
+    // The files the capture kept for the upper memory plan, as the
+    // machine's own.
+    for (const auto& f : s.files) sim::add_machine_file(f.first, f.second);
     sim::Dos& d = sim::dos();
     d.major = s.info.dos_major;
     d.minor = s.info.dos_minor;

@@ -16,3 +16,4 @@ const uint8_t EXIT_NO_MEMORY = 8;      // DOS has no block for the screen array 
 const uint8_t EXIT_NEEDS_386 = 9;      // an 8086, 8088 or 286 (start-up code, before any 32-bit code)
 const uint8_t EXIT_SNAPSHOT_WRITE = 10; // the snapshot file cannot be written (disk full)
 const uint8_t EXIT_SWITCH = 11;        // /R with a letter that names no section, or /R with /W
+const uint8_t EXIT_PLAN_FILES = 12;    // /P: a start-up file cannot be read or a .NEW file written

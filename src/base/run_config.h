@@ -41,6 +41,8 @@ struct RunConfig {
     // that Select All gives without letters) to standard output, no menu.
     bool report_only;
     char report_letters[16];     // upper case, NUL-ended
+    // /P: the upper memory plan to standard output and the .NEW files.
+    bool plan_only;
 };
 
 extern RunConfig run_config;
@@ -63,6 +65,7 @@ struct Selections {
     bool sel_screen_info;
     bool sel_country_info;
     bool sel_memory_contents;
+    bool sel_upper_plan;         // the upper memory plan, after the other sections
     bool all_selected;
     OutputDest output_dest;
     bool contents_only;

@@ -8,6 +8,7 @@
 #include "frame/startup/command_line.h"
 #include "frame/debug_screens.h"
 #include "frame/report_cycle.h"
+#include "frame/plan_once.h"
 #include "frame/report_once.h"
 #include "base/run_config.h"
 #include "frame/title.h"
@@ -71,6 +72,7 @@ void program_main() {
     if (!switch_given('W') && !switch_given('D')) release_tail_code();
     screen_array_allocate();
     read_dos_data();
+    if (run_config.plan_only) plan_once();
     if (run_config.report_only) report_once();
     if (run_config.write_snapshot) capture_machine();
     set_screen_mode();

@@ -9,6 +9,7 @@
 #include "areas/adapter_segment.h"
 #include "areas/system_area.h"
 #include "memmap/memmap.h"
+#include "plan/plan.h"
 #include "report/screen_array.h"
 #include "sysinfo/sysinfo.h"
 #include "ui/code_hold.h"
@@ -22,10 +23,14 @@
 namespace {
 
 // The report's sections are code read from the program's file while a
-// report is built (report_code_hold). When it cannot be loaded, one line
-// says why in the report's place.
-void not_loaded(CodeLoad load) {
-    out_line = "ERROR => Report sections not loaded: ";
+// report is built (report_code_hold), the upper memory plan's while it is
+// written. When it cannot be loaded, one line says why in its place, after
+// a blank line where the section begins with one.
+void not_loaded(const char* name, CodeLoad load, bool blank) {
+    if (blank) emit_blank();
+    out_line = "ERROR => ";
+    out_line += name;
+    out_line += " not loaded: ";
     out_line += code_load_reason(load);
     emit_line();
 }
@@ -42,6 +47,18 @@ void build_later_sections() {
     if (sel.sel_screen_info) report_screen_info();
     if (country_selected()) report_country_info();
     if (sel.sel_drive_info) report_drive_info();
+}
+
+// The upper memory plan comes last, from the walks above; on the screen,
+// the printer or a list file it writes no .NEW files (QUARN /P does).
+void build_plan_section() {
+    const CodeLoad load = hold_code(CODE_PLAN);
+    if (load != CODE_READY) {
+        not_loaded("Upper memory plan", load, true);
+        return;
+    }
+    report_upper_plan(false);
+    release_code(CODE_PLAN);
 }
 
 }  // namespace
@@ -87,7 +104,7 @@ void report_code_release(CodeLoad load) {
 // the EMS flag and the driver rows are ready before the walks read them.
 void build_report(CodeLoad load) {
     if (load != CODE_READY) {
-        not_loaded(load);
+        not_loaded("Report sections", load, false);
         return;
     }
     if (sel.sel_interrupts || sel.interrupts_alone) read_cycle_vectors();
@@ -103,6 +120,7 @@ void build_report(CodeLoad load) {
     walk_chain(snapshot.first_mcb);
     walk_upper_memory();
     build_later_sections();
+    if (sel.sel_upper_plan) build_plan_section();
 }
 
 namespace {

@@ -112,7 +112,8 @@ void resident_line() {
     out_line += "  ";
     out_line += block.owner_name;
     out_line.pad_to(46);
-    out_line += dec_right((uint32_t)block.size_paras * 16u, 6);
+    // All its blocks (program, environment, data), as the summary counts it.
+    out_line += dec_right(program_paragraphs(block.owner) * 16u, 6);
     out_line += " Bytes";
     if (current) out_line += "  (Current program)";
     emit_line();

@@ -11,7 +11,7 @@
 
 namespace {
 
-const char section_titles[] = "SYST-DRIV-OPER-SCRE-DEVI-ADAP-OTHE-INTE-MULT-ALTE-RESI-COUN-EXTE-DISK-HARD";
+const char section_titles[] = "SYST-DRIV-OPER-SCRE-DEVI-ADAP-OTHE-INTE-MULT-ALTE-RESI-COUN-EXTE-DISK-HARD-UPPE";
 const char error_title[] = "ERRO";
 const char sub_headings[] = "ConvExpaExteDos EquiKeybMousMiscConfEnviEGA/Disk1:st2:ndVideCharNetw";
 

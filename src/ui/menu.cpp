@@ -10,17 +10,18 @@
 #include "ui/prompts.h"
 
 const MenuTable menu_items = {
-    15,
+    16,
     {"", "RAM Details (1:st MB)", "Adapter segment", "Resident Software", "Interrupts", "Device Drivers",
      "System Information", "Drive Information", "Screen Information", "Country Information", "Memory Contents", "Select All options", "Screen Output",
-     "Printer Output", "File Output", "Exit", ""},
-    {0, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 14, 16, 17, 18, 20, 0},
-    {0, 1, 5, 2, 1, 1, 1, 4, 6, 1, 1, 8, 8, 1, 1, 2, 0},
+     "Printer Output", "File Output", "Exit", "Upper memory plan", ""},
+    {0, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 14, 16, 17, 18, 20, 13, 0},
+    {0, 1, 5, 2, 1, 1, 1, 4, 6, 1, 1, 8, 8, 1, 1, 2, 1, 0},
+    {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 16, 11, 12, 13, 14, 15, 0, 0},
 };
 
 namespace {
 
-const char hot_keys[] = "RTEIDSVNCMAOPFX";
+const char hot_keys[] = "RTEIDSVNCMAOPFXU";
 const uint8_t MENU_COLUMN = 30;
 const uint8_t MARK_COLUMN = 26;
 const char MARK = (char)16;
@@ -31,8 +32,16 @@ enum : uint16_t {
     ITEM_RAM_DETAILS = 1, ITEM_ADAPTER = 2, ITEM_RESIDENT = 3, ITEM_INTERRUPTS = 4, ITEM_DRIVERS = 5,
     ITEM_SYSTEM_INFO = 6, ITEM_DRIVE_INFO = 7, ITEM_SCREEN_INFO = 8, ITEM_COUNTRY_INFO = 9,
     ITEM_MEMORY_CONTENTS = 10, ITEM_SELECT_ALL = 11, ITEM_SCREEN_OUTPUT = 12, ITEM_PRINTER_OUTPUT = 13,
-    ITEM_FILE_OUTPUT = 14, ITEM_EXIT = 15
+    ITEM_FILE_OUTPUT = 14, ITEM_EXIT = 15, ITEM_UPPER_PLAN = 16
 };
+
+// The item above or below in the screen's order, wrapping round.
+uint16_t neighbour(const MenuTable& table, uint16_t item, bool down) {
+    uint16_t at = 0;
+    while (at + 1u < table.count && table.order[at] != item) ++at;
+    if (down) return table.order[at + 1u == table.count ? 0 : at + 1u];
+    return table.order[at == 0 ? table.count - 1u : at - 1u];
+}
 
 uint8_t item_row(uint16_t item) { return (uint8_t)menu_items.rows[item]; }
 
@@ -69,6 +78,7 @@ bool& selection_of(uint16_t item) {
     case ITEM_DRIVE_INFO: return sel.sel_drive_info;
     case ITEM_SCREEN_INFO: return sel.sel_screen_info;
     case ITEM_COUNTRY_INFO: return sel.sel_country_info;
+    case ITEM_UPPER_PLAN: return sel.sel_upper_plan;
     default: return sel.sel_memory_contents;
     }
 }
@@ -82,11 +92,12 @@ void choose_select_all() {
     } else {
         select_none();
         for (uint16_t item = ITEM_RAM_DETAILS; item <= ITEM_MEMORY_CONTENTS; ++item) draw_mark(item, false);
+        draw_mark(ITEM_UPPER_PLAN, false);
     }
 }
 
 void act_on(uint16_t item) {
-    if (item <= ITEM_MEMORY_CONTENTS) {
+    if (item <= ITEM_MEMORY_CONTENTS || item == ITEM_UPPER_PLAN) {
         if (item == ITEM_COUNTRY_INFO && run_config.no_incompatible) {
             sel.sel_country_info = false;
             draw_mark(ITEM_COUNTRY_INFO, false);
@@ -204,13 +215,13 @@ void menu_choose(const MenuTable& table, uint8_t column, bool pgdn_allowed, uint
             chosen = true;
         } else {
             switch (k.nav) {
-            case NAV_UP: next = current_item == 1 ? table.count : (uint16_t)(current_item - 1); break;
-            case NAV_DOWN: next = current_item == table.count ? 1 : (uint16_t)(current_item + 1); break;
-            case NAV_HOME: next = 1; break;
-            case NAV_END: next = table.count; break;
+            case NAV_UP: next = neighbour(table, current_item, false); break;
+            case NAV_DOWN: next = neighbour(table, current_item, true); break;
+            case NAV_HOME: next = table.order[0]; break;
+            case NAV_END: next = table.order[table.count - 1u]; break;
             case NAV_PGDN:
                 if (pgdn_allowed)
-                    next = (uint16_t)(table.count - 3);
+                    next = table.order[table.count - 4u];
                 else
                     beep();
                 break;
@@ -267,13 +278,14 @@ void select_none() {
     sel.sel_screen_info = false;
     sel.sel_country_info = false;
     sel.sel_memory_contents = false;
+    sel.sel_upper_plan = false;
     sel.all_selected = false;
 }
 
 bool any_section_selected() {
     return sel.sel_ram_details || sel.sel_resident_software || sel.sel_adapter_segment || sel.sel_interrupts ||
            sel.sel_device_drivers || sel.sel_system_info || sel.sel_drive_info || sel.sel_screen_info ||
-           sel.sel_country_info;
+           sel.sel_country_info || sel.sel_upper_plan;
 }
 
 void derive_selections() {
@@ -307,6 +319,7 @@ void select_by_letters(const char* letters) {
         case 'N': sel.sel_screen_info = true; break;
         case 'C': sel.sel_country_info = !run_config.no_incompatible; break;
         case 'A': select_all(); break;
+        case 'U': sel.sel_upper_plan = true; break;
         default: break;
         }
     }
@@ -340,6 +353,9 @@ void option_menu() {
         if (current_item <= ITEM_MEMORY_CONTENTS) {
             highlight(menu_items, MENU_COLUMN, current_item, false);
             ++current_item;
+        } else if (current_item == ITEM_UPPER_PLAN) {
+            highlight(menu_items, MENU_COLUMN, current_item, false);
+            current_item = ITEM_SELECT_ALL;
         }
         bool none = !any_section_selected();
         if (none && !sel.sel_memory_contents) {

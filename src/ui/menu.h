@@ -1,16 +1,21 @@
-// The option menu: 15 items that choose the report sections, the memory
-// contents viewer and the output destination, or leave the program.
+// The option menu: 16 items that choose the report sections, the upper
+// memory plan, the memory contents viewer and the output destination, or
+// leave the program.
 #pragma once
 
 #include <stdint.h>
 
-const uint16_t MENU_SLOTS = 17;  // entries 0 and 16 stay empty
+const uint16_t MENU_SLOTS = 18;  // entries 0 and 17 stay empty
 
 struct MenuTable {
     uint16_t count;
     const char* texts[MENU_SLOTS];
     uint16_t rows[MENU_SLOTS];
     uint16_t hot_positions[MENU_SLOTS];  // from 1; 0: no hot key
+    // The items as the screen shows them from top to bottom, which Up and
+    // Down follow (the plan's item, the last in the table, stands between
+    // Memory Contents and Select All).
+    uint8_t order[MENU_SLOTS];
 };
 
 extern const MenuTable menu_items;

@@ -453,6 +453,7 @@ bool known_exit(int code) {
     case EXIT_HELP_MISSING: case EXIT_LIST_FILE: case 8:
     case EXIT_SNAPSHOT_NAME: case EXIT_SNAPSHOT_WRITE:  // a /W on the fuzzed command line
     case EXIT_SWITCH:  // /R letters refused
+    case EXIT_PLAN_FILES:                                // a /P whose start-up files fail
     case sim::EXIT_KEYS_EXHAUSTED: case sim::EXIT_HALTED:
         return true;
     default:
@@ -664,6 +665,7 @@ std::vector<std::string> snapshot_scripts() {
     // Command line, then a tab, then the keys.
     return {
         "/R\t",
+        "/V /P\t",
         "\tao" + pages + END + ESC + "x",
         "/V\tro" + F3 + SP + SP + SP + SP + ESC + "x",
         "\tmoC0000\r0000\r0100\ry" + PGDN + ESC + ESC + R + "x",
@@ -772,6 +774,8 @@ void write_seeds(const std::string& out) {
         {"help file cannot be opened", "", "ro" + F1 + ESC + "x", {{7, 0, 0x3D, 0, 0x08, 0x42}}},
         {"report to standard output", "/R", "", {}},
         {"some sections to standard output", "/RSTI", "", {}},
+        {"upper memory plan", "/P", "", {}},
+        {"upper memory plan in the pager", "", "uo" + END + ESC + "x", {}},
         {"lying BIOS data area", "", "ro" + F2 + SP + ESC + "x", {{10, 0, 0, 0xFF, 0xFF, 0xFF}}},
         {"file table in a loop", "", "ro" + F3 + SP + SP + ESC + "x", {{4, FIRST_SFT, 0, 0, 4, 0}, {1, FIRST_SFT, 4, 0xFF, 0xFF, 0}}},
     };

@@ -109,6 +109,7 @@ void release_tail_code();
 enum CodeGroup : uint8_t {
     CODE_SECTIONS = 3,  // the report's sections: the walks, the areas, the information
     CODE_VIEWERS = 4,   // the memory contents, file table, help and ASCII viewers
+    CODE_PLAN = 5,      // the upper memory plan
 };
 enum CodeLoad : uint8_t {
     CODE_READY,         // the code can run

@@ -63,6 +63,11 @@ const uint32_t CHUNK_PORTS = chunk_type('P', 'O', 'R', 'T');
 // recorded): OwnBlock records. The memory chunks hold these MCBs as they
 // were then, whatever the pass did to them.
 const uint32_t CHUNK_OWN_BLOCKS = chunk_type('O', 'W', 'N', 'B');
+// A file the upper memory plan reads (a start-up file, or the file of a
+// resident program or driver): u32 the file's size, u8 n, the n characters
+// of its DOS path as the plan opened it, then its first bytes (all of a
+// start-up file, the EXE header of a program); the bytes not kept read 00h.
+const uint32_t CHUNK_FILE = chunk_type('F', 'I', 'L', 'E');
 // The end; no data.
 const uint32_t CHUNK_END = chunk_type('E', 'N', 'D', ' ');
 

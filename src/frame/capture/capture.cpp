@@ -14,6 +14,7 @@
 #include "dosaccess/services.h"
 #include "dosaccess/snapshot.h"
 #include "frame/capture/capture_file.h"
+#include "plan/plan.h"
 #include "frame/program.h"
 #include "frame/report_cycle.h"
 #include "base/run_config.h"
@@ -433,6 +434,50 @@ void write_ems() {
     }
 }
 
+// The files the upper memory plan reads, so that a plan can be made from
+// the snapshot: all of a start-up file, the first bytes (an EXE header)
+// and the size of a program's or driver's file, each a FILE chunk. The
+// plan reads them once more after everything else is written (nothing is
+// recorded then, and the memory the pages and EMS pages were read from was
+// as the pass left it); each file it opens is read again through the
+// buffer and written at once.
+const uint16_t PLAN_FILE_WHOLE_BYTES = 8192;       // the plan edits no longer start-up file
+const uint16_t PLAN_FILE_HEAD_BYTES = 32;          // an EXE header
+
+void write_plan_file(const char* path, uint16_t n, bool whole) {
+    uint8_t prefix[5 + 64];
+    if (n > 64) return;
+    for (uint16_t k = 0; k < n; ++k) prefix[5 + k] = (uint8_t)path[k];
+    uint16_t handle;
+    if (!file_open_read(path, n, handle)) return;
+    uint16_t limit = whole ? PLAN_FILE_WHOLE_BYTES : PLAN_FILE_HEAD_BYTES;
+    uint16_t kept = 0;
+    uint8_t piece[128];
+    while (kept < limit) {
+        uint16_t left = (uint16_t)(limit - kept);
+        uint16_t want = left < (uint16_t)sizeof piece ? left : (uint16_t)sizeof piece;
+        uint16_t got = file_read(handle, piece, want);
+        if (got == 0) break;
+        poke_block(cap.buffer_seg, kept, piece, got);
+        kept = (uint16_t)(kept + got);
+    }
+    Registers r = interrupt_call(0x21, 0x4202, handle, 0, 0);
+    file_close(handle);
+    uint32_t size = carry(r) ? kept : ((uint32_t)r.dx << 16) | r.ax;
+    if (size < kept) size = kept;
+    for (int k = 0; k < 4; ++k) prefix[k] = (uint8_t)(size >> (8 * k));
+    prefix[4] = (uint8_t)n;
+    snapshot_chunk(CHUNK_FILE, prefix, (uint16_t)(5 + n), cap.buffer_seg, kept);
+}
+
+void write_plan_files() {
+    if (hold_code(CODE_PLAN) != CODE_READY) return;
+    plan_file_read = write_plan_file;
+    plan_read_files();
+    plan_file_read = nullptr;
+    release_code(CODE_PLAN);
+}
+
 void fill_info() {
     SnapshotInfo& i = cap.info;
     i = {};
@@ -511,6 +556,7 @@ void capture_machine() {
     release_store();  // the block move's buffer may need its memory
     write_calls();
     write_extended();
+    write_plan_files();
     snapshot_chunk(CHUNK_OWN_BLOCKS, nullptr, 0, cap.picture_seg, (uint16_t)(cap.picture_count * sizeof(OwnBlock)));
     snapshot_chunk(CHUNK_INFO, &cap.info, sizeof cap.info, 0, 0);
     bool ok = snapshot_file_finish(cap.file_name);

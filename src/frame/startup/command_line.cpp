@@ -34,7 +34,8 @@ const char* const usage_text[] = {
     "  /43   43 lines per screen (EGA)",
     "  /50   50 lines per screen (VGA)",
     // The switches this program adds, one line each, after the lines above.
-    "  /R    Report to standard output, no menu: /R[RETIDSVNCA], all without letters",
+    "  /P    Upper memory plan: what to load high, CONFIG.NEW and AUTOEXEC.NEW",
+    "  /R    Report to standard output, no menu: /R[RETIDSVNCAU], all without letters",
     "  /V    Accept DOS 7 and 8 (FreeDOS, DR-DOS, Windows 9x), read as DOS 5",
     "  /W    Write a snapshot of this PC: /W[name][:KB[:PAGES]] (QUARN.SNP)",
 };
@@ -118,7 +119,7 @@ void sort_umb_list() {
 
 // The letters /R takes: the hot keys of the menu's report sections (and A,
 // Select All).
-const char REPORT_LETTERS[] = "RETIDSVNCA";
+const char REPORT_LETTERS[] = "RETIDSVNCAU";
 
 bool report_letter(char c) {
     for (const char* l = REPORT_LETTERS; *l; ++l)
@@ -204,7 +205,7 @@ void check_report_letters() {
     if (!unknown.empty()) {
         Text79 line = "Error => /R: no section has the letter ";
         line += unknown;
-        line += " (sections: R E T I D S V N C A)";
+        line += " (sections: R E T I D S V N C A U)";
         refuse_switch(line);
     }
     if (country) refuse_switch("Error => /R: Country Information (C) is switched off by /X");
@@ -239,6 +240,7 @@ void parse_command_line() {
     run_config.allow_new_dos = false;
     run_config.report_only = false;
     run_config.report_letters[0] = 0;
+    run_config.plan_only = false;
     bool c_given = false;
     bool address_invalid = false;
 
@@ -274,6 +276,8 @@ void parse_command_line() {
                 break;
             }
             case 'W': parse_capture_switch(p); break;
+            // The upper memory plan to standard output and the .NEW files.
+            case 'P': run_config.plan_only = true; break;
             case '?': show_usage();
             default: break;
             }
@@ -283,7 +287,7 @@ void parse_command_line() {
 
     // The report without the menu reads no keys: debug mode's step screen
     // and its key after every line have no place in it.
-    if (run_config.report_only) run_config.debug_mode = false;
+    if (run_config.report_only || run_config.plan_only) run_config.debug_mode = false;
     if (!c_given) run_config.check_area_size = 2048;
     if (!run_config.umb_search_given)
         default_search();

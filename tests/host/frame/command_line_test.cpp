@@ -42,7 +42,8 @@ const char* const usage[] = {
     "  /25   25 lines per screen",
     "  /43   43 lines per screen (EGA)",
     "  /50   50 lines per screen (VGA)",
-    "  /R    Report to standard output, no menu: /R[RETIDSVNCA], all without letters",
+    "  /P    Upper memory plan: what to load high, CONFIG.NEW and AUTOEXEC.NEW",
+    "  /R    Report to standard output, no menu: /R[RETIDSVNCAU], all without letters",
     "  /V    Accept DOS 7 and 8 (FreeDOS, DR-DOS, Windows 9x), read as DOS 5",
     "  /W    Write a snapshot of this PC: /W[name][:KB[:PAGES]] (QUARN.SNP)",
 };

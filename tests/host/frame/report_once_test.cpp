@@ -75,6 +75,8 @@ TEST(ReportOnce, LettersChooseTheSections) {
         // RAM details and resident software exclude each other: the later wins.
         {"/RRE", {"RESIDENT SOFTWARE"}, {"SYSTEM AREA"}},
         {"/RER", {"SYSTEM AREA"}, {"RESIDENT SOFTWARE"}},
+        // The upper memory plan, without its files (QUARN /P writes them).
+        {"/RU", {"UPPER MEMORY PLAN", "C:\\AUTOEXEC.BAT (QUARN /P writes C:\\AUTOEXEC.NEW)"}, {"SYSTEM AREA"}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.command_line);
@@ -84,6 +86,7 @@ TEST(ReportOnce, LettersChooseTheSections) {
         std::vector<std::string> lines = lines_of(r.standard_output);
         for (const std::string& s : c.present) EXPECT_TRUE(has_line(lines, s)) << s;
         for (const std::string& s : c.absent) EXPECT_FALSE(has_line(lines, s)) << s;
+        EXPECT_EQ(r.files.count("AUTOEXEC.NEW"), 0u);
     }
 }
 
@@ -101,7 +104,7 @@ TEST(ReportOnce, DebugModeReadsNoKeys) {
 // the capture are refused on standard error (the screen, also when the
 // report is redirected to a file), with exit code 11 and no report.
 TEST(ReportOnce, RefusedLettersAndCombinationsSayWhy) {
-    const std::string sections = " (sections: R E T I D S V N C A)\r\n";
+    const std::string sections = " (sections: R E T I D S V N C A U)\r\n";
     struct Case {
         const char* command_line;
         std::string error;

@@ -40,7 +40,7 @@ TEST(Options, Errors) {
     EXPECT_EQ(parse_options({"--no-terminal", "--list-machines"}).error, "");
 }
 
-TEST(Options, ReportAndJsonBecomeTheReportSwitch) {
+TEST(Options, ReportJsonAndPlanBecomeTheProgramsSwitches) {
     struct Case {
         std::vector<std::string> args;
         std::vector<std::string> program;
@@ -50,7 +50,9 @@ TEST(Options, ReportAndJsonBecomeTheReportSwitch) {
         {{"--report=ri"}, {"/Rri"}},
         // A switch after --report is the program's, not letters.
         {{"--report", "/50"}, {"/R", "/50"}},
-        {{"--json", "--machine", "xt"}, {"/R"}},
+        // The JSON document holds the upper memory plan too.
+        {{"--json", "--machine", "xt"}, {"/RAU"}},
+        {{"--plan", "/V"}, {"/P", "/V"}},
     };
     for (const Case& c : cases) {
         Options o = parse_options(c.args);

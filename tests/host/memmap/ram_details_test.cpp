@@ -308,7 +308,8 @@ TEST_F(RamDetails, SubBlockWalkStopsAtTheEndOfItsBlock) {
 
 // One line per resident program under a heading that comes once per report;
 // the current program stands between blank lines; a long name pushes the
-// size to the right.
+// size to the right. The size is all the memory the program holds: the
+// TSR at 5303 has its environment after its program block.
 TEST_F(RamDetails, ResidentSoftwareList) {
     start();
     sel.sel_resident_software = true;
@@ -349,7 +350,7 @@ TEST_F(RamDetails, ResidentSoftwareList) {
                                     "",
                                     padded("5102  QUARN") + "  8192 Bytes  (Current program)",
                                     "",
-                                    "5303  " + path + "   256 Bytes",
+                                    "5303  " + path + "   384 Bytes",
                                     padded("8001  MOUSE") + "  1024 Bytes",
                                 }));
     EXPECT_EQ(own_paragraphs, 0x0200u);

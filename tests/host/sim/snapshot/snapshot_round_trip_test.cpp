@@ -103,6 +103,24 @@ TEST_P(RoundTrip, ListFilesOfEverySectionEqualTheMachinesOwn) {
     }
 }
 
+// The capture keeps the start-up files and the load sizes the upper memory
+// plan reads: made from the snapshot, away from the machine, the plan and
+// its .NEW files are the machine's own.
+TEST_P(RoundTrip, TheUpperMemoryPlanIsTheMachinesOwn) {
+    const machines::MachineEntry& m = GetParam();
+    std::string file = capture(m);
+    ASSERT_FALSE(file.empty());
+    SessionResult direct = run_session({.machine = m.build, .command_line = "/V /P"});
+    SessionResult replay = run_session({.machine = snapshot_machine(file), .command_line = "/V /P"});
+    EXPECT_EQ(replay.exit_code, direct.exit_code);
+    EXPECT_EQ(replay.standard_output, direct.standard_output);
+    for (const char* name : {"CONFIG.NEW", "AUTOEXEC.NEW", "FDCONFIG.NEW", "FDAUTO.NEW"}) {
+        SCOPED_TRACE(name);
+        EXPECT_EQ(replay.files.count(name), direct.files.count(name));
+        EXPECT_EQ(replay.files[name], direct.files[name]);
+    }
+}
+
 // The first page of a dump from the line selection: RAM details on the
 // screen, the bar on the tenth line, Enter.
 TEST_P(RoundTrip, TheFirstPageOfADumpEqualsTheMachinesOwn) {
