@@ -179,11 +179,14 @@ OVERLAY_CHECKSUM_AT = 8
 
 def overlay_checksum(code):
     """The checksum of an overlay's bytes (whole paragraphs), as the loader
-    computes it: from the length, the sum of the little-endian doublewords,
-    modulo 2^32."""
+    computes it: from the length, for every 32 bytes (a last 16 on their
+    own) the sum rotated left by 5 and their little-endian doublewords
+    added, modulo 2^32."""
     h = len(code) & 0xFFFFFFFF
-    for i in range(0, len(code) - 3, 4):
-        h = (h + int.from_bytes(code[i:i + 4], "little")) & 0xFFFFFFFF
+    for start in range(0, len(code) - 15, 32):
+        h = ((h << 5) | (h >> 27)) & 0xFFFFFFFF
+        for i in range(start, min(start + 32, len(code)) - 3, 4):
+            h = (h + int.from_bytes(code[i:i + 4], "little")) & 0xFFFFFFFF
     return h
 
 
