@@ -305,6 +305,9 @@ struct MachineOptions {
     uint16_t umb_start = 0xD000;
     uint16_t umb_paras = 0x1FFF;    // the free 'Z' block's size in upper memory
     uint16_t files = 30;            // SFT entries (5 in DOS's data, rest in a block)
+    // The tables after DOS's own, when the rest is split over several
+    // blocks (FreeDOS: 3 and 12 for FILES=20); empty: one block of files - 5.
+    std::vector<uint16_t> file_blocks;
     uint16_t fcbs = 4;
     bool fcb_table = true;          // DOS 3+; false: no FCBS= table, its pointer 0000:0000 (FreeDOS)
     uint16_t buffers = 15;

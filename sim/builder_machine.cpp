@@ -92,6 +92,8 @@ const BiosDevice BIOS_DEVICES[] = {{"CON", 0x8013},  {"AUX", 0x8000},  {"PRN", 0
 const int BIOS_DEVICE_COUNT = sizeof BIOS_DEVICES / sizeof BIOS_DEVICES[0];
 const int CON_DEVICE = 0, CLOCK_DEVICE = 3, DISK_DEVICE = 4;
 const uint16_t SECTOR_BYTES = 512;
+// The CP/M-style call entry the far jump at 0000:00C0 leads to.
+const uint16_t CPM_ENTRY_OFFSET = 0x0340;
 
 // What the sections of build_basic_machine share while they lay the machine
 // out, low to high.
@@ -188,6 +190,10 @@ void lay_bios_devices(Build& b) {
     // DOS's own services live in its segment.
     for (uint8_t n = 0x20; n <= 0x2F; ++n)
         if (n < 0x22 || n > 0x24) move_service(n, far_ptr(b.N, (uint16_t)(0x300 + (n - 0x20) * 4)));
+    // As every DOS does, the five bytes at 0000:00C0 (vectors 30h and 31h)
+    // hold a far jump to the CP/M-style call entry in DOS's segment.
+    put_byte(far_ptr(0, 0xC0), 0xEA);
+    put(far_ptr(0, 0xC1), far_ptr(b.N, CPM_ENTRY_OFFSET));
 }
 
 // The disk buffer right below the drive parameter blocks, then the DPBs up
@@ -213,14 +219,14 @@ void lay_system_block(Build& b) {
     if (o.qemm) b.drivers.push_back({Driver::qemm, "QEMM386", 0x0080});
     for (Driver& d : b.drivers) d.seg = b.area('D', d.paras, d.file);
 
-    FarPtr second_sft = END_OF_CHAIN;
-    if (o.files > 5) {
-        uint16_t n = (uint16_t)(o.files - 5);
-        uint16_t seg = b.area('F', paras(sizeof(FileTableHeader) + n * entry_size(L)), "");
-        second_sft = far_ptr(seg, 0);
-        write_table_block(second_sft, END_OF_CHAIN, n, L);
-    }
-    write_table_block(m.first_sft, second_sft, 5, L);
+    std::vector<uint16_t> blocks = o.file_blocks;
+    if (blocks.empty() && o.files > 5) blocks.push_back((uint16_t)(o.files - 5));
+    std::vector<FarPtr> tables;
+    for (uint16_t n : blocks)
+        tables.push_back(far_ptr(b.area('F', paras(sizeof(FileTableHeader) + n * entry_size(L)), ""), 0));
+    for (size_t i = 0; i < tables.size(); ++i)
+        write_table_block(tables[i], i + 1 < tables.size() ? tables[i + 1] : END_OF_CHAIN, blocks[i], L);
+    write_table_block(m.first_sft, tables.empty() ? END_OF_CHAIN : tables[0], 5, L);
 
     if (b.d3 && o.fcb_table) {
         uint16_t seg = b.area('X', paras(sizeof(FileTableHeader) + o.fcbs * entry_size(L)), "");

@@ -95,10 +95,24 @@ bool sub_block(uint16_t x) {
     case 'E': label = "DEVICE DRIVER APPENDAGE="; break;
     case 'I': label = "IFS DRIVER="; break;
     case 'T': label = "INSTALL="; break;
-    case 'F':
-        label = "FILES=";
-        label += dec_text(peek_word(data, offsetof(FileTableHeader, count)));
+    case 'F': {
+        // The block holds one table of the chain; FILES= is what the whole
+        // chain holds, DOS's own first table with it. A table the chain
+        // does not reach shows its own count only.
+        uint16_t count = peek_word(data, offsetof(FileTableHeader, count));
+        bool chained = in_file_tables(far_ptr(data, 0));
+        label = chained ? "FILES=" : "FILES";
+        if (chained) label += dec_text(snapshot.file_handles);
+        remark = chained ? "(file table: " : "(file table of ";
+        remark += dec_text(count);
+        if (chained) {
+            remark += " of the ";
+            remark += dec_text(snapshot.file_handles);
+        }
+        remark += count == 1 ? " entry" : " entries";
+        remark += chained ? ")" : ", not in the chain)";
         break;
+    }
     case 'X':
         label = "FCBS=";
         label += dec_text(snapshot.fcb_count);

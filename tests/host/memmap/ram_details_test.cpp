@@ -63,7 +63,7 @@ protected:
     const std::vector<std::string> block_and_sub_blocks = {
         "PSP  0008 = CONFIG.SYS ",
         "5000 0008 0100 No data available",
-        "501B      0004 FILES=30  ",
+        "501B      0004 FILES  (file table of 30 entries, not in the chain)",
         "5020      0010 FCBS=4  (not used)",
         IN15 + "FCB table  moved to 4400:0000 (Size = 00F2h Bytes)",
         "5031      0021 BUFFERS=2,1  ",

@@ -197,10 +197,15 @@ TEST(SystemInformation, ProcessorDosAndMemoryOnEveryDosVersion) {
         {"windows",
          {"Processor               : 80486, GenuineIntel, family 4 model 8 stepping 0"}, ""},
         {"qemm", {"Processor               : 80386"}, ""},
+        // Too long for one line: the value goes on under itself, not cut.
+        {"freedos",
+         {"Processor               : Pentium class, GenuineIntel, family 6 model 6",
+          "                          stepping 3",
+          "Machine id              : FCh  PC-AT"}, ""},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.machine);
-        std::vector<std::string> lines = report_lines(c.machine, "S");
+        std::vector<std::string> lines = report_lines(c.machine, "S", "/V ");
         EXPECT_EQ(support::joined(section(lines, c.lines[0], c.lines.size())), support::joined(c.lines));
         if (c.memory.empty()) continue;
         std::vector<std::string> rows = section(lines, "MEMORY                  TOTAL            USED            FREE         LARGEST", 20);

@@ -329,8 +329,15 @@ TEST_F(FileTables, OwnerFromTheMemoryMapsOwnLines) {
         show_file_tables();
     });
     EXPECT_EQ(code, 4);
-    EXPECT_EQ(row(5), padded("  0001   SPOOL   .DAT  " + support::hex4(resident) + "  in use      PRINTQ"));
-    EXPECT_EQ(row(7), padded("Total number of entries : 25"));
+    // DOS's own first table comes first: the shell's AUX, CON and PRN,
+    // then the file the resident opened; the totals count all 5 + 25.
+    std::string shell = "  0B30  in use      Command";
+    EXPECT_EQ(row(5), padded("  0003   AUX     ." + std::string(3, ' ') + shell));
+    EXPECT_EQ(row(6), padded("  0009   CON     ." + std::string(3, ' ') + shell));
+    EXPECT_EQ(row(7), padded("  0003   PRN     ." + std::string(3, ' ') + shell));
+    EXPECT_EQ(row(8), padded("  0001   SPOOL   .DAT  " + support::hex4(resident) + "  in use      PRINTQ"));
+    EXPECT_EQ(row(10), padded("Total number of entries : 30"));
+    EXPECT_EQ(row(11), padded("Entries in use          : 4"));
 }
 
 }  // namespace
