@@ -61,7 +61,7 @@ TEST(SystemInformation, AllFourSectionsOnTheDos622Machine) {
         "MEMORY                  TOTAL            USED            FREE         LARGEST",
         "------------  --------------- --------------- --------------- ---------------",
         "Conventional    655360   640K    48112    46K   607248   593K   607168   592K",
-        "Upper            81712    79K    24368    23K    57344    56K    54352    53K",
+        "Upper            81872    79K    24528    23K    57344    56K    54352    53K",
         "HMA              65520    63K    62624    61K     2896     2K",
         "Extended XMS   7340032  7168K    65536    64K  7274496  7104K  7274496  7104K",
         "Expanded EMS   2097152  2048K   131072   128K  1966080  1920K",
@@ -71,15 +71,19 @@ TEST(SystemInformation, AllFourSectionsOnTheDos622Machine) {
         "",
         "PROGRAM                            CONVENTIONAL            UPPER",
         "------------------------------  ---------------  ---------------",
-        "DOS, drivers, buffers              14784    14K      4752     4K",
-        "Command interpreter COMMAND         3072     3K         0     0K",
-        "SMARTDRV                           10576    10K         0     0K",
-        "PRINT                               6736     6K         0     0K",
-        "CLIPSAVE                            3072     3K         0     0K",
-        "QUARN                             131152   128K         0     0K",
-        "MOUSE                                  0     0K      8704     8K",
-        "DOSKEY                                 0     0K      4176     4K",
-        "KEYB                                   0     0K      6736     6K",
+        // The rows add up to USED: the system's row holds the memory below
+        // the first MCB and the MCBs that start a free run; each owner's
+        // row its blocks' MCBs. The program's own blocks are free.
+        "System: vectors, DOS, MCBs          9728     9K        48     0K",
+        "DOS, drivers, buffers              14816    14K      4784     4K",
+        "Command interpreter COMMAND         3104     3K         0     0K",
+        "SMARTDRV                           10608    10K         0     0K",
+        "PRINT                               6768     6K         0     0K",
+        "CLIPSAVE                            3088     3K         0     0K",
+        "QUARN (free)                      131152   128K         0     0K",
+        "MOUSE                                  0     0K      8720     8K",
+        "DOSKEY                                 0     0K      4208     4K",
+        "KEYB                                   0     0K      6768     6K",
         "",
         "SCREEN INFORMATION",
         "Video adapter           : VGA",
@@ -135,11 +139,12 @@ TEST(SystemInformation, AllFourSectionsOnDos211) {
         "",
         "PROGRAM                            CONVENTIONAL            UPPER",
         "------------------------------  ---------------  ---------------",
-        "DOS, drivers, buffers                656     0K         0     0K",
-        "Command interpreter                 1696     1K         0     0K",
-        "Program at PSP 030D                 5424     5K         0     0K",
-        "Program at PSP 0462                  816     0K         0     0K",
-        "Program at PSP 0498               131136   128K         0     0K",
+        "System: vectors, DOS, MCBs         10032     9K         0     0K",
+        "DOS, drivers, buffers                672     0K         0     0K",
+        "Command interpreter                 1728     1K         0     0K",
+        "Program at PSP 030D                 5456     5K         0     0K",
+        "Program at PSP 0462                  848     0K         0     0K",
+        "Program at PSP 0498 (free)        131136   128K         0     0K",
         "",
         "SCREEN INFORMATION",
         "Video adapter           : MDA (monochrome)",
@@ -272,6 +277,31 @@ TEST(SystemInformation, EveryLineFitsAndEveryMachineHasAllFour) {
                                   "DRIVE INFORMATION"})
             EXPECT_NE(std::find(lines.begin(), lines.end(), title), lines.end()) << title;
         for (const std::string& l : lines) EXPECT_LE(l.size(), 79u) << l;
+    }
+}
+
+// Every byte the memory table counts as used belongs to one row of the
+// program table, on every machine: the rows but this program's own (which
+// count as free) add up to USED, conventional and upper.
+TEST(SystemInformation, TheProgramRowsAddUpToUsed) {
+    for (const machines::MachineEntry& m : machines::all_machines()) {
+        SCOPED_TRACE(m.name);
+        std::vector<std::string> lines = report_lines(m.name, "S", "/V ");
+        auto used = [&](const std::string& label) -> long {
+            for (const std::string& l : lines)
+                if (l.rfind(label, 0) == 0 && l.size() >= 45) return std::stol(l.substr(29, 9));
+            return 0;
+        };
+        long conventional = 0, upper = 0;
+        auto it = std::find(lines.begin(), lines.end(), "PROGRAM                            CONVENTIONAL            UPPER");
+        ASSERT_NE(it, lines.end());
+        for (it += 2; it != lines.end() && !it->empty(); ++it) {
+            if (it->substr(0, 30).find(" (free)") != std::string::npos) continue;
+            conventional += std::stol(it->substr(32, 8));
+            upper += std::stol(it->substr(49, 8));
+        }
+        EXPECT_EQ(conventional, used("Conventional "));
+        EXPECT_EQ(upper, used("Upper "));
     }
 }
 
