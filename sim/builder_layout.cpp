@@ -436,7 +436,7 @@ void write_buffers(DosLayout layout, const std::vector<FarPtr>& buffers) {
 }
 
 void write_buffer_info_dos4(FarPtr at, FarPtr heads, const std::vector<FarPtr>& buffers, uint16_t chains,
-                            bool csd, uint16_t ems_page) {
+                            bool long_form, uint8_t ems_mode, uint16_t head_page) {
     size_t n = buffers.size();
     if (chains == 0) chains = 1;
     if (chains > n) chains = (uint16_t)n;
@@ -446,22 +446,25 @@ void write_buffer_info_dos4(FarPtr at, FarPtr heads, const std::vector<FarPtr>& 
         for (size_t i = c; i < n; i += chains) ring.push_back(buffers[i]);
         write_buffers(DosLayout::dos4, ring);
         BufferHashHeadDos4 h{};
-        h.ems_page = ems_page;
+        h.ems_page = head_page;
         h.lru_buffer = ring[0];
         put(far_ptr(heads.seg, (uint16_t)(heads.off + c * sizeof h)), h);
     }
-    BufferInfoDos4 r{};
-    r.hash_heads = heads;
-    r.hash_count = chains;
-    r.lookahead_buffer = END_OF_CHAIN;
-    r.flag = csd ? 0x01 : 0x00;
-    put(at, r);
-    if (csd) {
-        // The longer record of 4.01 from its service disk on: an EMS handle
-        // and page word behind the flag.
-        put_word(far_ptr(at.seg, (uint16_t)(at.off + 0x0D)), 0xFFFF);
-        put_word(far_ptr(at.seg, (uint16_t)(at.off + 0x0F)), 0xFFFF);
+    BufferInfoDos4Long r{};
+    r.head.hash_heads = heads;
+    r.head.hash_count = chains;
+    r.head.lookahead_buffer = END_OF_CHAIN;
+    if (!long_form) {
+        r.head.flag = ems_mode;
+        put(at, r.head);
+        return;
     }
+    r.head.flag = BUFFER_RECORD_LONG;
+    r.ems_mode = ems_mode;
+    r.ems_frame_page = 0xFFFF;
+    r.ems_segment_count = 1;
+    r.ems_frame_segment = 0xFFFF;
+    put(at, r);
 }
 
 void write_buffer_info_dos5(FarPtr at, FarPtr first_buffer, uint16_t lookahead_count, bool in_hma) {

@@ -268,7 +268,8 @@ void lay_system_block(Build& b) {
     // Buffers need the A20 gate when they sit in the HMA.
     set_a20(b.high || o.xms);
     if (L == DosLayout::dos4)
-        write_buffer_info_dos4(m.buffers, far_ptr(b.N, 0x0220), b.buffers, o.buffer_hash_chains, o.dos_minor >= 1);
+        write_buffer_info_dos4(m.buffers, far_ptr(b.N, 0x0240), b.buffers, o.buffer_hash_chains,
+                               o.buffer_record_long, BUFFERS_NOT_IN_EMS, o.buffer_head_page);
     else
         write_buffers(L, b.buffers);
     if (b.d5) write_buffer_info_dos5(m.buffers, b.buffers[0], 0, b.high);

@@ -336,10 +336,16 @@ void walk_hash_chains(BufferWalk& w, FarPtr record, uint16_t count) {
         w.failed = true;
         return;
     }
+    // The EMS mode by the record's form; with it off no chain is in EMS,
+    // whatever page words the heads hold (MS-DOS 4.00 leaves 0000h there).
+    uint8_t mode = info.flag;
+    if (info.flag == BUFFER_RECORD_LONG)
+        mode = peek_byte(record.seg, (uint16_t)(record.off + offsetof(BufferInfoDos4Long, ems_mode)));
+    bool ems = mode != BUFFERS_NOT_IN_EMS;
     for (uint16_t i = 0; i < info.hash_count && !w.failed; ++i) {
         BufferHashHeadDos4 h;
         peek_block(info.hash_heads.seg, (uint16_t)(info.hash_heads.off + i * sizeof h), &h, sizeof h);
-        if (h.ems_page != BUFFER_NOT_IN_EMS) {
+        if (ems && h.ems_page != BUFFER_NOT_IN_EMS) {
             ++w.ems_chains;
             continue;
         }

@@ -224,32 +224,42 @@ TEST_F(RamDetails, AFaultyTableEndsItsChainWithTheErrorLine) {
 
 // DOS 4.00 and 4.01: the buffer record's hash chains, each a circle of its
 // own, counted together by where the buffers lie; chains in EMS are named.
+// The record's form is read from its data: the EMS mode is the byte at 0Ch
+// in the short form and at 17h in the long one (01h at 0Ch); with the mode
+// FFh no chain is in EMS, whatever page word its head holds (MS-DOS 4.00
+// with BUFFERS=20 and no /X leaves 0000h there).
 TEST_F(RamDetails, Dos4BuffersHangInHashChains) {
+    const std::vector<std::string> walked = {
+        IN15 + "Low  memory buffers 3", IN15 + "Disk buffer area    4200:0000 (Size = 063Ch Bytes)",
+        IN15 + "High memory buffers 2", IN15 + "Disk buffer area    C800:0000 (Size = 0428h Bytes)"};
     struct Case {
-        uint8_t minor;
-        uint16_t ems_page;
+        bool long_form;
+        uint8_t ems_mode;
+        uint16_t head_page;
         std::vector<std::string> lines;
     } cases[] = {
-        {0, 0xFFFF, {IN15 + "Low  memory buffers 3", IN15 + "Disk buffer area    4200:0000 (Size = 063Ch Bytes)",
-                     IN15 + "High memory buffers 2", IN15 + "Disk buffer area    C800:0000 (Size = 0428h Bytes)"}},
-        {1, 0xFFFF, {IN15 + "Low  memory buffers 3", IN15 + "Disk buffer area    4200:0000 (Size = 063Ch Bytes)",
-                     IN15 + "High memory buffers 2", IN15 + "Disk buffer area    C800:0000 (Size = 0428h Bytes)"}},
-        {1, 0x0003, {IN15 + "EMS  memory buffers in 2 hash chains"}},
+        {false, 0xFF, 0xFFFF, walked},
+        {true, 0xFF, 0xFFFF, walked},
+        {true, 0xFF, 0x0000, walked},
+        {false, 0xFF, 0x0000, walked},
+        {true, 0x00, 0x0003, {IN15 + "EMS  memory buffers in 2 hash chains"}},
+        {false, 0x00, 0x0003, {IN15 + "EMS  memory buffers in 2 hash chains"}},
     };
     for (const Case& c : cases) {
         CaseEnd end(*this);
-        SCOPED_TRACE(int(c.minor));
-        start(4, c.minor);
+        SCOPED_TRACE(std::string(c.long_form ? "long" : "short") + " mode " + std::to_string(c.ems_mode) +
+                     " page " + std::to_string(c.head_page));
+        start(4, 0);
         sel.sel_ram_details = true;
         sim::ListOfLists lol;
         lol.first_mcb = WORK_AREA;
         lol.buffers = far_ptr(0x4100, 0);
         lol.buffers_x = 5;
         sim::write_list_of_lists(far_ptr(0x4000, 0x26), sim::DosLayout::dos4, lol);
-        sim::write_buffer_info_dos4(far_ptr(0x4100, 0), far_ptr(0x4100, 0x20),
+        sim::write_buffer_info_dos4(far_ptr(0x4100, 0), far_ptr(0x4100, 0x40),
                                     {far_ptr(0x4200, 0), far_ptr(0xC800, 0), far_ptr(0x4200, 0x214),
                                      far_ptr(0xC800, 0x214), far_ptr(0x4200, 0x428)},
-                                    2, c.minor == 1, c.ems_page);
+                                    2, c.long_form, c.ems_mode, c.head_page);
         snapshot.DosInfoTable = far_ptr(0x4000, 0x26);
         snapshot.max_block_size = 512;
         snapshot.FilesStart = sim::END_OF_CHAIN;
