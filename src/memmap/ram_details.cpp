@@ -141,8 +141,15 @@ void report_block() {
     // carry the same owner, are not it.
     bool system_code = peek_byte(block.mcb_segment, offsetof(McbHeader, name)) == 'S' &&
                        peek_byte(block.mcb_segment, offsetof(McbHeader, name) + 1) == 'C';
-    if (sel.sel_ram_details && block.owner == OWNER_CONFIG && (snapshot.dos_major < 5 || !system_code))
+    if (sel.sel_ram_details && block.owner == OWNER_CONFIG && (snapshot.dos_major < 5 || !system_code)) {
         list_system_block();
+    } else if (sel.sel_ram_details && block.owner == OWNER_CONFIG) {
+        // A kernel that keeps its data segment in a system code block of
+        // the chain: DOS's tables go under the block that holds that data.
+        uint32_t nul = linear(snapshot.nul_device);
+        uint32_t low = (uint32_t)block.mcb_segment * 16u + 16u;
+        if (nul >= low && nul < low + (uint32_t)block.size_paras * 16u) list_dos_tables();
+    }
 
     block.mcb_segment = block.next_segment;
 }

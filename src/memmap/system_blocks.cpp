@@ -245,6 +245,29 @@ void note_buffer(BufferGroup& g, FarPtr b) {
 
 void list_system_block() {
     if (snapshot.dos_major >= 4) list_sub_blocks();
+    list_dos_tables();
+}
+
+namespace {
+
+bool tables_pending() {
+    return (!run_config.no_incompatible && sft_list_pending) ||
+           ((snapshot.dos_major == 3 || snapshot.fcb_blocks > 1) && fcb_list_pending) || buffer_list_pending;
+}
+
+}  // namespace
+
+void list_dos_tables_left() {
+    if (!sel.sel_ram_details || !tables_pending()) return;
+    // No block of the walks held them: they follow the walks, under a line
+    // of their own, as DOS keeps them.
+    emit_blank();
+    out_line = "DOS TABLES (in no DOS system block)";
+    emit_line();
+    list_dos_tables();
+}
+
+void list_dos_tables() {
     if (!run_config.no_incompatible && sft_list_pending) {
         file_tables(snapshot.FilesStart, "system file table", "No. of file handles ", "System file table   ");
         sft_list_pending = false;

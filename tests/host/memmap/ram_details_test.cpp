@@ -275,6 +275,58 @@ TEST_F(RamDetails, Dos4BuffersHangInHashChains) {
     }
 }
 
+// A DOS 7.10-class kernel keeps its data segment (the list of lists, NUL,
+// the first file table) in a system code block of the chain, its FILES=
+// tables low and in upper memory, and its buffers in the HMA: the tables
+// are listed under the block that holds DOS's data, and when no block of
+// DOS's holds it, after the walks under a line of their own.
+TEST_F(RamDetails, TablesOfAKernelWhoseDataLiesInTheChain) {
+    const std::vector<std::string> tables = {
+        IN15 + "No. of file handles 5", IN15 + "System file table   5012:00CC (Size = 0130h Bytes)",
+        IN15 + "No. of file handles 3", IN15 + "System file table   5050:0000 (Size = 00C0h Bytes)",
+        IN15 + "No. of file handles 16", IN15 + "System file table   C900:0000 (Size = 03C0h Bytes)",
+        IN15 + "High memory buffers 20", IN15 + "Disk buffer area    FFFF:0010 (Size = 2990h Bytes)"};
+    for (uint16_t owner : {0x0008, 0x0007}) {
+        CaseEnd end(*this);
+        SCOPED_TRACE(owner);
+        start(7, 10);
+        sel.sel_ram_details = true;
+        sim::set_a20(true);
+        sim::ListOfLists lol;
+        lol.first_mcb = 0x5000;
+        lol.buffers = far_ptr(0x5012, 0x80);
+        lol.buffers_x = 20;
+        sim::write_list_of_lists(far_ptr(0x5012, 0x26), sim::DosLayout::dos5, lol);
+        std::vector<FarPtr> buffers;
+        for (uint16_t i = 0; i < 20; ++i) buffers.push_back(far_ptr(0xFFFF, (uint16_t)(0x10 + i * 532)));
+        sim::write_buffers(sim::DosLayout::dos5, buffers);
+        sim::write_buffer_info_dos5(far_ptr(0x5012, 0x80), buffers[0], 0, true);
+        sim::write_table_block(far_ptr(0x5012, 0xCC), far_ptr(0x5050, 0), 5, sim::DosLayout::dos5);
+        sim::write_table_block(far_ptr(0x5050, 0), far_ptr(0xC900, 0), 3, sim::DosLayout::dos5);
+        sim::write_table_block(far_ptr(0xC900, 0), sim::END_OF_CHAIN, 16, sim::DosLayout::dos5);
+        snapshot.DosInfoTable = far_ptr(0x5012, 0x26);
+        snapshot.nul_device = far_ptr(0x5012, 0x48);
+        snapshot.buffer_info = far_ptr(0x5012, 0x80);
+        snapshot.max_block_size = 512;
+        snapshot.FilesStart = far_ptr(0x5012, 0xCC);
+        snapshot.file_handles = 24;
+        sim::write_mcb(0x5000, 'M', owner, 0x0100, "SC");
+        sim::write_mcb(0x5101, 'Z', 0, 0x0100);
+        walk_chain(0x5000);
+        list_dos_tables_left();
+        std::vector<std::string> r = report();
+        std::vector<std::string> want = tables;
+        size_t from = 2;  // the block's two lines, then its tables
+        if (owner != 0x0008) {
+            want.insert(want.begin(), {"", "DOS TABLES (in no DOS system block)"});
+            from = 4;     // the free block's two lines come first
+        }
+        ASSERT_GE(r.size(), from + want.size()) << joined(r);
+        EXPECT_EQ(joined(std::vector<std::string>(r.begin() + (long)from, r.begin() + (long)(from + want.size()))),
+                  joined(want));
+    }
+}
+
 TEST_F(RamDetails, SystemBlockDetailsAppearOncePerReport) {
     dos5_system_block(false);
     walk_chain(0x5000);
