@@ -110,16 +110,19 @@ void check_header(uint16_t s) {
     // the first megabyte) is no conventional block: its size stands.
     if (s >= conventional_top) return;
 
-    // The last conventional block: it reaches the top of conventional memory.
-    block.size_paras = (uint16_t)(conventional_top - s);
+    // The last conventional block keeps the size DOS gives it: stretched to
+    // the top of conventional memory it would take in what lies between
+    // its end and A000h (the BIOS's extended data below 640 KB) and reach a
+    // paragraph past the top. Only an EMS page frame inside it, which
+    // DOS's size does not tell, makes the block end below the frame.
+    last_block_adjusted = true;
     if (ems_present && ems_status() == 0) {
         uint16_t frame = ems_page_frame();
         if (frame >= s && frame < 0xA000) {
-            block.size_paras = (uint16_t)(block.size_paras - EMS_FRAME_PARAGRAPHS);
+            block.size_paras = (uint16_t)(conventional_top - s - EMS_FRAME_PARAGRAPHS);
             ems_frame_in_last_block = true;
         }
     }
-    last_block_adjusted = true;
 }
 
 void read_block() {

@@ -78,7 +78,7 @@ protected:
         IN15 + "Low  memory buffers 2",
         IN15 + "Disk buffer area    4200:0000 (Size = 0428h Bytes)",
         FREE,
-        "5101 0000 4EFF No data available",
+        "5101 0000 0100 No data available",
     };
 
     static std::vector<std::string> concat(std::vector<std::string> a, const std::vector<std::string>& b,
@@ -175,7 +175,7 @@ TEST_F(RamDetails, Dos3SystemBlock) {
                                         IN15 + "Disk buffer area    C800:0000 (Size = 0210h Bytes)",
                                         IN15 + "Directory structure 4500:0000 (Size = 0195h Bytes)",
                                         FREE,
-                                        "5101 0000 4EFF No data available",
+                                        "5101 0000 0100 No data available",
                                     }));
     }
 }
@@ -270,7 +270,7 @@ TEST_F(RamDetails, Dos4BuffersHangInHashChains) {
         std::vector<std::string> want = {"PSP  0008 = CONFIG.SYS ", "5000 0008 0100 No data available"};
         want.insert(want.end(), c.lines.begin(), c.lines.end());
         want.push_back(FREE);
-        want.push_back("5101 0000 4EFF No data available");
+        want.push_back("5101 0000 0100 No data available");
         EXPECT_EQ(joined(report()), joined(want));
     }
 }
@@ -338,7 +338,7 @@ TEST_F(RamDetails, SystemBlockDetailsAppearOncePerReport) {
     walk_chain(0x5000);
     std::vector<std::string> lines = report();
     std::vector<std::string> second(lines.begin() + first_walk, lines.end());
-    EXPECT_EQ(joined(second), joined(concat(block_and_sub_blocks, {FREE, "5101 0000 4EFF No data available"})));
+    EXPECT_EQ(joined(second), joined(concat(block_and_sub_blocks, {FREE, "5101 0000 0100 No data available"})));
 }
 
 // The sub-block walk keeps inside its block: a sub-block whose size would
@@ -364,7 +364,7 @@ TEST_F(RamDetails, SubBlockWalkStopsAtTheEndOfItsBlock) {
         sim::write_mcb(0x5021, 'Z', 0, 0x0100);
         walk_chain(0x5000);
         EXPECT_EQ(joined(report()), joined({"PSP  0008 = CONFIG.SYS ", "5000 0008 0020 No data available", c.line,
-                                            FREE, "5021 0000 4FDF No data available"}));
+                                            FREE, "5021 0000 0100 No data available"}));
     }
 }
 

@@ -180,6 +180,20 @@ TEST_F(FileTables, AnEntryOfPsp0HasNoOwner) {
     EXPECT_EQ(row(6), padded("  0001   F       .TXT  1234  in use      COMMAND"));
 }
 
+// A PSP below the first MCB is the kernel's own: FreeDOS opens AUX, CON and
+// PRN in its first table for the PSP it keeps at 0060h.
+TEST_F(FileTables, AnOwnerBelowTheFirstMcbIsDos) {
+    build(5, 0);
+    sel.sel_ram_details = true;
+    snapshot.first_mcb = sim::basic_machine().first_mcb;
+    block(BLOCK1, NOWHERE, 2);
+    entry(BLOCK1, 0, 4, "AUX", 0x0060);
+    entry(BLOCK1, 1, 1, "F.TXT", 0x1234);
+    EXPECT_EQ(run_show(RAM_DETAILS), 4);
+    EXPECT_EQ(row(5), padded("  0004   AUX     .     0060  in use      DOS"));
+    EXPECT_EQ(row(6), padded("  0001   F       .TXT  1234  in use      COMMAND"));
+}
+
 // DOS 2 entries are 40 bytes with the name at offset 4 and no owner; the
 // open count is the first byte alone (the second is the open mode, here 2).
 TEST_F(FileTables, Dos2EntriesHaveNoOwner) {
