@@ -161,8 +161,27 @@ def _used(lines, label):
     return None
 
 
+def without_page_heads(lines):
+    """The report lines of a list file: each page head (from "Date : " to
+    the column heads' dashes) and the blank lines that end the page before
+    it are left out, so that a table split over two pages reads whole."""
+    out, i = [], 0
+    while i < len(lines):
+        if lines[i].startswith("Date : "):
+            while out and out[-1] == "":
+                out.pop()
+            while i < len(lines) and not lines[i].startswith("---- ---- ----"):
+                i += 1
+            i += 1
+            continue
+        out.append(lines[i])
+        i += 1
+    return out
+
+
 def list_problems(lines, r):
     """The list file's RAM details and summary against the readers."""
+    lines = without_page_heads(lines)
     problems = []
     t, p = r["tables"], r["probe"]
     if t["sft_total"] is None or not t["sft"] or p["first_mcb"] is None or not r["mem"]:
