@@ -33,6 +33,7 @@
 #include "dosaccess/layout/option_rom.h"
 #include "dosaccess/layout/psp.h"
 #include "dosaccess/layout/stacks.h"
+#include "dosaccess/list_of_lists.h"
 #include "dosaccess/machine/machine.h"
 #include "sim/sim.h"
 
@@ -129,35 +130,26 @@ struct FileEntry {
 };
 void write_file_entry(FarPtr block, uint16_t index, DosLayout layout, const FileEntry& e);
 
-// A version-neutral description of the list of lists. write_list_of_lists
-// puts each field at its version's offset and leaves out what the version
-// lacks; the word at LoL-2 gets first_mcb.
-struct ListOfLists {
+// The list of lists: the program's record of it (LolView) and the fields
+// only a writer needs. write_list_of_lists puts each field at its version's
+// offset and leaves out what the version lacks (nul_offset is the layout's,
+// not the writer's); the word at LoL-2 gets first_mcb and the NUL header in
+// the list links nul_next. The defaults are a list that leads nowhere.
+struct ListOfLists : LolView {
     uint16_t first_mcb = 0;
-    FarPtr first_dpb = {0xFFFF, 0xFFFF};
-    FarPtr first_sft = {0xFFFF, 0xFFFF};
-    FarPtr clock = {0xFFFF, 0xFFFF};
-    FarPtr con = {0xFFFF, 0xFFFF};
-    uint8_t block_devices = 0;
-    uint16_t max_sector = 512;
-    FarPtr buffers = {0xFFFF, 0xFFFF};  // DOS 2-3: first buffer; 4: record; 5+: info
-    FarPtr cds = {0xFFFF, 0xFFFF};
-    uint8_t lastdrive = 5;
-    FarPtr fcb_table = {0xFFFF, 0xFFFF};
-    uint16_t fcb_protected = 0;
-    FarPtr nul_next = END_OF_CHAIN;     // the NUL header's link
-    uint16_t buffers_x = 15, buffers_y = 0;
-    uint8_t boot_drive = 3;
-    uint16_t extended_kb = 0;
+    FarPtr nul_next = END_OF_CHAIN;
+    FarPtr clock_device = END_OF_CHAIN, con_device = END_OF_CHAIN;
+    uint8_t boot_drive = 3;             // DOS 4+
+    uint16_t extended_kb = 0;           // DOS 4+
+    ListOfLists();
 };
 void write_list_of_lists(FarPtr at, DosLayout layout, const ListOfLists& lol);
-// Offsets of the fields inside the list of lists; -1 where the version has
-// none.
-struct LolOffsets {
-    int first_dpb, first_sft, block_devices, max_sector, buffers, cds, lastdrive,
-        fcb_table, fcb_protected, nul, buffers_x, buffers_y;
-};
-LolOffsets lol_offsets(DosLayout layout);
+// The list at `at`, read by the program's views of the layouts (fields the
+// version lacks are 0, as the program sees them). Written back, the list
+// keeps what the record holds; the fields it does not hold (the NUL
+// header's routines, DOS 4's IFS pointers) get the writer's values again,
+// the ones the basic machine has.
+ListOfLists list_of_lists(FarPtr at, DosLayout layout);
 
 // A DOS 4+ sub-block header at segment seg (its data at seg + 1).
 void write_sub_block(uint16_t seg, char type, uint16_t size, std::string_view name = "");
@@ -383,6 +375,8 @@ const Machine& basic_machine();
 // is large enough.
 uint16_t allocate_block(uint16_t owner, uint16_t paras, std::string_view name = "",
                         uint16_t chain_first = 0);
+// The owner of the block whose data starts at seg.
+void set_owner(uint16_t seg, uint16_t owner);
 // Marks the block whose data starts at seg free (owner 0), as INT 21h AH=49h.
 void free_block(uint16_t seg);
 // Loads a resident program after the fact: environment and program block

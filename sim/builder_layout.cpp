@@ -154,9 +154,16 @@ void write_block_device(FarPtr at, FarPtr next, uint16_t attributes, uint16_t st
     put(at, d);
 }
 
+// A header's link to the next, as the layout has it.
+static void set_next_device(FarPtr header, FarPtr next) {
+    DeviceHeader d = get<DeviceHeader>(header);
+    d.next = next;
+    put(header, d);
+}
+
 void link_device_after(FarPtr after, FarPtr dev) {
-    put_far(dev, peek_far(after.seg, after.off));
-    put_far(after, dev);
+    set_next_device(dev, get<DeviceHeader>(after).next);
+    set_next_device(after, dev);
 }
 
 std::vector<FarPtr> device_chain(FarPtr first) {
@@ -164,7 +171,7 @@ std::vector<FarPtr> device_chain(FarPtr first) {
     FarPtr at = first;
     for (int i = 0; i < 100; ++i) {
         out.push_back(at);
-        FarPtr next = peek_far(at.seg, at.off);
+        FarPtr next = get<DeviceHeader>(at).next;
         if (next.off == 0xFFFF) break;
         at = next;
     }
@@ -233,26 +240,34 @@ static DeviceHeader nul_header(FarPtr next) {
     return d;
 }
 
+ListOfLists::ListOfLists() : LolView{} {
+    first_dpb = first_sft = buffers = cds = fcb_table = END_OF_CHAIN;
+    max_sector_bytes = 512;
+    lastdrive = 5;
+    buffers_x = 15;
+}
+
 // The fields every layout of the list of lists has, under the same names.
 template <typename Lol>
 void lol_head(Lol& x, const ListOfLists& l) {
     x.first_dpb = l.first_dpb;
     x.first_sft = l.first_sft;
-    x.clock_device = l.clock;
-    x.con_device = l.con;
-    x.max_sector_bytes = l.max_sector;
+    x.clock_device = l.clock_device;
+    x.con_device = l.con_device;
+    x.max_sector_bytes = l.max_sector_bytes;
+    x.block_devices = l.block_devices;
+    x.first_buffer = l.buffers;
+    x.nul_device = nul_header(l.nul_next);
 }
 
-// The part DOS 3.1 and later share.
-static void lol_common(LolDos31& x, const ListOfLists& l) {
+// The part DOS 3.0 and later share, at their own offsets.
+template <typename Lol>
+void lol_dos3(Lol& x, const ListOfLists& l) {
     lol_head(x, l);
-    x.first_buffer = l.buffers;
     x.cds = l.cds;
     x.fcb_table = l.fcb_table;
-    x.fcbs_kept = l.fcb_protected;
-    x.block_devices = l.block_devices;
+    x.fcbs_kept = l.fcbs_kept;
     x.lastdrive = l.lastdrive;
-    x.nul_device = nul_header(l.nul_next);
 }
 
 void write_list_of_lists(FarPtr at, DosLayout layout, const ListOfLists& l) {
@@ -261,39 +276,29 @@ void write_list_of_lists(FarPtr at, DosLayout layout, const ListOfLists& l) {
     case DosLayout::dos2: {
         LolDos2 x{};
         lol_head(x, l);
-        x.block_devices = l.block_devices;
-        x.first_buffer = l.buffers;
-        x.nul_device = nul_header(l.nul_next);
         put(at, x);
         return;
     }
     case DosLayout::dos30: {
         LolDos30 x{};
-        lol_head(x, l);
-        x.block_devices = l.block_devices;
-        x.first_buffer = l.buffers;
-        x.cds = l.cds;
-        x.lastdrive = l.lastdrive;
-        x.string_area = far_ptr(0xFFFF, 0xFFFF);
-        x.fcb_table = l.fcb_table;
-        x.fcbs_kept = l.fcb_protected;
-        x.nul_device = nul_header(l.nul_next);
+        lol_dos3(x, l);
+        x.string_area = END_OF_CHAIN;
         put(at, x);
         return;
     }
     case DosLayout::dos31: {
         LolDos31 x{};
-        lol_common(x, l);
+        lol_dos3(x, l);
         put(at, x);
         return;
     }
     default: {
         LolDos4 x{};
-        lol_common(x.common, l);
-        x.ifs_utility = far_ptr(0xFFFF, 0xFFFF);
-        x.ifs_chain = far_ptr(0xFFFF, 0xFFFF);
+        lol_dos3(x.common, l);
+        x.ifs_utility = END_OF_CHAIN;
+        x.ifs_chain = END_OF_CHAIN;
         x.buffers = l.buffers_x;
-        x.lookahead_buffers = l.buffers_y;
+        x.lookahead_buffers = l.lookahead_buffers;
         x.boot_drive = l.boot_drive;
         x.dword_moves = 1;
         x.extended_kb = l.extended_kb;
@@ -303,31 +308,47 @@ void write_list_of_lists(FarPtr at, DosLayout layout, const ListOfLists& l) {
     }
 }
 
-// Taken from the layouts; -1 where the version has no such field.
-LolOffsets lol_offsets(DosLayout layout) {
-#define AT(type, field) (int)offsetof(type, field)
+// What the list holds besides the program's record of it.
+template <typename Lol>
+static void writer_fields(ListOfLists& l, const Lol& x) {
+    l.clock_device = x.clock_device;
+    l.con_device = x.con_device;
+}
+
+ListOfLists list_of_lists(FarPtr at, DosLayout layout) {
+    ListOfLists l;
+    LolView& v = l;
+    v = LolView{};  // what the version lacks stays 0, as the program reads it
     switch (layout) {
-    case DosLayout::dos2:
-        return {AT(LolDos2, first_dpb), AT(LolDos2, first_sft), AT(LolDos2, block_devices),
-                AT(LolDos2, max_sector_bytes), AT(LolDos2, first_buffer), -1, -1, -1, -1,
-                AT(LolDos2, nul_device), -1, -1};
-    case DosLayout::dos30:
-        return {AT(LolDos30, first_dpb), AT(LolDos30, first_sft), AT(LolDos30, block_devices),
-                AT(LolDos30, max_sector_bytes), AT(LolDos30, first_buffer), AT(LolDos30, cds),
-                AT(LolDos30, lastdrive), AT(LolDos30, fcb_table), AT(LolDos30, fcbs_kept),
-                AT(LolDos30, nul_device), -1, -1};
-    case DosLayout::dos31:
-        return {AT(LolDos31, first_dpb), AT(LolDos31, first_sft), AT(LolDos31, block_devices),
-                AT(LolDos31, max_sector_bytes), AT(LolDos31, first_buffer), AT(LolDos31, cds),
-                AT(LolDos31, lastdrive), AT(LolDos31, fcb_table), AT(LolDos31, fcbs_kept),
-                AT(LolDos31, nul_device), -1, -1};
-    default:
-        return {AT(LolDos31, first_dpb), AT(LolDos31, first_sft), AT(LolDos31, block_devices),
-                AT(LolDos31, max_sector_bytes), AT(LolDos31, first_buffer), AT(LolDos31, cds),
-                AT(LolDos31, lastdrive), AT(LolDos31, fcb_table), AT(LolDos31, fcbs_kept),
-                AT(LolDos31, nul_device), AT(LolDos4, buffers), AT(LolDos4, lookahead_buffers)};
+    case DosLayout::dos2: {
+        const LolDos2 x = get<LolDos2>(at);
+        view_head(v, x);
+        writer_fields(l, x);
+        break;
     }
-#undef AT
+    case DosLayout::dos30: {
+        const LolDos30 x = get<LolDos30>(at);
+        view_dos3(v, x);
+        writer_fields(l, x);
+        break;
+    }
+    case DosLayout::dos31: {
+        const LolDos31 x = get<LolDos31>(at);
+        view_dos3(v, x);
+        writer_fields(l, x);
+        break;
+    }
+    default: {
+        const LolDos4 x = get<LolDos4>(at);
+        view_dos4(v, x);
+        writer_fields(l, x.common);
+        l.boot_drive = x.boot_drive;
+        l.extended_kb = x.extended_kb;
+    }
+    }
+    l.first_mcb = first_mcb_of(at);
+    l.nul_next = get<DeviceHeader>(far_ptr(at.seg, (uint16_t)(at.off + l.nul_offset))).next;
+    return l;
 }
 
 void write_sub_block(uint16_t seg, char type, uint16_t size, std::string_view name) {

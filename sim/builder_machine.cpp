@@ -95,15 +95,38 @@ const uint16_t SECTOR_BYTES = 512;
 // The CP/M-style call entry the far jump at 0000:00C0 leads to.
 const uint16_t CPM_ENTRY_OFFSET = 0x0340;
 
+// Where the simulated DOS keeps its tables in its segment N, as DOS 5 does:
+// the list of lists at N:0026, the first file table block at N:00CC, the
+// INT 20h-2Fh services from N:0300, one 4-byte stub each; DOS 4's buffer
+// record at N:0200 (the long one takes 23h bytes) with its hash-chain heads
+// at N:0240, DOS 5's buffer information at N:0210, the HMA query answer at
+// N:0380.
+const uint16_t LOL_AT = 0x0026, FIRST_SFT_AT = 0x00CC, SERVICES_AT = 0x0300;
+const uint16_t BUFFER_RECORD_AT = 0x0200, HASH_HEADS_AT = 0x0240, BUFFER_INFO_AT = 0x0210;
+const uint16_t HMA_QUERY_AT = 0x0380;
+// The BIOS part of DOS at 0070h: a device header every 20h bytes from
+// 0070:0040, each with its strategy and interrupt routines behind it.
+const uint16_t BIOS_SEGMENT = 0x0070, BIOS_DEVICES_AT = 0x0040, BIOS_DEVICE_BYTES = 0x20;
+const uint16_t BIOS_STRATEGY_AT = 0x12, BIOS_INTERRUPT_AT = 0x18;
+// The STACKS= data: the control blocks from offset 20h, behind the header.
+const uint16_t STACK_ENTRIES_AT = 0x20;
+static_assert(STACK_ENTRIES_AT >= sizeof(StacksHeader), "the control blocks follow the header");
+// The paragraphs between the drive parameter blocks and the first MCB.
+const uint16_t DPB_SLACK_PARAS = 0x20;
+// The code of a program or driver starts at 0100h of its PSP or segment:
+// the handlers the builder installs sit there, the far entries of the XMS
+// and QEMM drivers behind them.
+const uint16_t CODE_AT = 0x0100, XMS_ENTRY_AT = 0x0120, QEMM_ENTRY_AT = 0x0140;
+
 // What the sections of build_basic_machine share while they lay the machine
 // out, low to high.
 struct Build {
     const MachineOptions& o;
-    DosLayout L;
+    DosLayout layout;
     bool d3, d4, d5;        // DOS 3+, 4+, 5+
     bool high;              // DOS and its buffers in the HMA
     VersionLayout v;
-    uint16_t N;             // DOS's segment
+    uint16_t dos_seg;       // DOS's segment N
     Machine m{};
     FarPtr dev[BIOS_DEVICE_COUNT];
     std::vector<Driver> drivers;
@@ -157,30 +180,31 @@ void reset_hardware(const MachineOptions& o) {
 // The version's layout and where its fixed structures go.
 void plan(Build& b) {
     const MachineOptions& o = b.o;
-    b.L = layout_for(o.dos_major, o.dos_minor);
-    b.d3 = b.L != DosLayout::dos2;
-    b.d4 = b.L == DosLayout::dos4 || b.L == DosLayout::dos5;
-    b.d5 = b.L == DosLayout::dos5;
+    b.layout = layout_for(o.dos_major, o.dos_minor);
+    b.d3 = b.layout != DosLayout::dos2;
+    b.d4 = b.layout == DosLayout::dos4 || b.layout == DosLayout::dos5;
+    b.d5 = b.layout == DosLayout::dos5;
     b.high = b.d5 && o.dos_high && o.extended_kb >= 64;
-    b.v = version_layout(b.L, b.high);
-    b.N = b.v.dos_segment;
+    b.v = version_layout(b.layout, b.high);
+    b.dos_seg = b.v.dos_segment;
     Machine& m = b.m;
-    m.layout = b.L;
-    m.dos_segment = b.N;
+    m.layout = b.layout;
+    m.dos_segment = b.dos_seg;
     m.top = (uint16_t)(o.conventional_kb * 64);
-    m.list_of_lists = far_ptr(b.N, 0x26);
-    m.nul = far_ptr(b.N, (uint16_t)(0x26 + lol_offsets(b.L).nul));
-    m.first_sft = far_ptr(b.N, 0xCC);
+    m.list_of_lists = far_ptr(b.dos_seg, LOL_AT);
+    m.first_sft = far_ptr(b.dos_seg, FIRST_SFT_AT);
     m.fcb_table = END_OF_CHAIN;
     m.cds = END_OF_CHAIN;
 }
 
 // The BIOS part of DOS at 0070h: the resident character and block devices.
 void lay_bios_devices(Build& b) {
-    for (int i = 0; i < BIOS_DEVICE_COUNT; ++i) b.dev[i] = far_ptr(0x70, (uint16_t)(0x40 + i * 0x20));
+    for (int i = 0; i < BIOS_DEVICE_COUNT; ++i)
+        b.dev[i] = far_ptr(BIOS_SEGMENT, (uint16_t)(BIOS_DEVICES_AT + i * BIOS_DEVICE_BYTES));
     for (int i = 0; i < BIOS_DEVICE_COUNT; ++i) {
         FarPtr next = i + 1 < BIOS_DEVICE_COUNT ? b.dev[i + 1] : END_OF_CHAIN;
-        uint16_t strat = (uint16_t)(b.dev[i].off + 0x12), intr = (uint16_t)(b.dev[i].off + 0x18);
+        uint16_t strat = (uint16_t)(b.dev[i].off + BIOS_STRATEGY_AT);
+        uint16_t intr = (uint16_t)(b.dev[i].off + BIOS_INTERRUPT_AT);
         const BiosDevice& d = BIOS_DEVICES[i];
         if (d.attributes & ATTR_CHARACTER)
             write_device(b.dev[i], next, d.attributes, strat, intr, d.name);
@@ -189,11 +213,11 @@ void lay_bios_devices(Build& b) {
     }
     // DOS's own services live in its segment.
     for (uint8_t n = 0x20; n <= 0x2F; ++n)
-        if (n < 0x22 || n > 0x24) move_service(n, far_ptr(b.N, (uint16_t)(0x300 + (n - 0x20) * 4)));
+        if (n < 0x22 || n > 0x24) move_service(n, far_ptr(b.dos_seg, (uint16_t)(SERVICES_AT + (n - 0x20) * 4)));
     // As every DOS does, the five bytes at 0000:00C0 (vectors 30h and 31h)
     // hold a far jump to the CP/M-style call entry in DOS's segment.
     put_byte(far_ptr(0, 0xC0), 0xEA);
-    put(far_ptr(0, 0xC1), far_ptr(b.N, CPM_ENTRY_OFFSET));
+    put(far_ptr(0, 0xC1), far_ptr(b.dos_seg, CPM_ENTRY_OFFSET));
 }
 
 // The disk buffer right below the drive parameter blocks, then the DPBs up
@@ -201,10 +225,10 @@ void lay_bios_devices(Build& b) {
 void lay_drive_tables(Build& b) {
     const uint16_t low_buffer = (uint16_t)(b.v.kernel_paras * 16);
     const uint16_t dpb_off = (uint16_t)(low_buffer + sizeof(DiskBufferDos3) + SECTOR_BYTES);
-    b.m.first_dpb = far_ptr(b.N, dpb_off);
-    write_dpbs(b.m.first_dpb, b.L, b.o.block_devices, b.dev[DISK_DEVICE], SECTOR_BYTES);
-    const uint16_t A = (uint16_t)(b.N + dpb_off / 16);
-    b.m.first_mcb = (uint16_t)(A + paras((uint32_t)b.o.block_devices * dpb_size(b.L)) + 0x20);
+    b.m.first_dpb = far_ptr(b.dos_seg, dpb_off);
+    write_dpbs(b.m.first_dpb, b.layout, b.o.block_devices, b.dev[DISK_DEVICE], SECTOR_BYTES);
+    const uint16_t dpb_para = (uint16_t)(b.dos_seg + dpb_off / 16);
+    b.m.first_mcb = (uint16_t)(dpb_para + paras((uint32_t)b.o.block_devices * dpb_size(b.layout)) + DPB_SLACK_PARAS);
     b.x = (uint16_t)(b.m.first_mcb + 1);
 }
 
@@ -212,7 +236,7 @@ void lay_drive_tables(Build& b) {
 // directory structures and stacks, as sub-blocks on DOS 4+.
 void lay_system_block(Build& b) {
     const MachineOptions& o = b.o;
-    const DosLayout L = b.L;
+    const DosLayout layout = b.layout;
     Machine& m = b.m;
     if (o.xms) b.drivers.push_back({Driver::xms, "HIMEM", 0x0050});
     if (o.ems) b.drivers.push_back({Driver::ems, "EMM386", 0x0100});
@@ -223,23 +247,23 @@ void lay_system_block(Build& b) {
     if (blocks.empty() && o.files > 5) blocks.push_back((uint16_t)(o.files - 5));
     std::vector<FarPtr> tables;
     for (uint16_t n : blocks)
-        tables.push_back(far_ptr(b.area('F', paras(sizeof(FileTableHeader) + n * entry_size(L)), ""), 0));
+        tables.push_back(far_ptr(b.area('F', paras(sizeof(FileTableHeader) + n * entry_size(layout)), ""), 0));
     for (size_t i = 0; i < tables.size(); ++i)
-        write_table_block(tables[i], i + 1 < tables.size() ? tables[i + 1] : END_OF_CHAIN, blocks[i], L);
-    write_table_block(m.first_sft, tables.empty() ? END_OF_CHAIN : tables[0], 5, L);
+        write_table_block(tables[i], i + 1 < tables.size() ? tables[i + 1] : END_OF_CHAIN, blocks[i], layout);
+    write_table_block(m.first_sft, tables.empty() ? END_OF_CHAIN : tables[0], 5, layout);
 
     if (b.d3 && o.fcb_table) {
-        uint16_t seg = b.area('X', paras(sizeof(FileTableHeader) + o.fcbs * entry_size(L)), "");
+        uint16_t seg = b.area('X', paras(sizeof(FileTableHeader) + o.fcbs * entry_size(layout)), "");
         m.fcb_table = far_ptr(seg, 0);
-        write_table_block(m.fcb_table, END_OF_CHAIN, o.fcbs, L);
+        write_table_block(m.fcb_table, END_OF_CHAIN, o.fcbs, layout);
     } else if (b.d3) {
         m.fcb_table = far_ptr(0, 0);
     }
 
-    const uint16_t buffer_bytes = (uint16_t)(buffer_header_size(L) + SECTOR_BYTES);
+    const uint16_t buffer_bytes = (uint16_t)(buffer_header_size(layout) + SECTOR_BYTES);
     b.nbuf = std::max<uint16_t>(o.buffers, 1);
     if (!b.d4) {
-        b.buffers.push_back(far_ptr(b.N, (uint16_t)(b.v.kernel_paras * 16)));
+        b.buffers.push_back(far_ptr(b.dos_seg, (uint16_t)(b.v.kernel_paras * 16)));
         for (uint16_t i = 1; i < b.nbuf; ++i) b.buffers.push_back(far_ptr(b.area('B', paras(buffer_bytes), ""), 0));
         m.buffers = b.buffers[0];
     } else {
@@ -249,29 +273,29 @@ void lay_system_block(Build& b) {
             base = 0;
         }
         for (uint16_t i = 0; i < b.nbuf; ++i) b.buffers.push_back(far_ptr(seg, (uint16_t)(base + i * buffer_bytes)));
-        m.buffers = far_ptr(b.N, b.d5 ? 0x0210 : 0x0200);
+        m.buffers = far_ptr(b.dos_seg, b.d5 ? BUFFER_INFO_AT : BUFFER_RECORD_AT);
     }
 
     if (b.d3) {
         uint16_t cds_size = b.d4 ? CDS_SIZE_DOS4 : CDS_SIZE_DOS3;
         uint16_t seg = b.area('L', paras((uint32_t)o.lastdrive * cds_size), "");
         m.cds = far_ptr(seg, 0);
-        write_cds(m.cds, L, o.lastdrive, o.block_devices, m.first_dpb);
+        write_cds(m.cds, layout, o.lastdrive, o.block_devices, m.first_dpb);
     }
     if (b.d4 && o.stacks) {
-        uint16_t seg = b.area('S', paras(32u + o.stacks * STACK_CONTROL_SIZE + (uint32_t)o.stacks * o.stack_size), "");
-        write_stacks(seg, o.stacks, o.stack_size, far_ptr(seg, 0x20));
+        uint16_t seg = b.area('S', paras(STACK_ENTRIES_AT + o.stacks * STACK_CONTROL_SIZE + (uint32_t)o.stacks * o.stack_size), "");
+        write_stacks(seg, o.stacks, o.stack_size, far_ptr(seg, STACK_ENTRIES_AT));
     }
     m.system_block = m.first_mcb;
     write_mcb(m.first_mcb, 'M', OWNER_CONFIG, (uint16_t)(b.x - m.first_mcb - 1), b.d5 ? "SD" : "");
 
     // Buffers need the A20 gate when they sit in the HMA.
     set_a20(b.high || o.xms);
-    if (L == DosLayout::dos4)
-        write_buffer_info_dos4(m.buffers, far_ptr(b.N, 0x0240), b.buffers, o.buffer_hash_chains,
+    if (layout == DosLayout::dos4)
+        write_buffer_info_dos4(m.buffers, far_ptr(b.dos_seg, HASH_HEADS_AT), b.buffers, o.buffer_hash_chains,
                                o.buffer_record_long, BUFFERS_NOT_IN_EMS, o.buffer_head_page);
     else
-        write_buffers(L, b.buffers);
+        write_buffers(layout, b.buffers);
     if (b.d5) write_buffer_info_dos5(m.buffers, b.buffers[0], 0, b.high);
 }
 
@@ -353,46 +377,48 @@ void lay_free_memory(Build& b) {
 void lay_standard_files(Build& b) {
     Machine& m = b.m;
     uint16_t programs = (uint16_t)(2 + m.resident_psps.size());
-    write_file_entry(m.first_sft, 0, b.L, FileEntry{programs, "AUX", m.command_psp, 2, 0});
-    write_file_entry(m.first_sft, 1, b.L, FileEntry{(uint16_t)(programs * 3), "CON", m.command_psp, 2, 0});
-    write_file_entry(m.first_sft, 2, b.L, FileEntry{programs, "PRN", m.command_psp, 1, 0});
+    write_file_entry(m.first_sft, 0, b.layout, FileEntry{programs, "AUX", m.command_psp, 2, 0});
+    write_file_entry(m.first_sft, 1, b.layout, FileEntry{(uint16_t)(programs * 3), "CON", m.command_psp, 2, 0});
+    write_file_entry(m.first_sft, 2, b.layout, FileEntry{programs, "PRN", m.command_psp, 1, 0});
 }
 
 void lay_list_of_lists(Build& b) {
     const MachineOptions& o = b.o;
-    const Machine& m = b.m;
+    Machine& m = b.m;
     ListOfLists l;
     l.first_mcb = m.first_mcb;
     l.first_dpb = m.first_dpb;
     l.first_sft = m.first_sft;
-    l.clock = b.dev[CLOCK_DEVICE];
-    l.con = b.dev[CON_DEVICE];
+    l.clock_device = b.dev[CLOCK_DEVICE];
+    l.con_device = b.dev[CON_DEVICE];
     l.block_devices = o.block_devices;
-    l.max_sector = SECTOR_BYTES;
+    l.max_sector_bytes = SECTOR_BYTES;
     l.buffers = m.buffers;
     l.cds = m.cds;
     l.lastdrive = o.lastdrive;
     l.fcb_table = m.fcb_table;
     l.nul_next = b.dev[CON_DEVICE];
     l.buffers_x = b.nbuf;
-    l.buffers_y = 0;
+    l.lookahead_buffers = 0;
     l.extended_kb = (uint16_t)std::min<uint32_t>(o.extended_kb, 0xFFFF);
-    write_list_of_lists(m.list_of_lists, b.L, l);
+    write_list_of_lists(m.list_of_lists, b.layout, l);
+    const FarPtr lol = m.list_of_lists;
+    m.nul = far_ptr(lol.seg, (uint16_t)(lol.off + list_of_lists(lol, b.layout).nul_offset));
 }
 
 // Multiplex answers in load order: DOS's own, drivers, residents.
 void install_answers(Build& b) {
     const MachineOptions& o = b.o;
     Machine& m = b.m;
-    if (b.d5) install_hma_query(far_ptr(b.N, 0x0380), b.high ? o.hma_free : 0);
+    if (b.d5) install_hma_query(far_ptr(b.dos_seg, HMA_QUERY_AT), b.high ? o.hma_free : 0);
     for (const Driver& d : b.drivers) {
         FarPtr header = far_ptr(d.seg, 0);
         switch (d.kind) {
         case Driver::xms:
             write_device(header, END_OF_CHAIN, 0xA000, 0x0040, 0x0050, "XMSXXXX0");
             link_device_after(m.nul, header);
-            install_xms(far_ptr(d.seg, 0x0100), far_ptr(d.seg, 0x0120));
-            m.xms_entry = far_ptr(d.seg, 0x0120);
+            m.xms_entry = far_ptr(d.seg, XMS_ENTRY_AT);
+            install_xms(far_ptr(d.seg, CODE_AT), m.xms_entry);
             break;
         case Driver::ems: {
             EmsConfig c;
@@ -400,20 +426,20 @@ void install_answers(Build& b) {
             c.total_pages = o.ems_pages;
             c.handles = o.ems_handles;
             install_ems(d.seg, c, o.ems_device_header ? m.nul : far_ptr(0, 0));
-            m.ems_handler = far_ptr(d.seg, 0x0100);
+            m.ems_handler = far_ptr(d.seg, CODE_AT);
             break;
         }
         case Driver::qemm:
             write_device(header, END_OF_CHAIN, 0xC000, 0x0040, 0x0050, "QEMM386$");
             link_device_after(m.nul, header);
-            install_qemm(far_ptr(d.seg, 0x0100), far_ptr(d.seg, 0x0140), o.qemm_mux_id, m.umb_first);
-            m.qemm_entry = far_ptr(d.seg, 0x0140);
+            m.qemm_entry = far_ptr(d.seg, QEMM_ENTRY_AT);
+            install_qemm(far_ptr(d.seg, CODE_AT), m.qemm_entry, o.qemm_mux_id, m.umb_first);
             break;
         }
     }
-    if (b.share_index != SIZE_MAX) install_share(far_ptr(m.resident_psps[b.share_index], 0x0100));
-    if (b.windows_index != SIZE_MAX) install_windows(far_ptr(m.resident_psps[b.windows_index], 0x0100));
-    if (b.extender_index != SIZE_MAX) install_dos_extender(far_ptr(m.resident_psps[b.extender_index], 0x0100));
+    if (b.share_index != SIZE_MAX) install_share(far_ptr(m.resident_psps[b.share_index], CODE_AT));
+    if (b.windows_index != SIZE_MAX) install_windows(far_ptr(m.resident_psps[b.windows_index], CODE_AT));
+    if (b.extender_index != SIZE_MAX) install_dos_extender(far_ptr(m.resident_psps[b.extender_index], CODE_AT));
 }
 
 // The DOS state the services answer from.
@@ -463,7 +489,7 @@ const Machine& basic_machine() { return g_machine; }
 
 uint16_t allocate_block(uint16_t owner, uint16_t paras_wanted, std::string_view name, uint16_t chain_first) {
     FarPtr lol = dos().list_of_lists;
-    uint16_t seg = chain_first ? chain_first : peek_word(lol.seg, (uint16_t)(lol.off - LOL_FIRST_MCB_BEFORE));
+    uint16_t seg = chain_first ? chain_first : first_mcb_of(lol);
     for (int i = 0; i < 0x4000; ++i) {
         McbHeader b = read_mcb(seg);
         if (b.signature != 'M' && b.signature != 'Z') return 0;
@@ -482,7 +508,11 @@ uint16_t allocate_block(uint16_t owner, uint16_t paras_wanted, std::string_view 
     return 0;
 }
 
-void free_block(uint16_t seg) { put_word(far_ptr((uint16_t)(seg - 1), offsetof(McbHeader, owner)), OWNER_FREE); }
+void set_owner(uint16_t seg, uint16_t owner) {
+    put_word(far_ptr((uint16_t)(seg - 1), offsetof(McbHeader, owner)), owner);
+}
+
+void free_block(uint16_t seg) { set_owner(seg, OWNER_FREE); }
 
 uint16_t load_resident(const ResidentSpec& desc, uint16_t chain_first) {
     bool d3 = dos().major >= 3, d4 = dos().major >= 4;
@@ -496,8 +526,8 @@ uint16_t load_resident(const ResidentSpec& desc, uint16_t chain_first) {
     }
     uint16_t psp = allocate_block(0xFFFF, desc.paras, d4 ? upper(desc.name) : "", chain_first);
     if (!psp) return 0;
-    put_word(far_ptr((uint16_t)(psp - 1), 1), psp);
-    if (env) put_word(far_ptr((uint16_t)(env - 1), 1), psp);
+    set_owner(psp, psp);
+    if (env) set_owner(env, psp);
     PspSpec p;
     p.parent = g_machine.command_psp ? g_machine.command_psp : psp;
     p.environment = env;
@@ -511,7 +541,7 @@ uint16_t load_resident(const ResidentSpec& desc, uint16_t chain_first) {
 uint16_t add_upper_memory(UpperMemory kind, uint16_t start, uint16_t paras_free) {
     if (kind == UpperMemory::none) return 0;
     FarPtr lol = dos().list_of_lists;
-    uint16_t seg = peek_word(lol.seg, (uint16_t)(lol.off - LOL_FIRST_MCB_BEFORE));
+    uint16_t seg = first_mcb_of(lol);
     uint16_t top = (uint16_t)(hardware().conventional_kb * 64);
     for (int i = 0; i < 0x4000; ++i) {
         McbHeader b = read_mcb(seg);
@@ -524,7 +554,7 @@ uint16_t add_upper_memory(UpperMemory kind, uint16_t start, uint16_t paras_free)
     uint16_t link = (uint16_t)(top - 1);
     write_mcb(seg, kind == UpperMemory::linked ? 'M' : 'Z', last.owner, (uint16_t)(last.size - 1),
               std::string_view(last.name, strnlen(last.name, 8)));
-    write_mcb(link, 'M', 8, (uint16_t)(start - link - 1), "SC");
+    write_mcb(link, 'M', OWNER_CONFIG, (uint16_t)(start - link - 1), "SC");
     write_mcb(start, 'Z', 0, paras_free);
     g_machine.umb_first = start;
     return start;

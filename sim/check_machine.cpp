@@ -11,9 +11,8 @@ namespace sim {
 namespace {
 
 uint8_t b8(uint16_t seg, uint16_t off) { return mem8(seg, off); }
-uint16_t w16(uint16_t seg, uint16_t off) { return mem16(seg, off); }
-FarPtr fp(uint16_t seg, uint16_t off) { return far_ptr(w16(seg, (uint16_t)(off + 2)), w16(seg, off)); }
-FarPtr fp(FarPtr at, uint16_t plus = 0) { return fp(at.seg, (uint16_t)(at.off + plus)); }
+McbHeader mcb(uint16_t seg) { return get<McbHeader>(far_ptr(seg, 0)); }
+FarPtr plus(FarPtr at, uint32_t bytes) { return far_ptr(at.seg, (uint16_t)(at.off + bytes)); }
 
 std::string hex4(uint16_t v) {
     char b[8];
@@ -39,8 +38,9 @@ std::vector<Block> walk(Checker& c, uint16_t first, const char* what, bool stop_
     std::set<uint16_t> seen;
     uint16_t seg = first;
     for (int i = 0; i < 0x4000; ++i) {
-        Block b{seg, b8(seg, offsetof(McbHeader, signature)), w16(seg, offsetof(McbHeader, owner)), w16(seg, offsetof(McbHeader, size))};
-        if (b.sig != 'M' && b.sig != 'Z') {
+        const McbHeader h = mcb(seg);
+        Block b{seg, h.signature, h.owner, h.size};
+        if (!is_mcb_signature(b.sig)) {
             c.fault(std::string(what) + ": no MCB at " + hex4(seg));
             return out;
         }
@@ -61,7 +61,9 @@ std::vector<Block> walk(Checker& c, uint16_t first, const char* what, bool stop_
     return out;
 }
 
-// Follows a chain of far-linked records; returns the count, 0 on a fault.
+// Follows a chain of far-linked records (each Record's `next`); returns the
+// count, 0 on a fault.
+template <typename Record>
 int far_chain(Checker& c, FarPtr first, const char* what, int limit = 256) {
     FarPtr at = first;
     for (int n = 1; n <= limit; ++n) {
@@ -69,7 +71,7 @@ int far_chain(Checker& c, FarPtr first, const char* what, int limit = 256) {
             c.fault(std::string(what) + ": chain starts at FFFF:FFFF");
             return 0;
         }
-        FarPtr next = fp(at);
+        FarPtr next = get<Record>(at).next;
         if (next.off == 0xFFFF) return n;
         at = next;
     }
@@ -78,13 +80,13 @@ int far_chain(Checker& c, FarPtr first, const char* what, int limit = 256) {
 }
 
 void check_chain(Checker& c, uint16_t first_mcb, std::set<uint16_t>& psps) {
-    uint16_t top = w16(BDA_SEGMENT, BDA(memory_kb)) * 64;
+    uint16_t top = mem16(BDA_SEGMENT, BDA(memory_kb)) * 64;
     std::vector<Block> blocks = walk(c, first_mcb, "MCB chain");
     if (blocks.empty()) return;
     // Upper memory linked behind conventional memory, or a chain ending there.
     const Block& last = blocks.back();
     uint32_t end = (uint32_t)last.seg + last.size + 1;
-    if (last.sig == 'Z' && end != top && !(end == (uint32_t)top - 1 && b8((uint16_t)(top - 1), 0) == 'M') &&
+    if (last.sig == 'Z' && end != top && !(end == (uint32_t)top - 1 && mcb((uint16_t)(top - 1)).signature == MCB_MIDDLE) &&
         last.seg < top)
         c.fault("MCB chain: last block " + hex4(last.seg) + " ends at " + hex4((uint16_t)end) +
                 ", not at the top " + hex4(top));
@@ -109,17 +111,18 @@ void check_chain(Checker& c, uint16_t first_mcb, std::set<uint16_t>& psps) {
             c.fault("MCB " + hex4(b.seg) + ": owner " + hex4(b.owner) + " is not a program block's PSP");
     }
     for (uint16_t p : psps) {
-        if (b8(p, 0) != 0xCD || b8(p, 1) != 0x20) c.fault("PSP " + hex4(p) + ": no INT 20h at offset 0");
-        uint16_t parent = w16(p, offsetof(PspHeader, parent_psp));
+        const PspHeader psp = get<PspHeader>(far_ptr(p, 0));
+        if (psp.int20[0] != 0xCD || psp.int20[1] != 0x20) c.fault("PSP " + hex4(p) + ": no INT 20h at offset 0");
+        uint16_t parent = psp.parent_psp;
         if (!psps.count(parent)) c.fault("PSP " + hex4(p) + ": parent " + hex4(parent) + " is not a PSP");
-        uint16_t env = w16(p, offsetof(PspHeader, environment_segment));
+        uint16_t env = psp.environment_segment;
         if (env == 0) continue;
         uint16_t env_mcb = (uint16_t)(env - 1);
-        if (!segs.count(env_mcb) || w16(env_mcb, 1) != p) {
+        if (!segs.count(env_mcb) || mcb(env_mcb).owner != p) {
             c.fault("PSP " + hex4(p) + ": environment " + hex4(env) + " is not a block of its own");
             continue;
         }
-        uint32_t limit = (uint32_t)w16(env_mcb, offsetof(McbHeader, size)) * 16;
+        uint32_t limit = (uint32_t)mcb(env_mcb).size * 16;
         bool end_found = false;
         for (uint32_t i = 0; i + 1 < limit; ++i)
             if (b8(env, (uint16_t)i) == 0 && b8(env, (uint16_t)(i + 1)) == 0) {
@@ -131,81 +134,84 @@ void check_chain(Checker& c, uint16_t first_mcb, std::set<uint16_t>& psps) {
 }
 
 void check_sub_blocks(Checker& c, uint16_t first_mcb) {
-    if (dos().major < 4 || w16(first_mcb, 1) != 8) return;
-    uint16_t end = (uint16_t)(first_mcb + 1 + w16(first_mcb, offsetof(McbHeader, size)));
+    const McbHeader system = mcb(first_mcb);
+    if (dos().major < 4 || system.owner != OWNER_CONFIG) return;
+    uint16_t end = (uint16_t)(first_mcb + 1 + system.size);
     uint16_t x = (uint16_t)(first_mcb + 1);
     const std::string types = "DEITFXCBLS";
     for (int i = 0; i < 64 && x < end; ++i) {
-        char t = (char)b8(x, 0);
-        if (types.find(t) == std::string::npos) {
+        const SubBlockHeader sub = get<SubBlockHeader>(far_ptr(x, 0));
+        if (types.find((char)sub.type) == std::string::npos) {
             c.fault("DOS system block: no sub-block at " + hex4(x));
             return;
         }
-        x = (uint16_t)(x + 1 + w16(x, offsetof(McbHeader, size)));
+        x = (uint16_t)(x + 1 + sub.size);
     }
     if (x != end) c.fault("DOS system block: sub-blocks end at " + hex4(x) + ", the block at " + hex4(end));
 }
 
-void check_lists(Checker& c, FarPtr lol, uint16_t first_mcb) {
-    DosLayout L = layout_for(dos().major, dos().minor);
-    LolOffsets o = lol_offsets(L);
-    FarPtr nul = far_ptr(lol.seg, (uint16_t)(lol.off + o.nul));
-    std::string name;
-    for (int i = 0; i < 8; ++i) name += (char)b8(nul.seg, (uint16_t)(nul.off + 10 + i));
-    if (name != "NUL     ") c.fault("device chain: the list of lists holds no NUL header at " + addr(nul));
-    if ((w16(nul.seg, (uint16_t)(nul.off + 4)) & 0x8004) != 0x8004)
-        c.fault("device chain: NUL attributes are not those of a NUL device");
-    far_chain(c, nul, "device chain", 100);
+// The next drive parameter block, by the layout of the version.
+FarPtr next_dpb(FarPtr at, DosLayout layout) {
+    if (layout == DosLayout::dos4 || layout == DosLayout::dos5) return get<DpbDos4>(at).next;
+    return get<DpbDos3Head>(at).next;
+}
 
-    int sft = far_chain(c, fp(lol, (uint16_t)o.first_sft), "system file tables", 64);
-    (void)sft;
+void check_lists(Checker& c, FarPtr lol, uint16_t first_mcb) {
+    DosLayout layout = layout_for(dos().major, dos().minor);
+    const ListOfLists l = list_of_lists(lol, layout);
+    FarPtr nul = plus(lol, l.nul_offset);
+    const DeviceHeader nul_header = get<DeviceHeader>(nul);
+    if (std::string(nul_header.name, 8) != "NUL     ")
+        c.fault("device chain: the list of lists holds no NUL header at " + addr(nul));
+    if ((nul_header.attributes & 0x8004) != 0x8004)
+        c.fault("device chain: NUL attributes are not those of a NUL device");
+    far_chain<DeviceHeader>(c, nul, "device chain", 100);
+
+    far_chain<FileTableHeader>(c, l.first_sft, "system file tables", 64);
     // A FreeDOS kernel keeps no FCB table: its pointer is 0000:0000.
-    if (o.fcb_table >= 0 && !is_null(fp(lol, (uint16_t)o.fcb_table)))
-        far_chain(c, fp(lol, (uint16_t)o.fcb_table), "FCB tables", 64);
-    if (o.cds >= 0) {
-        FarPtr cds = fp(lol, (uint16_t)o.cds);
-        if (b8(cds.seg, cds.off) != 'A' || b8(cds.seg, (uint16_t)(cds.off + 1)) != ':')
-            c.fault("current directory structures: none at " + addr(cds));
+    if (layout != DosLayout::dos2 && !is_null(l.fcb_table)) far_chain<FileTableHeader>(c, l.fcb_table, "FCB tables", 64);
+    if (layout != DosLayout::dos2) {
+        const CdsDos3 cds = get<CdsDos3>(l.cds);
+        if (cds.path[0] != 'A' || cds.path[1] != ':')
+            c.fault("current directory structures: none at " + addr(l.cds));
     }
     // Drive parameter blocks.
-    FarPtr dpb = fp(lol, (uint16_t)o.first_dpb);
-    uint16_t next_at = L == DosLayout::dos4 || L == DosLayout::dos5 ? 0x19 : 0x18;
+    FarPtr dpb = l.first_dpb;
     int dpbs = 0;
     for (FarPtr at = dpb; dpbs < 32; ++dpbs) {
         if (at.off == 0xFFFF) break;
-        at = fp(at, next_at);
+        at = next_dpb(at, layout);
     }
     if (dpbs >= 32) c.fault("drive parameter blocks: chain does not end");
-    else if (dpbs != b8(lol.seg, (uint16_t)(lol.off + o.block_devices)))
+    else if (dpbs != l.block_devices)
         c.fault("drive parameter blocks: " + std::to_string(dpbs) + " in the chain, " +
-                std::to_string(b8(lol.seg, (uint16_t)(lol.off + o.block_devices))) + " block devices");
+                std::to_string(l.block_devices) + " block devices");
     // Disk buffers.
-    FarPtr buf = fp(lol, (uint16_t)o.buffers);
-    if (L == DosLayout::dos2 || L == DosLayout::dos30 || L == DosLayout::dos31) {
-        far_chain(c, buf, "disk buffers", 256);
+    FarPtr buf = l.buffers;
+    if (layout == DosLayout::dos2 || layout == DosLayout::dos30 || layout == DosLayout::dos31) {
+        far_chain<DiskBufferDos3>(c, buf, "disk buffers", 256);
     } else {
         // DOS 4.0x: rings behind hash-chain heads; DOS 5+: one ring.
         std::vector<FarPtr> rings;
-        if (L == DosLayout::dos4) {
-            FarPtr heads = fp(buf, 0);
-            uint16_t chains = w16(buf.seg, (uint16_t)(buf.off + 4));
+        if (layout == DosLayout::dos4) {
+            const BufferInfoDos4 record = get<BufferInfoDos4>(buf);
+            uint16_t chains = record.hash_count;
             if (chains == 0 || chains > 64) c.fault("disk buffers: " + std::to_string(chains) + " hash chains");
             for (uint16_t i = 0; i < chains && i < 64; ++i)
-                rings.push_back(fp(heads, (uint16_t)(i * 8 + 2)));
+                rings.push_back(get<BufferHashHeadDos4>(plus(record.hash_heads, i * sizeof(BufferHashHeadDos4))).lru_buffer);
         } else {
-            rings.push_back(fp(buf, 0));
+            rings.push_back(get<BufferInfoDos5>(buf).first_buffer);
         }
-        uint16_t want = w16(lol.seg, (uint16_t)(lol.off + o.buffers_x));
         int n = 0;
         bool linked = true;
         for (FarPtr first : rings) {
             uint16_t off = first.off;
             int k = 0;
             do {
-                uint16_t next = w16(first.seg, off);
+                uint16_t next = get<DiskBufferDos4>(far_ptr(first.seg, off)).next;
                 // A ring is linked both ways: the next buffer's back link
-                // (+2) names this one.
-                if (w16(first.seg, (uint16_t)(next + 2)) != off) {
+                // names this one.
+                if (get<DiskBufferDos4>(far_ptr(first.seg, next)).previous != off) {
                     c.fault("disk buffers: the one at " + addr(far_ptr(first.seg, off)) +
                             " leads to one that does not link back");
                     linked = false;
@@ -215,16 +221,16 @@ void check_lists(Checker& c, FarPtr lol, uint16_t first_mcb) {
                 ++n;
             } while (off != first.off && ++k < 1000);
         }
-        if (linked && n != want)
-            c.fault("disk buffers: " + std::to_string(n) + " in the ring, BUFFERS=" + std::to_string(want));
+        if (linked && n != l.buffers_x)
+            c.fault("disk buffers: " + std::to_string(n) + " in the ring, BUFFERS=" + std::to_string(l.buffers_x));
     }
     // Kernel areas below the first MCB.
-    uint16_t N = lol.seg;
-    if (N <= 0x70) c.fault("DOS segment " + hex4(N) + " lies in the BIOS part");
-    if (first_mcb <= N) c.fault("first MCB " + hex4(first_mcb) + " is not above the DOS segment");
-    uint16_t A = (uint16_t)(dpb.seg + dpb.off / 16);
-    uint16_t Bp = (uint16_t)(w16(lol.seg, (uint16_t)(lol.off + o.max_sector)) / 16);
-    if (A < first_mcb && (uint32_t)A < (uint32_t)N + Bp)
+    uint16_t dos_seg = lol.seg;
+    if (dos_seg <= 0x70) c.fault("DOS segment " + hex4(dos_seg) + " lies in the BIOS part");
+    if (first_mcb <= dos_seg) c.fault("first MCB " + hex4(first_mcb) + " is not above the DOS segment");
+    uint16_t dpb_para = (uint16_t)(dpb.seg + dpb.off / 16);
+    uint16_t buffer_paras = (uint16_t)(l.max_sector_bytes / 16);
+    if (dpb_para < first_mcb && (uint32_t)dpb_para < (uint32_t)dos_seg + buffer_paras)
         c.fault("first drive parameter block " + addr(dpb) + " leaves no room for DOS and a disk buffer");
 }
 
@@ -237,7 +243,7 @@ std::vector<std::string> check_machine() {
         c.fault("no list of lists");
         return c.faults;
     }
-    uint16_t first_mcb = w16(lol.seg, (uint16_t)(lol.off - LOL_FIRST_MCB_BEFORE));
+    uint16_t first_mcb = first_mcb_of(lol);
     std::set<uint16_t> psps;
     check_chain(c, first_mcb, psps);
     check_sub_blocks(c, first_mcb);
@@ -248,18 +254,17 @@ std::vector<std::string> check_machine() {
         c.fault("current PSP " + hex4(cur) + " is not a program block");
     } else {
         FarPtr t = transfer_buffer();
-        uint32_t start = linear(t), block_end = linear((uint16_t)(cur + w16((uint16_t)(cur - 1), offsetof(McbHeader, size))), 0);
+        uint32_t start = linear(t), block_end = linear((uint16_t)(cur + mcb((uint16_t)(cur - 1)).size), 0);
         if (start < linear(cur, 0) || start + TRANSFER_SIZE > block_end)
             c.fault("transfer buffer " + addr(t) + " lies outside the current program's block");
     }
     Registers r{};
     call_interrupt(0x12, r);
-    if (r.ax != w16(BDA_SEGMENT, BDA(memory_kb))) c.fault("INT 12h and BDA 0040:0013 disagree");
+    if (r.ax != mem16(BDA_SEGMENT, BDA(memory_kb))) c.fault("INT 12h and BDA 0040:0013 disagree");
     if (ems_enabled()) {
-        FarPtr v = get_vector(0x67);
-        std::string name;
-        for (int i = 0; i < 8; ++i) name += (char)b8(v.seg, (uint16_t)(0x0A + i));
-        if (name != "EMMXXXX0") c.fault("EMS: no EMMXXXX0 at offset 0Ah of the INT 67h segment");
+        // The manager's device header at offset 0 of its segment.
+        const DeviceHeader ems = get<DeviceHeader>(far_ptr(get_vector(0x67).seg, 0));
+        if (std::string(ems.name, 8) != "EMMXXXX0") c.fault("EMS: no EMMXXXX0 at offset 0Ah of the INT 67h segment");
     }
     return c.faults;
 }

@@ -112,7 +112,7 @@ void m_allocate(Registers& r) {
         chosen.size = (uint16_t)(chosen.size - want - 1);
         write(chosen);
         write(top);
-        for (int i = 0; i < 8; ++i) set_mem8(top.seg, (uint16_t)(8 + i), 0);
+        for (int i = 0; i < 8; ++i) set_mem8(top.seg, (uint16_t)(offsetof(McbHeader, name) + i), 0);
         r.ax = (uint16_t)(top.seg + 1);
         clear_carry(r);
         return;
@@ -120,7 +120,7 @@ void m_allocate(Registers& r) {
     split(chosen, want);
     chosen.owner = st().dos.current_psp;
     write(chosen);
-    for (int i = 0; i < 8; ++i) set_mem8(chosen.seg, (uint16_t)(8 + i), 0);
+    for (int i = 0; i < 8; ++i) set_mem8(chosen.seg, (uint16_t)(offsetof(McbHeader, name) + i), 0);
     r.ax = (uint16_t)(chosen.seg + 1);
     clear_carry(r);
 }

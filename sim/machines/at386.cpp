@@ -17,13 +17,7 @@
 namespace machines {
 
 void build_at386() {
-    sim::MachineOptions o = demo_machine_options();
-    o.dos_major = 6;
-    o.dos_minor = 22;
-    o.machine_id = 0xFC;
-    o.adapter = sim::Adapter::vga;
-    o.conventional_kb = 640;
-    o.extended_kb = 7168;
+    sim::MachineOptions o = dos622_machine_options(7168);
     o.ems = true;
     o.ems_frame = 0xD000;
     o.ems_pages = 128;
@@ -56,11 +50,13 @@ void build_at386() {
     uint16_t mouse = lay_program(x, {"MOUSE", 0x0220, "C:\\DOS\\MOUSE.COM", true, ""});
     uint16_t doskey = lay_program(x, {"DOSKEY", 0x0100, "C:\\DOS\\DOSKEY.COM", true, " /INSERT"});
     lay_free(x, 0xCFFF, 'M');
-    sim::write_mcb(0xCFFF, 'M', 8, 0x1000, "SC");
+    sim::write_mcb(0xCFFF, 'M', OWNER_CONFIG, 0x1000, "SC");
     x = lay_container(0xE000, 'Z', 0x0FFF, "UMB");
     FarPtr ansi = lay_high_driver(x, "ANSI", "CON", 0x8013, 0x0110);
     // DOS takes the console driver loaded last as CON.
-    sim::put_far(far_ptr(m.list_of_lists.seg, (uint16_t)(m.list_of_lists.off + 0x0C)), ansi);
+    sim::ListOfLists lol = sim::list_of_lists(m.list_of_lists, m.layout);
+    lol.con_device = ansi;
+    sim::write_list_of_lists(m.list_of_lists, m.layout, lol);
     uint16_t keyb = lay_program(x, {"KEYB", 0x01A0, "C:\\DOS\\KEYB.COM", true, " GR,,C:\\DOS\\KEYBOARD.SYS"});
     lay_free(x, 0xF000, 'Z');
 

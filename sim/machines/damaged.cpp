@@ -39,7 +39,9 @@ void build_damaged() {
 
     std::vector<FarPtr> chain = sim::device_chain(m.nul);
     FarPtr aux = chain[3];
-    sim::put_far(chain.back(), aux);
+    DeviceHeader last = sim::get<DeviceHeader>(chain.back());
+    last.next = aux;
+    sim::put(chain.back(), last);
 }
 
 }  // namespace machines

@@ -32,28 +32,33 @@ void build_dosbox() {
     // The second file table: a header that claims 100 entries of 59 bytes
     // from two paragraphs below the first MCB.
     FarPtr second = far_ptr((uint16_t)(m.first_mcb - 2), 0);
-    sim::put_far(m.first_sft, second);
-    sim::put_far(second, sim::END_OF_CHAIN);
-    sim::put_word(far_ptr(second.seg, 4), 100);
+    FileTableHeader first = sim::get<FileTableHeader>(m.first_sft);
+    first.next = second;
+    sim::put(m.first_sft, first);
+    sim::put(second, FileTableHeader{sim::END_OF_CHAIN, 100});
     // The FCB table as DOSBox 0.74 leaves it (read there with INT 21h
     // AH=52h): the header, zeros to 40h, then the next table of its own.
     const FarPtr fcbs = far_ptr(0xC834, 0);
-    sim::put_far(far_ptr(m.list_of_lists.seg, (uint16_t)(m.list_of_lists.off + 0x1A)), fcbs);
+    sim::ListOfLists lol = sim::list_of_lists(m.list_of_lists, m.layout);
+    lol.fcb_table = fcbs;
+    sim::write_list_of_lists(m.list_of_lists, m.layout, lol);
     sim::fill(fcbs, 0xA0, 0x00);
-    sim::put_far(fcbs, sim::END_OF_CHAIN);
-    sim::put_word(far_ptr(fcbs.seg, 4), 100);
+    sim::put(fcbs, FileTableHeader{sim::END_OF_CHAIN, 100});
     for (uint8_t i = 0; i < 0x1A; ++i) sim::poke_bytes(fcbs.seg, (uint16_t)(0x40 + i), std::string(1, (char)i));
     sim::poke_bytes(fcbs.seg, 0x60, std::string("\xFF\xFF\xFF\xFF\xFF\0\0\0\0\0\x01\0\0\xFF\xFF\xFF\xFF", 17));
     // The buffer head: links FFFFh, drive FFh (not in use), one FAT copy,
     // no DPB.
     const FarPtr head = far_ptr(0xC83A, 0);
-    sim::put_far(m.buffers, head);
+    BufferInfoDos5 info = sim::get<BufferInfoDos5>(m.buffers);
+    info.first_buffer = head;
+    sim::put(m.buffers, info);
     sim::fill(head, 0x20, 0x00);
-    sim::put_word(head, 0xFFFF);
-    sim::put_word(far_ptr(head.seg, 2), 0xFFFF);
-    sim::poke_bytes(head.seg, 4, std::string(1, '\xFF'));
-    sim::poke_bytes(head.seg, 0x0A, std::string(1, '\x01'));
-    sim::put_far(far_ptr(head.seg, 0x0D), far_ptr(0xFFFF, 0xFFFF));
+    DiskBufferDos4 b{};
+    b.next = b.previous = 0xFFFF;
+    b.drive = 0xFF;
+    b.copies = 1;
+    b.dpb = sim::END_OF_CHAIN;
+    sim::put(head, b);
     sim::write_option_rom(0xC000, 0x40, "VGA BIOS");
     no_memory(0xB000, 0xB800);
 }

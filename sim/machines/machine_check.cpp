@@ -1,6 +1,7 @@
 #include "sim/machines/machine_check.h"
 
 #include <cstdio>
+#include <cstring>
 #include <set>
 
 #include "sim/builder.h"
@@ -31,19 +32,11 @@ struct Walker {
     uint16_t first_mcb = 0;
 
     static std::string name_of(uint16_t mcb) {
-        std::string n;
-        for (uint16_t i = 8; i < 16; ++i) {
-            char c = (char)peek_byte(mcb, i);
-            if (c == 0) break;
-            n += c;
-        }
-        return n;
+        const McbHeader h = sim::read_mcb(mcb);
+        return std::string(h.name, strnlen(h.name, sizeof h.name));
     }
 
-    static bool is_mcb(uint16_t seg) {
-        uint8_t s = peek_byte(seg, 0);
-        return s == 'M' || s == 'Z';
-    }
+    static bool is_mcb(uint16_t seg) { return is_mcb_signature(sim::read_mcb(seg).signature); }
 
     // A block named "UMB" or beginning with "SC" with an MCB in its first
     // paragraph holds a chain of its own (DOS 4 and later).
@@ -65,8 +58,9 @@ struct Walker {
                 return;
             }
             if (!seen.insert(seg).second) return;
-            uint8_t sig = peek_byte(seg, 0);
-            uint16_t owner = peek_word(seg, offsetof(McbHeader, owner)), size = peek_word(seg, offsetof(McbHeader, size));
+            const McbHeader h = sim::read_mcb(seg);
+            uint8_t sig = h.signature;
+            uint16_t owner = h.owner, size = h.size;
             bool container = is_container(seg);
             areas.push_back({seg, owner, size, container, sim_checked && !inside_end});
             if (owner != 0 && owner == seg + 1) psps.insert(owner);
@@ -98,18 +92,19 @@ struct Walker {
         for (const Area& a : areas) {
             if (a.sim_checked) continue;
             if (a.owner != 0 && a.owner == a.mcb + 1) unchecked_psps.insert(a.owner);
-            if (a.owner == 0 || a.owner == 8 || a.owner == 6 || a.owner == 7 || a.owner == 10)
+            if (a.owner == OWNER_FREE || a.owner == OWNER_CONFIG || a.owner == 6 || a.owner == 7 || a.owner == 10)
                 continue;
             if (!psps.count(a.owner))
                 faults.push_back("MCB " + hex4(a.mcb) + ": owner " + hex4(a.owner) +
                                  " is not the PSP of a program block");
         }
         for (uint16_t p : unchecked_psps) {
-            uint16_t parent = peek_word(p, offsetof(PspHeader, parent_psp));
+            const PspHeader psp = sim::get<PspHeader>(far_ptr(p, 0));
+            uint16_t parent = psp.parent_psp;
             if (!psps.count(parent))
                 faults.push_back("PSP " + hex4(p) + ": parent " + hex4(parent) + " is not a PSP");
-            uint16_t env = peek_word(p, offsetof(PspHeader, environment_segment));
-            if (env != 0 && peek_word((uint16_t)(env - 1), 1) != p)
+            uint16_t env = psp.environment_segment;
+            if (env != 0 && sim::read_mcb((uint16_t)(env - 1)).owner != p)
                 faults.push_back("PSP " + hex4(p) + ": environment " + hex4(env) + " is not its block");
         }
     }
@@ -117,15 +112,16 @@ struct Walker {
     void check_system_blocks() {
         static const std::string types = "DEITFXCBLS";
         for (const Area& a : areas) {
-            if (a.owner != 8 || a.mcb == first_mcb || name_of(a.mcb) != "SD") continue;
+            if (a.owner != OWNER_CONFIG || a.mcb == first_mcb || name_of(a.mcb) != "SD") continue;
             uint32_t end = (uint32_t)a.mcb + 1 + a.size;
             uint32_t x = (uint32_t)a.mcb + 1;
             for (int i = 0; i < 64 && x < end; ++i) {
-                if (types.find((char)peek_byte((uint16_t)x, 0)) == std::string::npos) {
+                const SubBlockHeader sub = sim::get<SubBlockHeader>(far_ptr((uint16_t)x, 0));
+                if (types.find((char)sub.type) == std::string::npos) {
                     faults.push_back("system block " + hex4(a.mcb) + ": no sub-block at " + hex4(x));
                     break;
                 }
-                x += 1u + peek_word((uint16_t)x, offsetof(McbHeader, size));
+                x += 1u + sub.size;
             }
             if (x != end)
                 faults.push_back("system block " + hex4(a.mcb) + ": sub-blocks end at " + hex4(x) +
@@ -145,8 +141,9 @@ struct Walker {
 
     bool in_option_rom(uint32_t linear_address) const {
         for (uint32_t seg = 0xC000; seg < 0xF000; seg += 0x80) {
-            if (peek_byte((uint16_t)seg, 0) != 0x55 || peek_byte((uint16_t)seg, 1) != 0xAA) continue;
-            uint32_t size = (uint32_t)peek_byte((uint16_t)seg, 2) * 512;
+            const OptionRomHeader rom = sim::get<OptionRomHeader>(far_ptr((uint16_t)seg, 0));
+            if (rom.signature[0] != 0x55 || rom.signature[1] != 0xAA) continue;
+            uint32_t size = (uint32_t)rom.size_512 * 512;
             if (linear_address >= seg * 16 && linear_address < seg * 16 + size) return true;
         }
         return false;
@@ -204,9 +201,9 @@ std::vector<std::string> machine_faults() {
     FarPtr lol = sim::dos().list_of_lists;
     if (is_null(lol)) return faults;
     Walker w;
-    w.first_mcb = peek_word(lol.seg, (uint16_t)(lol.off - 2));
+    w.first_mcb = first_mcb_of(lol);
     w.walk(w.first_mcb, 0, "MCB chain", true);
-    uint16_t top = (uint16_t)(peek_word(0x40, 0x13) * 64);
+    uint16_t top = (uint16_t)(peek_word(BDA_SEGMENT, offsetof(BiosDataArea, memory_kb)) * 64);
     if (Walker::is_mcb((uint16_t)(top - 1))) w.walk((uint16_t)(top - 1), 0, "upper memory chain", true);
     if (sim::dos().major >= 3 && peek_byte(0xF000, 0xFFFE) == 0xFC) {
         uint16_t umb = manager_first_umb();

@@ -23,6 +23,17 @@ sim::MachineOptions demo_machine_options() {
     return o;
 }
 
+sim::MachineOptions dos622_machine_options(uint32_t extended_kb) {
+    sim::MachineOptions o = demo_machine_options();
+    o.dos_major = 6;
+    o.dos_minor = 22;
+    o.machine_id = 0xFC;
+    o.adapter = sim::Adapter::vga;
+    o.conventional_kb = 640;
+    o.extended_kb = extended_kb;
+    return o;
+}
+
 std::vector<std::string> interpreter_variables() {
     std::vector<std::string> vars;
     uint16_t env = sim::basic_machine().command_env;
@@ -69,7 +80,7 @@ uint16_t lay_program(uint16_t& x, const Program& p) {
 
 FarPtr lay_high_driver(uint16_t& x, const std::string& file, const std::string& device_name,
                        uint16_t attributes, uint16_t paras) {
-    sim::write_mcb(x, 'M', 8, (uint16_t)(paras + 1), "SD");
+    sim::write_mcb(x, 'M', OWNER_CONFIG, (uint16_t)(paras + 1), "SD");
     uint16_t sub = (uint16_t)(x + 1);
     sim::write_sub_block(sub, 'D', paras, upper(file));
     FarPtr header = far_ptr((uint16_t)(sub + 1), 0);
@@ -85,20 +96,21 @@ void lay_free(uint16_t& x, uint16_t end, char sig) {
 }
 
 uint16_t lay_container(uint16_t x, char sig, uint16_t paras, const std::string& name) {
-    sim::write_mcb(x, sig, 8, paras, name);
+    sim::write_mcb(x, sig, OWNER_CONFIG, paras, name);
     return (uint16_t)(x + 1);
 }
 
 void add_secondary_cache(uint16_t lookahead, uint16_t stacks, uint16_t stack_size) {
     const sim::Machine& m = sim::basic_machine();
     uint16_t f = m.system_block;
-    uint16_t end = (uint16_t)(f + 1 + peek_word(f, 3));
-    uint16_t l = 0, s = 0;
-    for (uint16_t x = (uint16_t)(f + 1); x < end; x = (uint16_t)(x + 1 + peek_word(x, 3))) {
-        if (peek_byte(x, 0) == 'L') l = x;
-        if (peek_byte(x, 0) == 'S') s = x;
+    uint16_t end = (uint16_t)(f + 1 + sim::read_mcb(f).size);
+    uint16_t l = 0, s = 0, l_size = 0;
+    for (uint16_t x = (uint16_t)(f + 1); x < end;) {
+        const SubBlockHeader sub = sim::get<SubBlockHeader>(far_ptr(x, 0));
+        if (sub.type == 'L') l = x, l_size = sub.size;
+        if (sub.type == 'S') s = x;
+        x = (uint16_t)(x + 1 + sub.size);
     }
-    uint16_t l_size = peek_word(l, 3);
     uint16_t b_size = paras_for((uint32_t)lookahead * 512);
     uint32_t stack_entries = 16u + (uint32_t)stacks * STACK_CONTROL_SIZE;
     // Nothing to move, or no room: the machine stays as built.
@@ -116,12 +128,14 @@ void add_secondary_cache(uint16_t lookahead, uint16_t stacks, uint16_t stack_siz
     sim::write_sub_block(new_s, 'S', (uint16_t)(end - new_s - 1));
     sim::write_stacks((uint16_t)(new_s + 1), stacks, stack_size, far_ptr((uint16_t)(new_s + 1), 16));
 
-    sim::LolOffsets o = sim::lol_offsets(m.layout);
-    FarPtr lol = m.list_of_lists;
-    sim::put_far(far_ptr(lol.seg, (uint16_t)(lol.off + o.cds)), far_ptr((uint16_t)(new_l + 1), 0));
-    sim::put_word(far_ptr(lol.seg, (uint16_t)(lol.off + o.buffers_y)), lookahead);
-    sim::put_far(far_ptr(m.buffers.seg, (uint16_t)(m.buffers.off + 6)), far_ptr((uint16_t)(b + 1), 0));
-    sim::put_word(far_ptr(m.buffers.seg, (uint16_t)(m.buffers.off + 0x0A)), lookahead);
+    sim::ListOfLists lol = sim::list_of_lists(m.list_of_lists, m.layout);
+    lol.cds = far_ptr((uint16_t)(new_l + 1), 0);
+    lol.lookahead_buffers = lookahead;
+    sim::write_list_of_lists(m.list_of_lists, m.layout, lol);
+    BufferInfoDos5 info = sim::get<BufferInfoDos5>(m.buffers);
+    info.lookahead_buffer = far_ptr((uint16_t)(b + 1), 0);
+    info.lookahead_count = lookahead;
+    sim::put(m.buffers, info);
 }
 
 void hook(uint8_t vector, uint16_t psp, uint16_t off) {
@@ -129,15 +143,16 @@ void hook(uint8_t vector, uint16_t psp, uint16_t off) {
 }
 
 void release_environment(uint16_t psp) {
-    uint16_t env = peek_word(psp, 0x2C);
-    if (env == 0) return;
-    sim::free_block(env);
-    poke_word(psp, 0x2C, 0);
+    PspHeader p = sim::get<PspHeader>(far_ptr(psp, 0));
+    if (p.environment_segment == 0) return;
+    sim::free_block(p.environment_segment);
+    p.environment_segment = 0;
+    sim::put(far_ptr(psp, 0), p);
 }
 
 void open_file(uint16_t index, const sim::FileEntry& e) {
     FarPtr first = sim::basic_machine().first_sft;
-    FarPtr second = peek_far(first.seg, first.off);
+    FarPtr second = sim::get<FileTableHeader>(first).next;
     sim::write_file_entry(second, index, sim::basic_machine().layout, e);
 }
 
@@ -150,8 +165,11 @@ void set_uart(uint16_t base, uint16_t divisor, uint8_t line_control) {
 }
 
 void set_timeouts(uint8_t lpt, uint8_t com) {
-    for (uint16_t i = 0; i < 3; ++i) poke_byte(0x40, (uint16_t)(0x78 + i), lpt);
-    for (uint16_t i = 0; i < 4; ++i) poke_byte(0x40, (uint16_t)(0x7C + i), com);
+    // Field by field: reading the whole data area would read the tick count,
+    // and the simulated clock moves on when it is read.
+    const uint16_t lpt_at = offsetof(BiosDataArea, lpt_timeout), com_at = offsetof(BiosDataArea, com_timeout);
+    for (uint16_t i = 0; i < 3; ++i) poke_byte(BDA_SEGMENT, (uint16_t)(lpt_at + i), lpt);
+    for (uint16_t i = 0; i < 4; ++i) poke_byte(BDA_SEGMENT, (uint16_t)(com_at + i), com);
 }
 
 void set_drive(uint8_t index, uint16_t flags, const std::string& path) {

@@ -17,6 +17,9 @@ namespace machines {
 // QUARN=C:\HELP, the folder of the help file (quarn shows the folder it
 // found the help file in as C:\HELP).
 sim::MachineOptions demo_machine_options();
+// The DOS 6.22 machines start from these: an AT (machine id FCh) with a VGA,
+// 640 KB and extended_kb of extended memory, running DOS 6.22.
+sim::MachineOptions dos622_machine_options(uint32_t extended_kb);
 
 // The environment strings of the command interpreter, as its environment
 // block holds them; programs it starts get a copy.

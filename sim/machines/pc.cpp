@@ -29,7 +29,7 @@ void build_pc() {
     hook(0x28, print, 0x0118);
     hook(0x17, mode, 0x0110);
 
-    poke_word(0x40, 0x02, 0);  // COM1 only
+    poke_word(BDA_SEGMENT, offsetof(BiosDataArea, com[1]), 0);  // COM1 only
     set_uart(0x3F8, 96, 0x03);
     no_memory(0x8000, 0xA000);  // 512 KB: nothing above
     no_memory(0xA000, 0xB000);

@@ -9,13 +9,7 @@
 namespace machines {
 
 void build_qemm() {
-    sim::MachineOptions o = demo_machine_options();
-    o.dos_major = 6;
-    o.dos_minor = 22;
-    o.machine_id = 0xFC;
-    o.adapter = sim::Adapter::vga;
-    o.conventional_kb = 640;
-    o.extended_kb = 7168;
+    sim::MachineOptions o = dos622_machine_options(7168);
     o.qemm = true;
     o.qemm_mux_id = 0xD2;
     o.upper_memory = sim::UpperMemory::unlinked;

@@ -10,13 +10,7 @@
 namespace machines {
 
 void build_windows() {
-    sim::MachineOptions o = demo_machine_options();
-    o.dos_major = 6;
-    o.dos_minor = 22;
-    o.machine_id = 0xFC;
-    o.adapter = sim::Adapter::vga;
-    o.conventional_kb = 640;
-    o.extended_kb = 15360;
+    sim::MachineOptions o = dos622_machine_options(15360);
     o.xms = true;
     o.ems = true;
     o.ems_frame = 0xE000;

@@ -44,7 +44,7 @@ void build_xt() {
     open_file(0, {1, "SPOOL.TMP", print, 2, 2048});
 
     set_uart(0x3F8, 96, 0x1A);
-    poke_word(0x40, 0x02, 0);  // no COM2
+    poke_word(BDA_SEGMENT, offsetof(BiosDataArea, com[1]), 0);  // no COM2
     sim::write_option_rom(0xC800, 0x10, "XT FIXED DISK CONTROLLER ");
     no_memory(0xA000, 0xB800);
     no_memory(0xC000, 0xC800);

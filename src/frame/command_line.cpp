@@ -7,7 +7,7 @@
 #include "base/run_config.h"
 #include "report/format.h"
 #include "report/screen_array.h"
-#include "ui/console.h"
+#include "console/console.h"
 
 namespace {
 

@@ -4,7 +4,7 @@
 #include "frame/debug_screens.h"
 #include "base/run_config.h"
 #include "dosaccess/snapshot.h"
-#include "frame/debug_views.h"
+#include "frame/debug/debug_views.h"
 
 void read_dos_data() {
     if (run_config.debug_mode)

@@ -3,7 +3,7 @@
 #include "dosaccess/environment.h"
 #include "dosaccess/services.h"
 #include "dosaccess/snapshot.h"
-#include "frame/capture.h"
+#include "frame/capture/capture.h"
 #include "frame/command_line.h"
 #include "frame/debug_screens.h"
 #include "frame/report_cycle.h"
@@ -13,9 +13,9 @@
 #include "ui/screen_mode.h"
 #include "interrupts/interrupts.h"
 #include "report/screen_array.h"
-#include "ui/console.h"
+#include "console/console.h"
 #include "ui/pager.h"
-#include "ui/report_display.h"
+#include "console/report_display.h"
 #include "dosaccess/dos_file.h"
 
 namespace {

@@ -12,7 +12,7 @@
 #include "dosaccess/snapshot.h"
 #include "ui/furniture.h"
 #include "ui/menu.h"
-#include "ui/out_channel.h"
+#include "console/out_channel.h"
 #include "dosaccess/services.h"
 
 void report_once() {

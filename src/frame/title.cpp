@@ -2,7 +2,7 @@
 // five seconds or until a key is pressed.
 #include "dosaccess/services.h"
 #include "frame/title.h"
-#include "ui/console.h"
+#include "console/console.h"
 
 namespace {
 

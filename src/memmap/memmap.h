@@ -1,5 +1,5 @@
-// The memory map sections: the system area, the MCB walk over conventional
-// memory and the upper memory chain.
+// The memory map sections: the MCB walk over conventional memory and the
+// upper memory chain (the system area before them is areas/system_area.h).
 #pragma once
 
 #include <stdint.h>
@@ -8,8 +8,6 @@
 // counts emptied, once-per-report flags set again, walk flags cleared,
 // conventional_top recomputed from INT 12h.
 void memmap_cycle_reset();
-// The SYSTEM AREA section (RAM details only).
-void report_system_area();
 // The blank line and the USER RAM heading that end the system area.
 void user_ram_heading();
 // The title of a section of areas and its two column head lines.

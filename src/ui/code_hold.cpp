@@ -1,6 +1,6 @@
 #include "ui/code_hold.h"
 #include "base/run_config.h"
-#include "ui/console.h"
+#include "console/console.h"
 
 const char* code_load_reason(CodeLoad load) {
     switch (load) {

@@ -4,9 +4,9 @@
 #include "base/version.h"
 #include "memmap/memmap.h"
 #include "report/format.h"
-#include "ui/console.h"
+#include "console/console.h"
 #include "ui/help_file.h"
-#include "ui/out_channel.h"
+#include "console/out_channel.h"
 #include "ui/pager.h"
 
 namespace {

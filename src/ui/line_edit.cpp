@@ -1,5 +1,5 @@
 #include "ui/line_edit.h"
-#include "ui/console.h"
+#include "console/console.h"
 
 namespace {
 

@@ -3,7 +3,7 @@
 #include "base/run_config.h"
 #include "report/format.h"
 #include "report/screen_array.h"
-#include "ui/console.h"
+#include "console/console.h"
 #include "ui/furniture.h"
 #include "ui/pager.h"
 #include "dosaccess/layout/mcb.h"

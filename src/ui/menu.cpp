@@ -1,7 +1,7 @@
 #include "ui/menu.h"
 #include "dosaccess/services.h"
 #include "base/run_config.h"
-#include "ui/console.h"
+#include "console/console.h"
 #include "ui/furniture.h"
 #include "ui/output.h"
 #include "ui/prompts.h"

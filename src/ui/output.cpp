@@ -6,10 +6,10 @@
 #include "ui/screen_mode.h"
 #include "report/format.h"
 #include "report/screen_array.h"
-#include "ui/console.h"
+#include "console/console.h"
 #include "ui/furniture.h"
 #include "ui/menu.h"
-#include "ui/out_channel.h"
+#include "console/out_channel.h"
 #include "ui/pager.h"
 #include "ui/prompts.h"
 

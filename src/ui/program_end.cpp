@@ -4,7 +4,7 @@
 #include "base/run_config.h"
 #include "dosaccess/services.h"
 #include "report/screen_array.h"
-#include "ui/console.h"
+#include "console/console.h"
 #include "ui/screen_mode.h"
 
 void end_of_input() {

@@ -2,7 +2,7 @@
 #include "dosaccess/services.h"
 #include "base/run_config.h"
 #include "report/format.h"
-#include "ui/console.h"
+#include "console/console.h"
 #include "ui/line_edit.h"
 
 Text<12> list_file_name;

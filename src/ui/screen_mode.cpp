@@ -6,7 +6,7 @@
 #include "dosaccess/probes.h"
 #include "dosaccess/services.h"
 #include "base/run_config.h"
-#include "ui/console.h"
+#include "console/console.h"
 #include "dosaccess/layout/bios_data_area.h"
 
 namespace {

@@ -8,11 +8,11 @@
 #include "base/run_config.h"
 #include "report/format.h"
 #include "report/screen_array.h"
-#include "ui/console.h"
+#include "console/console.h"
 #include "ui/furniture.h"
 #include "ui/pager.h"
 #include "viewer/viewer.h"
-#include "viewer/viewer_state.h"
+#include "ui/viewer_state.h"
 
 namespace {
 

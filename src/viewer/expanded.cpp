@@ -6,8 +6,8 @@
 #include "dosaccess/services.h"
 #include "base/run_config.h"
 #include "report/format.h"
-#include "ui/console.h"
-#include "viewer/viewer_state.h"
+#include "console/console.h"
+#include "ui/viewer_state.h"
 
 namespace {
 

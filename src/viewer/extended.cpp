@@ -3,9 +3,9 @@
 // that megabyte) and the view of a segment:offset range above 1 MB.
 #include "dosaccess/services.h"
 #include "report/format.h"
-#include "ui/console.h"
+#include "console/console.h"
 #include "viewer/block_move.h"
-#include "viewer/viewer_state.h"
+#include "ui/viewer_state.h"
 
 namespace {
 

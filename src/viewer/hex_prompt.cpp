@@ -2,8 +2,8 @@
 // four-digit hexadecimal texts.
 #include "dosaccess/services.h"
 #include "report/format.h"
-#include "ui/console.h"
-#include "viewer/viewer_state.h"
+#include "console/console.h"
+#include "ui/viewer_state.h"
 
 namespace {
 

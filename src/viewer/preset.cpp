@@ -6,7 +6,7 @@
 #include "report/format.h"
 #include "report/screen_array.h"
 #include "ui/pager.h"
-#include "viewer/viewer_state.h"
+#include "ui/viewer_state.h"
 
 namespace {
 

@@ -5,9 +5,9 @@
 #include "dosaccess/snapshot.h"
 #include "base/run_config.h"
 #include "report/format.h"
-#include "ui/console.h"
+#include "console/console.h"
 #include "viewer/viewer.h"
-#include "viewer/viewer_state.h"
+#include "ui/viewer_state.h"
 
 
 const uint32_t powers_of_16[4] = {4096, 256, 16, 1};

@@ -29,7 +29,7 @@ from grouping import COPY, BuildError, GroupTable, ObjectFile, Program  # noqa: 
 ROOT = os.path.dirname(os.path.dirname(os.path.dirname(os.path.abspath(__file__))))
 MACHINE = "src/dosaccess/machine/realmode"
 # The recorder of machine snapshots, which both machine sides report to.
-RECORDER = "src/dosaccess/machine/recorder.cpp"
+RECORDER = "src/dosaccess/machine/recorder/recorder.cpp"
 SIM = "sim"
 PROGRAMS_FILE = "tests/dos/programs.txt"
 
@@ -51,7 +51,7 @@ class Builder:
                  objdir=None):
         self.root = root
         self.out = out or os.path.join(root, "build", "dos")
-        self.table = GroupTable(groups_file or os.path.join(root, "tools", "groups.txt"))
+        self.table = GroupTable(groups_file or os.path.join(root, "tools", "groups.txt"), root)
         self.jobs = jobs
         self.verbose = verbose
         self.objdir = objdir or os.path.join(self.out, "obj")

@@ -18,6 +18,8 @@ Names of the glue symbols (slots, thunks, gates, far pointers) are shared
 with glue.py, which writes them, and verify.py, which checks the result.
 """
 
+import os
+
 from elf32 import (Elf, SHN_UNDEF, SHN_ABS, SHN_COMMON, STB_GLOBAL, STB_LOCAL, STT_FUNC,
                    STT_OBJECT, STT_SECTION, R_386_32, R_386_16, R_386_PC32, R_386_PLT32,
                    R_386_PC16)
@@ -38,10 +40,17 @@ class BuildError(Exception):
 
 # -- the group table ---------------------------------------------------------
 
-class GroupTable:
-    """Folder (or file) prefixes mapped to a group number or COPY."""
+SOURCE_SUFFIXES = (".cpp", ".c", ".S", ".s", ".h")
 
-    def __init__(self, path):
+
+class GroupTable:
+    """Folders mapped to a group number or COPY. A group is made of whole
+    folders: a line that names a file is refused, and a source belongs to
+    the group of its own folder, which must have a line (a subfolder never
+    inherits its parent's group, so that the group of every file can be read
+    off its folder)."""
+
+    def __init__(self, path, root=None):
         self.path = path
         self.entries = []
         self.tail = None            # the tail group's number (TAIL line), or None
@@ -71,18 +80,25 @@ class GroupTable:
                     value = int(grp)
                 else:
                     raise BuildError(f"{path}:{lineno}: group must be 0..15 or 'copy'")
-                self.entries.append((prefix.strip("/"), value))
+                folder = prefix.strip("/")
+                if folder.endswith(SOURCE_SUFFIXES) or (
+                        root is not None and os.path.isfile(os.path.join(root, folder))):
+                    raise BuildError(f"{path}:{lineno}: {folder} is a file; a code group is "
+                                     "made of folders: move the file to a folder of its group")
+                if any(f == folder for f, _ in self.entries):
+                    raise BuildError(f"{path}:{lineno}: {folder} has a line already")
+                self.entries.append((folder, value))
         if self.tail is not None and self.tail in self.overlays:
             raise BuildError(f"{path}: group {self.tail} is both the tail group and an overlay")
 
     def group_of(self, relpath):
-        """The group of a source path relative to the checkout, or None."""
-        best, best_len = None, -1
+        """The group of a source path relative to the checkout (that of the
+        folder it lies in), or None when its folder has no line."""
+        folder = os.path.dirname(relpath)
         for prefix, value in self.entries:
-            if relpath == prefix or relpath.startswith(prefix + "/"):
-                if len(prefix) > best_len:
-                    best, best_len = value, len(prefix)
-        return best
+            if prefix == folder:
+                return value
+        return None
 
 
 # -- glue names ---------------------------------------------------------------

@@ -171,6 +171,23 @@ def case_folder_missing_from_the_table(env):
                    f"{FIX}/c/c.cpp: no code group for this file")
 
 
+def case_file_named_in_the_table(env):
+    expect_failure(lambda: env.link(table() + f"{FIX}/c/c.cpp 0\n"),
+                   f"{FIX}/c/c.cpp is a file; a code group is made of folders")
+
+
+def case_subfolder_without_a_line_of_its_own(env):
+    # The parent folder's line does not reach into a subfolder: its group
+    # must be written where it can be seen.
+    expect_failure(lambda: env.link(table() + f"{FIX} 1\n", extra=[f"{FIX}/label"]),
+                   f"{FIX}/label/label.S: no code group for this file")
+
+
+def case_folder_named_twice(env):
+    expect_failure(lambda: env.link(table() + f"{FIX}/c 0\n"),
+                   f"{FIX}/c has a line already")
+
+
 def case_group_over_64k(env):
     expect_failure(lambda: env.link(table(big=1), extra=[f"{FIX}/big"]),
                    "code group 1 is larger than 64 KB")

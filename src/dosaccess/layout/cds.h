@@ -18,6 +18,8 @@ static_assert(offsetof(CdsDos3, flags) == 0x43, "CDS flags");
 static_assert(offsetof(CdsDos3, dpb) == 0x45, "CDS DPB");
 static_assert(offsetof(CdsDos3, root_offset) == 0x4F, "CDS root offset");
 static_assert(sizeof(CdsDos3) == 81, "DOS 3 CDS");
+static_assert(offsetof(CdsDos3, start_cluster) == 0x49, "start cluster at 49h");
+static_assert(offsetof(CdsDos3, unused_4b) == 0x4B, "unused 4b at 4Bh");
 
 struct __attribute__((packed)) CdsDos4 {
     CdsDos3 common;              // 00h..50h
@@ -27,6 +29,8 @@ struct __attribute__((packed)) CdsDos4 {
 };
 static_assert(offsetof(CdsDos4, ifs) == 0x52, "CDS IFS");
 static_assert(sizeof(CdsDos4) == 88, "DOS 4+ CDS");
+static_assert(offsetof(CdsDos4, device_type) == 0x51, "device type at 51h");
+static_assert(offsetof(CdsDos4, ifs_data) == 0x56, "ifs data at 56h");
 
 const uint16_t CDS_SIZE_DOS3 = sizeof(CdsDos3);
 const uint16_t CDS_SIZE_DOS4 = sizeof(CdsDos4);

@@ -17,6 +17,7 @@ struct __attribute__((packed)) CountryInfoDos2 {
 static_assert(offsetof(CountryInfoDos2, thousands) == 4, "DOS 2 thousands separator");
 static_assert(offsetof(CountryInfoDos2, decimal) == 6, "DOS 2 decimal separator");
 static_assert(sizeof(CountryInfoDos2) == 32, "DOS 2 country record");
+static_assert(offsetof(CountryInfoDos2, currency) == 0x02, "currency at 02h");
 
 struct __attribute__((packed)) CountryInfo {
     uint16_t date_format;        // 00h
@@ -44,3 +45,4 @@ static_assert(offsetof(CountryInfo, time_format) == 0x11, "time format");
 static_assert(offsetof(CountryInfo, case_map) == 0x12, "case map routine");
 static_assert(offsetof(CountryInfo, list_separator) == 0x16, "list separator");
 static_assert(sizeof(CountryInfo) == 34, "country record");
+static_assert(offsetof(CountryInfo, reserved) == 0x18, "reserved at 18h");

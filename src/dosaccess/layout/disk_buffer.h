@@ -21,6 +21,12 @@ struct __attribute__((packed)) DiskBufferDos3 {
 };
 static_assert(offsetof(DiskBufferDos3, dpb) == 0x0A, "DOS 3 buffer DPB");
 static_assert(sizeof(DiskBufferDos3) == 16, "DOS 2/3 buffer header");
+static_assert(offsetof(DiskBufferDos3, drive) == 0x04, "drive at 04h");
+static_assert(offsetof(DiskBufferDos3, flags) == 0x05, "flags at 05h");
+static_assert(offsetof(DiskBufferDos3, sector) == 0x06, "sector at 06h");
+static_assert(offsetof(DiskBufferDos3, copies) == 0x08, "copies at 08h");
+static_assert(offsetof(DiskBufferDos3, sector_offset) == 0x09, "sector offset at 09h");
+static_assert(offsetof(DiskBufferDos3, unused) == 0x0E, "unused at 0Eh");
 
 struct __attribute__((packed)) DiskBufferDos4 {
     uint16_t next;               // 00h offset of the next buffer
@@ -38,6 +44,10 @@ static_assert(offsetof(DiskBufferDos4, previous) == 0x02, "DOS 4 buffer back lin
 static_assert(offsetof(DiskBufferDos4, sector) == 0x06, "DOS 4 buffer sector");
 static_assert(offsetof(DiskBufferDos4, dpb) == 0x0D, "DOS 4 buffer DPB");
 static_assert(sizeof(DiskBufferDos4) == 20, "DOS 4+ buffer header");
+static_assert(offsetof(DiskBufferDos4, drive) == 0x04, "drive at 04h");
+static_assert(offsetof(DiskBufferDos4, flags) == 0x05, "flags at 05h");
+static_assert(offsetof(DiskBufferDos4, copies) == 0x0A, "copies at 0Ah");
+static_assert(offsetof(DiskBufferDos4, sector_offset) == 0x0B, "sector offset at 0Bh");
 
 // DOS 4.00 and 4.01: LoL+12h points at this record. The buffers hang in
 // hash chains: each chain is a circle of buffers linked by offsets in one
@@ -59,6 +69,8 @@ struct __attribute__((packed)) BufferInfoDos4 {
 static_assert(offsetof(BufferInfoDos4, hash_count) == 4, "DOS 4 hash chain count");
 static_assert(offsetof(BufferInfoDos4, flag) == 0x0C, "DOS 4 buffer record flag");
 static_assert(sizeof(BufferInfoDos4) == 0x0D, "DOS 4 buffer record, shared part");
+static_assert(offsetof(BufferInfoDos4, lookahead_buffer) == 0x06, "lookahead buffer at 06h");
+static_assert(offsetof(BufferInfoDos4, lookahead_count) == 0x0A, "lookahead count at 0Ah");
 
 struct __attribute__((packed)) BufferInfoDos4Long {
     BufferInfoDos4 head;         // 00h, flag 01h
@@ -90,6 +102,7 @@ struct __attribute__((packed)) BufferHashHeadDos4 {
 static_assert(offsetof(BufferHashHeadDos4, lru_buffer) == 2, "hash head buffer");
 static_assert(offsetof(BufferHashHeadDos4, dirty) == 6, "hash head dirty count");
 static_assert(sizeof(BufferHashHeadDos4) == 8, "hash head");
+static_assert(offsetof(BufferHashHeadDos4, reserved) == 0x07, "reserved at 07h");
 const uint16_t BUFFER_NOT_IN_EMS = 0xFFFF;
 
 // DOS 5 and later: the disk buffer information record at LoL+12h.
@@ -105,3 +118,5 @@ static_assert(offsetof(BufferInfoDos5, lookahead_count) == 0x0A, "buffer info lo
 static_assert(offsetof(BufferInfoDos5, in_hma) == 0x0C, "buffer info HMA");
 static_assert(offsetof(BufferInfoDos5, workspace) == 0x0D, "buffer info workspace");
 static_assert(sizeof(BufferInfoDos5) == 0x11, "buffer info size");
+static_assert(offsetof(BufferInfoDos5, dirty_buffers) == 0x04, "dirty buffers at 04h");
+static_assert(offsetof(BufferInfoDos5, lookahead_buffer) == 0x06, "lookahead buffer at 06h");

@@ -25,6 +25,9 @@ struct __attribute__((packed)) SftEntryDos2 {
 };
 static_assert(offsetof(SftEntryDos2, name) == 4, "DOS 2 file name");
 static_assert(sizeof(SftEntryDos2) == 40, "DOS 2 file entry");
+static_assert(offsetof(SftEntryDos2, open_mode) == 0x01, "open mode at 01h");
+static_assert(offsetof(SftEntryDos2, attribute) == 0x02, "attribute at 02h");
+static_assert(offsetof(SftEntryDos2, drive) == 0x03, "drive at 03h");
 
 // The fields DOS 3 and DOS 4 keep at the same offsets, up to 1Ah.
 struct __attribute__((packed)) SftEntryHead {
@@ -42,6 +45,13 @@ struct __attribute__((packed)) SftEntryHead {
 static_assert(offsetof(SftEntryHead, device_info) == 0x05, "file entry device information");
 static_assert(offsetof(SftEntryHead, size) == 0x11, "file entry size");
 static_assert(sizeof(SftEntryHead) == 0x1B, "file entry head");
+static_assert(offsetof(SftEntryHead, open_mode) == 0x02, "open mode at 02h");
+static_assert(offsetof(SftEntryHead, attribute) == 0x04, "attribute at 04h");
+static_assert(offsetof(SftEntryHead, driver_or_dpb) == 0x07, "driver or dpb at 07h");
+static_assert(offsetof(SftEntryHead, first_cluster) == 0x0B, "first cluster at 0Bh");
+static_assert(offsetof(SftEntryHead, time) == 0x0D, "time at 0Dh");
+static_assert(offsetof(SftEntryHead, position) == 0x15, "position at 15h");
+static_assert(offsetof(SftEntryHead, relative_cluster) == 0x19, "relative cluster at 19h");
 
 // From 20h on, too, DOS 3 and 4 agree: the name, SHARE's fields, the owner.
 struct __attribute__((packed)) SftEntryNamePart {
@@ -53,6 +63,9 @@ struct __attribute__((packed)) SftEntryNamePart {
 };
 static_assert(offsetof(SftEntryNamePart, owner_psp) == 0x31 - 0x20, "file entry owner");
 static_assert(sizeof(SftEntryNamePart) == 0x35 - 0x20, "file entry name part");
+static_assert(offsetof(SftEntryNamePart, share_previous) == 0x2B - 0x20, "share previous at 2Bh");
+static_assert(offsetof(SftEntryNamePart, machine) == 0x2F - 0x20, "machine at 2Fh");
+static_assert(offsetof(SftEntryNamePart, share_offset) == 0x33 - 0x20, "share offset at 33h");
 
 struct __attribute__((packed)) SftEntryDos3 {
     SftEntryHead head;           // 00h
@@ -63,6 +76,9 @@ struct __attribute__((packed)) SftEntryDos3 {
 };
 static_assert(offsetof(SftEntryDos3, named) == 0x20, "DOS 3 file name");
 static_assert(sizeof(SftEntryDos3) == 53, "DOS 3 file entry");
+static_assert(offsetof(SftEntryDos3, absolute_cluster) == 0x1B, "absolute cluster at 1Bh");
+static_assert(offsetof(SftEntryDos3, dir_sector) == 0x1D, "dir sector at 1Dh");
+static_assert(offsetof(SftEntryDos3, dir_entry) == 0x1F, "dir entry at 1Fh");
 
 struct __attribute__((packed)) SftEntryDos4 {
     SftEntryHead head;           // 00h
@@ -75,6 +91,9 @@ struct __attribute__((packed)) SftEntryDos4 {
 static_assert(offsetof(SftEntryDos4, named) == 0x20, "DOS 4 file name");
 static_assert(offsetof(SftEntryDos4, ifs) == 0x37, "DOS 4 IFS");
 static_assert(sizeof(SftEntryDos4) == 59, "DOS 4 file entry");
+static_assert(offsetof(SftEntryDos4, dir_sector) == 0x1B, "dir sector at 1Bh");
+static_assert(offsetof(SftEntryDos4, dir_entry) == 0x1F, "dir entry at 1Fh");
+static_assert(offsetof(SftEntryDos4, absolute_cluster) == 0x35, "absolute cluster at 35h");
 
 const uint16_t SFT_ENTRY_SIZE_DOS2 = sizeof(SftEntryDos2);
 const uint16_t SFT_ENTRY_SIZE_DOS3 = sizeof(SftEntryDos3);

@@ -26,3 +26,7 @@ static_assert(offsetof(FindData, date) == 0x18, "date at 18h");
 static_assert(offsetof(FindData, size) == 0x1A, "size at 1Ah");
 static_assert(offsetof(FindData, name) == 0x1E, "name at 1Eh");
 static_assert(sizeof(FindData) == 43, "find record");
+static_assert(offsetof(FindData, pattern) == 0x01, "pattern at 01h");
+static_assert(offsetof(FindData, search_attribute) == 0x0C, "search attribute at 0Ch");
+static_assert(offsetof(FindData, cluster) == 0x0F, "cluster at 0Fh");
+static_assert(offsetof(FindData, reserved) == 0x11, "reserved at 11h");

@@ -29,6 +29,8 @@ static_assert(offsetof(LolDos2, max_sector_bytes) == 0x11, "LoL 2.x sector size"
 static_assert(offsetof(LolDos2, first_buffer) == 0x13, "LoL 2.x buffers");
 static_assert(offsetof(LolDos2, nul_device) == 0x17, "LoL 2.x NUL");
 static_assert(sizeof(LolDos2) == 0x29, "LoL 2.x size");
+static_assert(offsetof(LolDos2, clock_device) == 0x08, "clock device at 08h");
+static_assert(offsetof(LolDos2, con_device) == 0x0C, "con device at 0Ch");
 
 // DOS 3.0
 struct __attribute__((packed)) LolDos30 {
@@ -56,6 +58,11 @@ static_assert(offsetof(LolDos30, fcb_table) == 0x22, "LoL 3.0 FCBs");
 static_assert(offsetof(LolDos30, fcbs_kept) == 0x26, "LoL 3.0 FCBs kept");
 static_assert(offsetof(LolDos30, nul_device) == 0x28, "LoL 3.0 NUL");
 static_assert(sizeof(LolDos30) == 0x3A, "LoL 3.0 size");
+static_assert(offsetof(LolDos30, first_sft) == 0x04, "first sft at 04h");
+static_assert(offsetof(LolDos30, clock_device) == 0x08, "clock device at 08h");
+static_assert(offsetof(LolDos30, con_device) == 0x0C, "con device at 0Ch");
+static_assert(offsetof(LolDos30, string_area) == 0x1C, "string area at 1Ch");
+static_assert(offsetof(LolDos30, string_area_size) == 0x20, "string area size at 20h");
 
 // DOS 3.1 to 3.3; DOS 4 and later begin the same way (LolDos4).
 struct __attribute__((packed)) LolDos31 {
@@ -82,6 +89,10 @@ static_assert(offsetof(LolDos31, block_devices) == 0x20, "LoL 3.1 block devices"
 static_assert(offsetof(LolDos31, lastdrive) == 0x21, "LoL 3.1 LASTDRIVE");
 static_assert(offsetof(LolDos31, nul_device) == 0x22, "LoL 3.1 NUL");
 static_assert(sizeof(LolDos31) == 0x35, "LoL 3.1 size");
+static_assert(offsetof(LolDos31, first_sft) == 0x04, "first sft at 04h");
+static_assert(offsetof(LolDos31, clock_device) == 0x08, "clock device at 08h");
+static_assert(offsetof(LolDos31, con_device) == 0x0C, "con device at 0Ch");
+static_assert(offsetof(LolDos31, joined_drives) == 0x34, "joined drives at 34h");
 
 // DOS 4 and later.
 struct __attribute__((packed)) LolDos4 {
@@ -101,3 +112,6 @@ static_assert(offsetof(LolDos4, lookahead_buffers) == 0x41, "LoL 4.x look-ahead"
 static_assert(offsetof(LolDos4, boot_drive) == 0x43, "LoL 4.x boot drive");
 static_assert(offsetof(LolDos4, extended_kb) == 0x45, "LoL 4.x extended memory");
 static_assert(sizeof(LolDos4) == 0x47, "LoL 4.x size");
+static_assert(offsetof(LolDos4, ifs_utility) == 0x37, "ifs utility at 37h");
+static_assert(offsetof(LolDos4, ifs_chain) == 0x3B, "ifs chain at 3Bh");
+static_assert(offsetof(LolDos4, dword_moves) == 0x44, "dword moves at 44h");

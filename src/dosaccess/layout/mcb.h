@@ -17,6 +17,7 @@ static_assert(sizeof(McbHeader) == 16, "one paragraph");
 static_assert(offsetof(McbHeader, owner) == 1, "owner at 1");
 static_assert(offsetof(McbHeader, size) == 3, "size at 3");
 static_assert(offsetof(McbHeader, name) == 8, "name at 8");
+static_assert(offsetof(McbHeader, unused) == 0x05, "unused at 05h");
 
 const uint8_t MCB_MIDDLE = 'M';
 const uint8_t MCB_LAST = 'Z';
@@ -37,3 +38,4 @@ static_assert(sizeof(SubBlockHeader) == 16, "one paragraph");
 static_assert(offsetof(SubBlockHeader, data_segment) == 1, "data segment at 1");
 static_assert(offsetof(SubBlockHeader, size) == 3, "size at 3");
 static_assert(offsetof(SubBlockHeader, name) == 8, "name at 8");
+static_assert(offsetof(SubBlockHeader, unused) == 0x05, "unused at 05h");

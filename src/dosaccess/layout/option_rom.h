@@ -12,6 +12,7 @@ struct __attribute__((packed)) OptionRomHeader {
 };
 static_assert(offsetof(OptionRomHeader, size_512) == 2, "size at 2");
 static_assert(sizeof(OptionRomHeader) == 6, "option ROM header");
+static_assert(offsetof(OptionRomHeader, entry) == 0x03, "entry at 03h");
 
 // The signature read as one little-endian word (55h, AAh).
 const uint16_t ROM_SIGNATURE = 0xAA55;

@@ -31,6 +31,8 @@ static_assert(offsetof(PspHeader, handle_table) == 0x18, "job file table at 18h"
 static_assert(offsetof(PspHeader, environment_segment) == 0x2C, "environment at 2Ch");
 static_assert(offsetof(PspHeader, handle_table_size) == 0x32, "handle count at 32h");
 static_assert(offsetof(PspHeader, handle_table_address) == 0x34, "handle table at 34h");
+static_assert(offsetof(PspHeader, call_dispatcher) == 0x05, "call dispatcher at 05h");
+static_assert(offsetof(PspHeader, stack_save) == 0x2E, "stack save at 2Eh");
 
 struct __attribute__((packed)) Psp {
     PspHeader head;                 // 00h
@@ -49,6 +51,7 @@ static_assert(offsetof(Psp, int21_retf) == 0x50, "INT 21h, RETF at 50h");
 static_assert(offsetof(Psp, fcb1) == 0x5C, "first FCB at 5Ch");
 static_assert(offsetof(Psp, tail_length) == 0x80, "tail length at 80h");
 static_assert(offsetof(Psp, tail) == 0x81, "tail at 81h");
+static_assert(offsetof(Psp, fcb2) == 0x6C, "fcb2 at 6Ch");
 
 // Read as a last-resort name: the 8 bytes from the terminate address on.
 const uint16_t PSP_NAME_FIELD = offsetof(PspHeader, terminate_address);

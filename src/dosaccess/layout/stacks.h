@@ -24,6 +24,7 @@ static_assert(offsetof(StacksHeader, data) == 8, "data segment pointer at 8");
 static_assert(offsetof(StacksHeader, array_off) == 0x0C, "array offset at 0Ch");
 static_assert(offsetof(StacksHeader, next_off) == 0x10, "next entry at 10h");
 static_assert(sizeof(StacksHeader) == 0x12, "header up to 11h");
+static_assert(offsetof(StacksHeader, last_off) == 0x0E, "last off at 0Eh");
 
 const uint16_t STACK_CONTROL_SIZE = 8;
 const uint8_t STACK_FREE = 0x00;

@@ -18,4 +18,6 @@ struct __attribute__((packed)) VbeInfo {
 static_assert(offsetof(VbeInfo, version) == 0x04, "VBE version");
 static_assert(offsetof(VbeInfo, oem_text) == 0x06, "VBE OEM text");
 static_assert(offsetof(VbeInfo, memory_64k) == 0x12, "VBE memory");
+static_assert(offsetof(VbeInfo, capabilities) == 0x0A, "capabilities at 0Ah");
+static_assert(offsetof(VbeInfo, mode_list) == 0x0E, "mode list at 0Eh");
 const uint16_t VBE_INFO_BYTES = 512;

@@ -21,7 +21,7 @@
 #include "dosaccess/snapshot.h"
 #include "base/run_config.h"
 #include "report/screen_array.h"
-#include "ui/console.h"
+#include "console/console.h"
 
 namespace devices_test {
 

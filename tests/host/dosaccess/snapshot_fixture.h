@@ -12,7 +12,7 @@
 #include "base/run_config.h"
 #include "dosaccess/services.h"
 #include "dosaccess/snapshot.h"
-#include "ui/console.h"
+#include "console/console.h"
 
 namespace snapshot_test {
 

@@ -10,7 +10,7 @@
 #include "dosaccess/services.h"
 #include "dosaccess/snapshot.h"
 #include "base/run_config.h"
-#include "ui/console.h"
+#include "console/console.h"
 #include "dosaccess/snapshot_fixture.h"
 
 namespace {

@@ -7,7 +7,7 @@
 #include "base/run_config.h"
 #include "frame/title.h"
 #include "ui/screen_mode.h"
-#include "ui/console.h"
+#include "console/console.h"
 
 namespace {
 

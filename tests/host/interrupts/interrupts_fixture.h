@@ -19,7 +19,7 @@
 #include "base/run_config.h"
 #include "interrupts/interrupts.h"
 #include "report/screen_array.h"
-#include "ui/console.h"
+#include "console/console.h"
 
 namespace interrupts_test {
 

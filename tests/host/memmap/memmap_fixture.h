@@ -23,7 +23,7 @@
 #include "memmap/memmap.h"
 #include "memmap/walk_state.h"
 #include "report/screen_array.h"
-#include "ui/console.h"
+#include "console/console.h"
 
 namespace memmap_test {
 

@@ -25,7 +25,7 @@ protected:
         lol.first_mcb = WORK_AREA;
         lol.buffers = far_ptr(0x4100, 0);
         lol.buffers_x = 2;
-        lol.buffers_y = 1;
+        lol.lookahead_buffers = 1;
         lol.fcb_table = far_ptr(0x4400, 0);
         lol.cds = far_ptr(0x4500, 0);
         sim::write_list_of_lists(far_ptr(0x4000, 0x26), sim::DosLayout::dos5, lol);

@@ -9,9 +9,9 @@
 #include "dosaccess/services.h"
 #include "base/run_config.h"
 #include "report/screen_array.h"
-#include "ui/console.h"
-#include "ui/out_channel.h"
-#include "ui/report_display.h"
+#include "console/console.h"
+#include "console/out_channel.h"
+#include "console/report_display.h"
 
 namespace {
 

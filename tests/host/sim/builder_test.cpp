@@ -85,6 +85,31 @@ TEST(Builder, ListOfListsFieldsSitAtTheVersionsOffsets) {
     }
 }
 
+// The demo machines change a basic machine's list of lists by reading it,
+// changing a field and writing it back: the rest of the list, the word in
+// front of it and the NUL header must come back byte for byte.
+TEST(Builder, ListOfListsReadAndWrittenBackIsTheSameList) {
+    for (const Version& v : VERSIONS) {
+        sim::Machine m = machine_with([&](sim::MachineOptions& o) {
+            o.dos_major = v.major;
+            o.dos_minor = v.minor;
+            o.buffers = 12;
+            o.extended_kb = 2048;
+        });
+        const FarPtr lol = m.list_of_lists;
+        const uint16_t from = (uint16_t)(lol.off - 2), bytes = 2 + 0x47;
+        const std::string before = sim::peek_bytes(lol.seg, from, bytes);
+        sim::ListOfLists l = sim::list_of_lists(lol, m.layout);
+        EXPECT_EQ(l.first_mcb, m.first_mcb) << name_of(v);
+        EXPECT_EQ(linear(lol) + l.nul_offset, linear(m.nul)) << name_of(v);
+        sim::write_list_of_lists(lol, m.layout, l);
+        EXPECT_EQ(sim::peek_bytes(lol.seg, from, bytes), before) << name_of(v);
+        l.con_device = far_ptr(0x1234, 0x5678);
+        sim::write_list_of_lists(lol, m.layout, l);
+        EXPECT_EQ(linear(peek_far(lol.seg, (uint16_t)(lol.off + 0x0C))), linear(far_ptr(0x1234, 0x5678))) << name_of(v);
+    }
+}
+
 TEST(Builder, ChainHoldsDosCommandInterpreterQuarnAndFreeMemory) {
     sim::Machine m = machine_with([](sim::MachineOptions& o) {
         o.arguments = "/50 /D";

@@ -3,8 +3,8 @@
 #include "base/run_config.h"
 #include "dosaccess/snapshot.h"
 #include "support/report_lines.h"
-#include "ui/console.h"
-#include "ui/report_display.h"
+#include "console/console.h"
+#include "console/report_display.h"
 
 namespace support {
 

@@ -16,7 +16,7 @@
 #include "report/screen_array.h"
 #include "sim/machines/machines.h"
 #include "sysinfo/sysinfo.h"
-#include "ui/console.h"
+#include "console/console.h"
 
 namespace {
 

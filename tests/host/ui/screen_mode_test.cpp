@@ -6,7 +6,7 @@
 #include "sim/sim.h"
 #include "base/run_config.h"
 #include "ui/screen_mode.h"
-#include "ui/console.h"
+#include "console/console.h"
 
 namespace {
 

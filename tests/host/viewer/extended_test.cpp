@@ -1,6 +1,6 @@
 #include "viewer_fixture.h"
 
-#include "viewer/viewer_state.h"
+#include "ui/viewer_state.h"
 
 namespace {
 

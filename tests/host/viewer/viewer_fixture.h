@@ -16,7 +16,7 @@
 #include "dosaccess/snapshot.h"
 #include "base/run_config.h"
 #include "report/screen_array.h"
-#include "ui/console.h"
+#include "console/console.h"
 #include "ui/pager.h"
 #include "viewer/viewer.h"
 

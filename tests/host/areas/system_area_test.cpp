@@ -2,7 +2,8 @@
 // derived from the list of lists.
 #include <algorithm>
 
-#include "memmap_fixture.h"
+#include "areas/system_area.h"
+#include "memmap/memmap_fixture.h"
 
 namespace memmap_test {
 namespace {

@@ -1,8 +1,8 @@
-#include "ui/ascii_table.h"
+#include "viewer/ascii_table.h"
 #include "dosaccess/machine/machine.h"
 #include "base/run_config.h"
 #include "report/format.h"
-#include "ui/console.h"
+#include "console/console.h"
 #include "dosaccess/services.h"
 
 namespace {

@@ -3,6 +3,8 @@
 // a fixed number of lines, three pages held in memory at a time.
 #pragma once
 
+#include "ui/pager_views.h"
+
 #include <stdint.h>
 #include "base/text.h"
 #include "ui/help_file.h"
@@ -15,5 +17,3 @@ void help_viewer(const Text255& path, uint16_t rows);
 // The number of lines of a text file; 0 when it cannot be opened.
 uint32_t count_lines(const Text255& path);
 
-// F1: the help file in pages of L - 3 lines (L = screen_lines).
-void show_help();

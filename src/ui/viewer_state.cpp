@@ -1,6 +1,6 @@
 // The viewers' state record. Its constructor runs at start-up, when the
 // viewers' own code is not loaded, so it is defined in a file of its own
 // that stays with the program (tools/groups.txt).
-#include "viewer/viewer_state.h"
+#include "ui/viewer_state.h"
 
 ViewerState viewer;

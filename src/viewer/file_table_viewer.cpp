@@ -1,4 +1,4 @@
-#include "ui/file_table_viewer.h"
+#include "viewer/file_table_viewer.h"
 #include <stddef.h>
 #include "dosaccess/layout/file_table.h"
 #include "dosaccess/machine/machine.h"
@@ -9,7 +9,7 @@
 #include "base/run_config.h"
 #include "report/format.h"
 #include "report/screen_array.h"
-#include "ui/console.h"
+#include "console/console.h"
 #include "ui/pager.h"
 
 namespace {

@@ -1,5 +1,5 @@
 // The snapshot file: chunks of a type, a length and the CRC-32 of the data.
-#include "frame/capture_file.h"
+#include "frame/capture/capture_file.h"
 #include "dosaccess/machine/machine.h"
 #include "dosaccess/machine/snapshot_format.h"
 #include "dosaccess/dos_file.h"

@@ -6,7 +6,7 @@
 
 #include "dosaccess/services.h"
 #include "frame/program.h"
-#include "ui/help_viewer.h"
+#include "viewer/help_viewer.h"
 
 namespace {
 

@@ -1,6 +1,6 @@
-#include "ui/out_channel.h"
+#include "console/out_channel.h"
 #include "dosaccess/machine/machine.h"
-#include "ui/console.h"
+#include "console/console.h"
 #include "dosaccess/dos_file.h"
 
 namespace {

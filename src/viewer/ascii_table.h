@@ -3,6 +3,5 @@
 // glyph the display draws for it, control codes included.
 #pragma once
 
-// Draws the table on the cleared whole screen and waits for a key on the
-// status row (which clears the screen).
-void ascii_table();
+#include "ui/pager_views.h"
+

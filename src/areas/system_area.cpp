@@ -1,6 +1,7 @@
 // The SYSTEM AREA section: what lies below the first MCB, where DOS keeps no
 // chain (vector table, BIOS and DOS data, the two kernel files, the disk
 // buffer and the drive parameter blocks), then the USER RAM heading.
+#include "areas/system_area.h"
 #include "devices/devices.h"
 #include "dosaccess/machine/machine.h"
 #include "dosaccess/services.h"

@@ -1,8 +1,8 @@
-#include "ui/report_display.h"
+#include "console/report_display.h"
 #include "base/run_config.h"
 #include "report/screen_array.h"
-#include "ui/console.h"
-#include "ui/out_channel.h"
+#include "console/console.h"
+#include "console/out_channel.h"
 
 namespace {
 

@@ -4,7 +4,7 @@
 
 #include "dosaccess/services.h"
 #include "memmap/memmap.h"
-#include "ui/file_table_viewer.h"
+#include "viewer/file_table_viewer.h"
 
 namespace {
 

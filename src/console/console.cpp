@@ -1,4 +1,4 @@
-#include "ui/console.h"
+#include "console/console.h"
 #include "dosaccess/machine/machine.h"
 #include "dosaccess/probes.h"
 #include "dosaccess/services.h"

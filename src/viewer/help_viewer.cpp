@@ -1,4 +1,4 @@
-#include "ui/help_viewer.h"
+#include "viewer/help_viewer.h"
 #include "ui/screen_mode.h"
 #include "dosaccess/machine/machine.h"
 #include "dosaccess/services.h"
@@ -6,7 +6,7 @@
 #include "base/run_config.h"
 #include "report/format.h"
 #include "report/screen_array.h"
-#include "ui/console.h"
+#include "console/console.h"
 #include "ui/pager.h"
 #include "dosaccess/dos_file.h"
 

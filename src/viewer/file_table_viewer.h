@@ -4,6 +4,8 @@
 // the RAM details lines in the screen array give it. Reads DOS memory only.
 #pragma once
 
+#include "ui/pager_views.h"
+
 #include <stdint.h>
 #include "base/text.h"
 
@@ -22,6 +24,3 @@ void file_table_header(uint16_t kind);
 // report has no such lines.
 Text<40> find_owner_name(uint16_t owner_psp, uint16_t open_count);
 
-// What F3 shows: the system file table unless /X is given, then the FCB
-// table on DOS 3 and later when SHARE is not installed.
-void show_file_tables();

@@ -13,9 +13,9 @@
 #include "dosaccess/snapshot.h"
 #include "base/run_config.h"
 #include "interrupts/interrupts.h"
-#include "memmap/adapter_segment.h"
+#include "areas/adapter_segment.h"
 #include "report/screen_array.h"
-#include "ui/console.h"
+#include "console/console.h"
 
 namespace {
 

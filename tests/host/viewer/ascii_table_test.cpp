@@ -1,6 +1,6 @@
 #include "viewers_fixture.h"
 
-#include "ui/ascii_table.h"
+#include "viewer/ascii_table.h"
 
 namespace {
 

@@ -3,7 +3,7 @@
 // the vectors into each part.
 #include "report/facts.h"
 #include "interrupts/interrupts.h"
-#include "memmap/adapter_segment.h"
+#include "areas/adapter_segment.h"
 #include "memmap/memmap.h"
 
 #include "dosaccess/machine/machine.h"

@@ -2,13 +2,13 @@
 // taken, so that a machine that hangs in one step shows which, and the
 // snapshot's values at the top of every cycle. Tail group code: reached
 // through debug_screens.cpp in debug mode only.
-#include "frame/debug_views.h"
+#include "frame/debug/debug_views.h"
 #include "base/run_config.h"
 #include "dosaccess/probes.h"
 #include "dosaccess/services.h"
 #include "dosaccess/snapshot.h"
 #include "report/format.h"
-#include "ui/console.h"
+#include "console/console.h"
 
 namespace {
 

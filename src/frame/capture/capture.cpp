@@ -3,7 +3,7 @@
 // snapshot file from what was recorded. The pass draws into a quiet console
 // and changes nothing in the machine: Ctrl-Break checking stays as it is,
 // and EMS pages are mapped only over a saved map that is restored.
-#include "frame/capture.h"
+#include "frame/capture/capture.h"
 #include "dosaccess/dos_file.h"
 #include "dosaccess/environment.h"
 #include "dosaccess/layout/mcb.h"
@@ -12,18 +12,18 @@
 #include "dosaccess/probes.h"
 #include "dosaccess/services.h"
 #include "dosaccess/snapshot.h"
-#include "frame/capture_file.h"
+#include "frame/capture/capture_file.h"
 #include "frame/program.h"
 #include "frame/report_cycle.h"
 #include "base/run_config.h"
 #include "report/format.h"
 #include "report/screen_array.h"
 #include "ui/code_hold.h"
-#include "ui/console.h"
+#include "console/console.h"
 #include "ui/pager.h"
 #include "devices/driver_state.h"
 #include "viewer/block_move.h"
-#include "viewer/viewer_state.h"
+#include "ui/viewer_state.h"
 
 namespace {
 
