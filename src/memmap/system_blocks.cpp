@@ -18,6 +18,9 @@
 #include "report/format.h"
 #include "report/screen_array.h"
 
+// The disk buffers of DOS's chain that lie in [seg, seg + paras).
+uint16_t buffers_within(uint16_t seg, uint16_t paras);
+
 namespace {
 
 void indented(const char* label) {
@@ -137,6 +140,22 @@ bool sub_block(uint16_t x) {
         } else if (!remark.empty()) {
             remark += ")";
         }
+        // What the block holds: the buffers of the chain that lie in it.
+        if (uint16_t n = buffers_within(data, h.size)) {
+            Text79 held = "(";
+            held += dec_text(n);
+            held += n == 1 ? " disk buffer" : " disk buffers";
+            if (remark.empty()) {
+                held += " of ";
+                held += dec_text((uint16_t)(snapshot.max_block_size + (snapshot.dos_major <= 3 ? sizeof(DiskBufferDos3)
+                                                                                                : sizeof(DiskBufferDos4))));
+                held += " bytes)";
+            } else {
+                held += "/";
+                held += remark.range1<79>(2, remark.length());
+            }
+            remark = held;
+        }
         break;
     case 'L':
         label = "LASTDRIVE=";
@@ -173,7 +192,12 @@ void list_sub_blocks() {
     while (x < end && sub_block((uint16_t)x)) x += 1u + peek_word((uint16_t)x, offsetof(SubBlockHeader, size));
 }
 
+// Set while the buffers are counted for a sub-block's remark: a fault is
+// named once, under the buffer lines.
+bool quiet_faults;
+
 void fault_line(const char* what, FarPtr at, TableFault fault) {
+    if (quiet_faults) return;
     out_line = "ERROR => ";
     out_line += table_fault_text(what, at, fault);
     emit_line();
@@ -291,6 +315,8 @@ struct BufferWalk {
     uint16_t size;        // bytes of one buffer, header included
     uint16_t ems_chains;  // DOS 4 hash chains whose buffers are in EMS
     bool failed;          // an error line ended the walk
+    uint32_t within_low, within_end;  // a range whose buffers are counted
+    uint16_t within;
 };
 
 // Checks the buffer at b and counts it; false after the error line.
@@ -303,6 +329,7 @@ bool take_buffer(BufferWalk& w, FarPtr b) {
         return false;
     }
     uint32_t l = linear(b);
+    if (l >= w.within_low && l < w.within_end) ++w.within;
     if (l >= linear(snapshot.first_mcb, 0) && l < 0xA0000u) note_buffer(w.low, b);
     if (l > 0x9FFFFu) note_buffer(w.high, b);
     return true;
@@ -376,11 +403,8 @@ void walk_hash_chains(BufferWalk& w, FarPtr record, uint16_t count) {
     }
 }
 
-}  // namespace
-
-void list_disk_buffers() {
+void walk_buffers(BufferWalk& w) {
     uint16_t dos = snapshot.dos_major;
-    BufferWalk w = {{0, 0, {0, 0}}, {0, 0, {0, 0}}, 0, 0, false};
     w.size = (uint16_t)(snapshot.max_block_size + (dos <= 3 ? sizeof(DiskBufferDos3) : sizeof(DiskBufferDos4)));
     uint16_t count = disk_buffer_count();
     if (count == 0) count = 1;
@@ -392,6 +416,23 @@ void list_disk_buffers() {
     } else {
         walk_buffer_circle(w, peek_far(snapshot.buffer_info.seg, snapshot.buffer_info.off), count);
     }
+}
+
+}  // namespace
+
+uint16_t buffers_within(uint16_t seg, uint16_t paras) {
+    BufferWalk w = {{0, 0, {0, 0}}, {0, 0, {0, 0}}, 0, 0, false, 0, 0, 0};
+    w.within_low = (uint32_t)seg * 16u;
+    w.within_end = w.within_low + (uint32_t)paras * 16u;
+    quiet_faults = true;
+    walk_buffers(w);
+    quiet_faults = false;
+    return w.within;
+}
+
+void list_disk_buffers() {
+    BufferWalk w = {{0, 0, {0, 0}}, {0, 0, {0, 0}}, 0, 0, false, 0, 0, 0};
+    walk_buffers(w);
     buffer_group_lines(w.low, "Low  memory buffers ", w.size);
     buffer_group_lines(w.high, "High memory buffers ", w.size);
     if (w.ems_chains != 0) {

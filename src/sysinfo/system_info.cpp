@@ -234,7 +234,7 @@ void program_lines() {
         if (m.programs[i].psp != snapshot.current_psp) rows += m.programs[i].conventional_paras;
     uint32_t total = (uint32_t)conventional_kb() * 64u;
     uint32_t accounted = rows + m.conventional_free_paras;
-    ProgramMemory unwalked = {0, "Not reached by the MCB walk", total > accounted ? total - accounted : 0, 0};
+    ProgramMemory unwalked = {0, "Outside the MCB chain", total > accounted ? total - accounted : 0, 0};
     for (int16_t i = -2; i < (int16_t)m.program_count; ++i) {
         if (i == -1 && unwalked.conventional_paras == 0) continue;
         const ProgramMemory& p = i == -2 ? system : i == -1 ? unwalked : m.programs[i];

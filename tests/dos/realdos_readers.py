@@ -213,6 +213,16 @@ def list_problems(lines, r):
                if l.startswith((IN15 + "Low  memory buffers", IN15 + "High memory buffers", IN15 + "Disk buffer area"))]
         if got != want:
             problems.append(f"disk buffers {got}, TABLES.COM has {want}")
+    # A BUFFERS= sub-block names the buffers that lie in it: those of
+    # TABLES.COM's chain in the sub-block's data segment.
+    for line in lines:
+        m = re.match(r"([0-9A-F]{4}) {6}([0-9A-F]{4}) BUFFERS=\S*  \((\d+) disk buffers?", line)
+        if not m:
+            continue
+        data = int(m.group(1), 16) + 1
+        inside = sum(n for n, seg, _ in t["buf_chains"] if int(seg, 16) == data)
+        if int(m.group(3)) != inside:
+            problems.append(f"{line!r}: TABLES.COM has {inside} buffers in segment {data:04X}")
     # The MCB chain as PROBE walked it, but for PROBE's own blocks and the
     # free ones that follow them (the program running then differs).
     shown = set()

@@ -57,6 +57,7 @@ TEST(KernelTables, FileTablesAndBuffersAsTheKernelKeepsThem) {
         // in the BUFFERS= sub-block, 532 bytes each.
         {"at-dos400",
          {{"0739      0038 FILES=20  (file table: 15 of the 20 entries)"},
+          {"0783      0299 BUFFERS=20  (20 disk buffers of 532 bytes)"},
           {IN15 + "No. of file handles 5", IN15 + "System file table   00F0:00CC (Size = 0130h Bytes)",
            IN15 + "No. of file handles 15", IN15 + "System file table   073A:0000 (Size = 0380h Bytes)",
            IN15 + "Low  memory buffers 20", IN15 + "Disk buffer area    0784:0000 (Size = 2990h Bytes)"}}},
