@@ -272,6 +272,13 @@ def f3_problems(rows, r):
     problems = []
     if f"Total number of entries : {t['sft_total']}" not in rows:
         problems.append(f"F3: no 'Total number of entries : {t['sft_total']}' (TABLES.COM: {t['sft']})")
+    # The entries in use are the rows listed as in use (the list fits the
+    # screen): never 0 while DOS's own devices are open.
+    in_use = [row for row in rows if re.match(r"  [0-9A-F]{4}   .{12}  [0-9A-F]{4}  in use    ", row)]
+    m = next((re.fullmatch(r"Entries in use          : (\d+)", row) for row in rows
+              if row.startswith("Entries in use")), None)
+    if m is None or int(m.group(1)) != len(in_use) or not in_use:
+        problems.append(f"F3: {m.group(0) if m else 'no Entries in use line'}, {len(in_use)} rows in use")
     for count, name in t["entries"][:3]:
         # AUX, CON and PRN of the first table stay open for the shell.
         shown = name[:8] + "." + name[8:]
