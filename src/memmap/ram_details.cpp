@@ -16,15 +16,17 @@
 namespace {
 
 
+// A long command tail goes on under the owner's name, on lines of its own:
+// no line is cut.
 void first_line() {
-    out_line = "PSP  ";
-    out_line += hex_word(block.owner);
-    out_line += " = ";
-    out_line += block.owner_name;
-    out_line += " ";
-    out_line += block.command_tail;
-    out_line += block.block_remark;
-    emit_line();
+    Text255 line = "PSP  ";
+    line += hex_word(block.owner);
+    line += " = ";
+    line += block.owner_name;
+    line += " ";
+    line += block.command_tail;
+    line += block.block_remark;
+    emit_continued(line.ch, line.length(), 15);
 }
 
 void psp_columns() {
@@ -108,14 +110,15 @@ void resident_line() {
     }
     bool current = block.owner == snapshot.current_psp;
     if (current) emit_blank();
-    out_line = hex_word(block.owner);
-    out_line += "  ";
-    out_line += block.owner_name;
-    out_line.pad_to(46);
-    out_line += dec_right((uint32_t)block.size_paras * 16u, 6);
-    out_line += " Bytes";
-    if (current) out_line += "  (Current program)";
-    emit_line();
+    // A long name takes the size to the next line rather than lose it.
+    Text255 line = hex_word(block.owner);
+    line += "  ";
+    line += block.owner_name;
+    line.pad_to(46);
+    line += dec_right((uint32_t)block.size_paras * 16u, 6);
+    line += " Bytes";
+    if (current) line += "  (Current program)";
+    emit_continued(line.ch, line.length(), 6);
     if (current) emit_blank();
 }
 

@@ -183,6 +183,25 @@ void emit_blank() {
     emit_line();
 }
 
+void emit_continued(const char* text, uint16_t n, uint16_t indent) {
+    uint16_t pos = 0;
+    do {
+        uint16_t room = (uint16_t)(79 - (pos == 0 ? 0 : indent));
+        uint16_t take = (uint16_t)(n - pos);
+        if (take > room) {
+            take = room;
+            while (take > 0 && text[pos + take] != ' ') --take;
+            while (take > 0 && text[pos + take - 1] == ' ') --take;
+            if (take == 0) take = room;
+        }
+        out_line = spaces((int16_t)(pos == 0 ? 0 : indent));
+        out_line.append(text + pos, take);
+        emit_line();
+        pos = (uint16_t)(pos + take);
+        if (pos < n) while (pos < n && text[pos] == ' ') ++pos;
+    } while (pos < n);
+}
+
 void emit_field(const char* label, uint16_t label_length, const char* value, uint16_t value_length) {
     bool indented = label_length >= 3 && label[0] == ' ' && label[1] == ' ' && label[2] == ' ';
     uint16_t width = indented ? 49 : 24;

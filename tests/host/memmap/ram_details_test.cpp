@@ -371,6 +371,27 @@ TEST_F(RamDetails, SubBlockWalkStopsAtTheEndOfItsBlock) {
 // One line per resident program under a heading that comes once per report;
 // the current program stands between blank lines; a long name pushes the
 // size to the right.
+// A name too long for the line takes the size to the next one: no line is
+// cut.
+TEST_F(RamDetails, AResidentLineTooLongGoesOnUnderIt) {
+    start();
+    sel.sel_resident_software = true;
+    snapshot.current_psp = 0x7000;
+    const std::string path = "C:\\PROGRAMS\\A-VERY-LONG-DIRECTORY-NAME\\ANOTHER-LONG-SUBDIRECTORY\\TSR.COM";
+    ASSERT_EQ(path.size(), 72u);
+    sim::write_mcb(0x5302, 'M', 0x5303, 0x0010);
+    Psp tsr;
+    tsr.env = 0x5314;
+    put_psp(0x5303, tsr);
+    sim::write_mcb(0x5313, 'M', 0x5303, 0x0008);
+    sim::write_environment(0x5314, {"PATH=C:\\"}, path);
+    sim::write_mcb(0x531C, 'Z', 0, 0x0100);
+    walk_chain(0x5302);
+    std::vector<std::string> r = report();
+    ASSERT_GE(r.size(), 5u);
+    EXPECT_EQ(joined({r[3], r[4]}), joined({"5303  " + path, "      256 Bytes"}));
+}
+
 TEST_F(RamDetails, ResidentSoftwareList) {
     start();
     sel.sel_resident_software = true;

@@ -162,6 +162,11 @@ TEST_F(Walk, ACommandTailIsShownOnlyWhenPrintableAsAWhole) {
         {" /\r/B", 5, "PSP  5001 = TSR "},
         {" /A\x01", 4, "PSP  5001 = TSR "},
         {"", 0, "PSP  5001 = TSR "},
+        // Too long for one line: it goes on under the name, broken at a blank.
+        {" /OPTION00 /OPTION01 /OPTION02 /OPTION03 /OPTION04 /OPTION05 /OPTION06 /OPTION07 /OPTION08 /OPTION09"
+         " /OPTION10 /OPTION11", 120,
+         "PSP  5001 = TSR  /OPTION00 /OPTION01 /OPTION02 /OPTION03 /OPTION04 /OPTION05\n" + std::string(15, ' ') +
+             "/OPTION06 /OPTION07 /OPTION08 /OPTION09 /OPTION10 /OPTION11"},
     };
     for (const Case& c : cases) {
         CaseEnd end(*this);
