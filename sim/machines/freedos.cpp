@@ -6,6 +6,8 @@
 // sub-blocks, the disk buffers in the HMA, upper memory linked into the
 // chain with the "SC" block reaching into the adapter segment, where the
 // memory manager keeps its code at CD00h (and the vectors it took point).
+#include <stddef.h>
+#include "dosaccess/layout/file_table.h"
 #include "sim/machines/builds.h"
 #include "sim/machines/machine_kit.h"
 
@@ -35,6 +37,13 @@ void build_freedos() {
     // FreeDOS keeps no FCB table (and no FCBS= sub-block).
     o.fcb_table = false;
     sim::Machine m = sim::build_basic_machine(o);
+    // The kernel opens AUX, CON and PRN for the PSP it keeps at 0060h, in
+    // its own first file table.
+    for (uint16_t i = 0; i < 3; ++i)
+        sim::put_word(far_ptr(m.first_sft.seg, (uint16_t)(m.first_sft.off + sizeof(FileTableHeader) +
+                                                          i * sizeof(SftEntryDos4) + offsetof(SftEntryDos4, named) +
+                                                          offsetof(SftEntryNamePart, owner_psp))),
+                      0x0060);
     sim::dos().oem = 0xFD;
     sim::dos().version_bl = 0x2B;
     // The memory manager's code between the VGA ROM and the first UMB, in
