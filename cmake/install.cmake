@@ -34,6 +34,11 @@ set_source_files_properties(${CMAKE_SOURCE_DIR}/host/help_file.cpp PROPERTIES
 
 if(TARGET quarn)
   install(TARGETS quarn RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
+  # Installed stripped whatever the build type: a debug build's quarn is
+  # tens of MB of debug information.
+  if(CMAKE_STRIP)
+    install(CODE "execute_process(COMMAND \"${CMAKE_STRIP}\" \"\$ENV{DESTDIR}\${CMAKE_INSTALL_PREFIX}/${CMAKE_INSTALL_BINDIR}/quarn\")")
+  endif()
   install(FILES ${CMAKE_SOURCE_DIR}/help/QUARN.HLP DESTINATION ${QUARN_HELP_SUBDIR})
   install(FILES ${CMAKE_SOURCE_DIR}/doc/quarn.1 DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
   install(FILES ${CMAKE_SOURCE_DIR}/README.md ${CMAKE_SOURCE_DIR}/LICENSE ${CMAKE_SOURCE_DIR}/CHANGELOG.md

@@ -15,8 +15,9 @@ namespace {
 FrontEndSettings settings;
 Renderer renderer;
 KeyDecoder decoder;
-LineEndings line_endings;
+LineEndings line_endings, error_line_endings;
 std::string held_output;       // standard output while the terminal is in use
+std::string held_error;        // standard error then
 size_t replay_pos = 0;
 bool terminal_failed = false;
 bool finished = false;
@@ -41,6 +42,18 @@ void output(std::string_view bytes) {
     std::string text = line_endings.convert(std::string(bytes));
     if (terminal_active() && stdout_is_terminal()) held_output += text;
     else write_stdout(text);
+}
+
+// DOS standard error: quarn's standard error, kept until the terminal is
+// left while the program's screen is drawn on it.
+void error_output(std::string_view bytes) {
+    std::string text = error_line_endings.convert(std::string(bytes));
+    if (terminal_active()) {
+        held_error += text;
+    } else {
+        fwrite(text.data(), 1, text.size(), stderr);
+        fflush(stderr);
+    }
 }
 
 bool ensure_terminal() {
@@ -186,6 +199,7 @@ std::string LineEndings::flush() {
 void front_end_install(const FrontEndSettings& s) {
     settings = s;
     sim::hooks().standard_output = output;
+    sim::hooks().standard_error = error_output;
     if (settings.terminal) sim::hooks().idle = idle;
     else sim::hooks().idle = nullptr;
     // The speaker's tone is the terminal's bell.
@@ -208,6 +222,10 @@ void front_end_finish() {
     held_output += line_endings.flush();
     write_stdout(held_output);
     held_output.clear();
+    held_error += error_line_endings.flush();
+    fwrite(held_error.data(), 1, held_error.size(), stderr);
+    fflush(stderr);
+    held_error.clear();
 }
 
 }  // namespace host

@@ -95,7 +95,19 @@ void json_collect_start() {
     fact_sink = &SINK;
 }
 
-std::string json_document(const std::string& machine_name) {
+std::string snapshot_identity(const std::string& file, const std::string& producer, int year, int month, int day,
+                              int hour, int minute, int dos_major, int dos_minor, const std::string& bios_date,
+                              int model_byte) {
+    char when[32], version[8], model[4];
+    snprintf(when, sizeof when, "%04d-%02d-%02d %02d:%02d", year, month, day, hour, minute);
+    snprintf(version, sizeof version, "%d.%02d", dos_major, dos_minor);
+    snprintf(model, sizeof model, "%02X", model_byte & 0xFF);
+    json j = {{"file", file}, {"producer", producer}, {"captured", when}, {"dos_version", version},
+              {"bios_date", bios_date}, {"model_byte", model}};
+    return j.dump();
+}
+
+std::string json_document(const std::string& machine_name, const std::string& snapshot_json) {
     close_record();
     fact_sink = nullptr;
     // The system information states the DOS facts in every whole report:
@@ -104,6 +116,7 @@ std::string json_document(const std::string& machine_name) {
     json out = json::object();
     out["format"] = JSON_FORMAT;
     out["machine"] = machine_name;
+    if (!snapshot_json.empty()) out["snapshot"] = json::parse(snapshot_json);
     // Every list the schema names is there, empty when the walks found none.
     for (const char* k : {"memory_blocks", "sub_blocks", "system_area", "devices", "vectors", "saved_vectors",
                           "vectors_nowhere", "multiplex", "alternate_multiplex", "adapter_areas",

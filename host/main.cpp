@@ -54,11 +54,37 @@ int fail(const std::string& message) {
 // but the usage text, the normal Exit and the end of the key input.
 bool error_exit(int code) { return code != EXIT_USAGE && code != EXIT_NORMAL && code != EXIT_END_OF_INPUT; }
 
+// The version gate's line went to the program's standard output (where
+// --report's lines go): quarn says on standard error what refused it.
+void refused_version_note() {
+    const sim::Dos& d = sim::dos();
+    bool true_version = d.major >= 5;   // AX=3306h answers from DOS 5 on
+    int major = true_version ? d.true_major : d.major, minor = true_version ? d.true_minor : d.minor;
+    if (major == 7 || major == 8)
+        fprintf(stderr, "quarn: the machine runs DOS %d.%02d: the program reads DOS 7 and 8 only with /V (add /V to the command line)\n",
+                major, minor);
+    else
+        fprintf(stderr, "quarn: the machine runs DOS %d.%02d, which the program does not read (DOS 2 to 8)\n", major,
+                minor);
+}
+
+bool diff_requested(int argc, char** argv) {
+    for (int i = 1; i < argc; ++i) {
+        if (std::string(argv[i]) == "--") break;
+        if (std::string(argv[i]).rfind("--diff", 0) == 0) return true;
+    }
+    return false;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
     host::Options opt = host::parse_options(std::vector<std::string>(argv + 1, argv + argc));
-    if (!opt.error.empty()) return fail(opt.error + " (quarn --help tells more)");
+    if (!opt.error.empty()) {
+        // --diff answers as diff(1) does: 1 is "different", trouble is 2.
+        int code = fail(opt.error + " (quarn --help tells more)");
+        return opt.diff.empty() && !diff_requested(argc, argv) ? code : 2;
+    }
     if (opt.help) {
         fputs(host::usage_text().c_str(), stdout);
         return 0;
@@ -68,8 +94,10 @@ int main(int argc, char** argv) {
         return 0;
     }
     if (opt.list_machines) {
-        for (const machines::MachineEntry& m : machines::all_machines())
-            printf("%-10s %s\n", m.name, m.description);
+        for (const machines::MachineEntry& m : machines::all_machines()) {
+            if (opt.list_machine_names) printf("%s\n", m.name);
+            else printf("%-10s %s\n", m.name, m.description);
+        }
         return 0;
     }
     const machines::MachineEntry* machine =
@@ -84,8 +112,21 @@ int main(int argc, char** argv) {
 
     if (!opt.diff.empty()) return host::diff_command(opt.diff[0], opt.diff[1]);
     if (!opt.save_snapshot.empty()) return host::save_snapshot_command(*machine, opt);
+    SnapshotInfo captured = {};
+    std::string snapshot_json;
     if (!opt.snapshot.empty()) {
-        if (!host::start_snapshot_machine(opt.snapshot)) return 2;
+        if (!host::start_snapshot_machine(opt.snapshot, &captured)) return 2;
+        // The machine is the captured one: its identity is what the capture
+        // says of itself and what its BIOS said (date at F000:FFF5, model
+        // byte at F000:FFFE).
+        std::string bios_date = sim::peek_bytes(0xF000, 0xFFF5, 8);
+        for (char& c : bios_date)
+            if (c < 0x20 || c >= 0x7F) c = '.';
+        captured.producer[sizeof captured.producer - 1] = 0;
+        snapshot_json = host::snapshot_identity(opt.snapshot, captured.producer, captured.year, captured.month,
+                                                captured.day, captured.hour, captured.minute, captured.dos_major,
+                                                captured.dos_minor, bios_date,
+                                                (uint8_t)sim::peek_bytes(0xF000, 0xFFFE, 1)[0]);
     } else {
         machine->build();
     }
@@ -128,8 +169,11 @@ int main(int argc, char** argv) {
 
     int code = sim::run(program_main);
     host::front_end_finish();
+    if (code == EXIT_DOS_VERSION) refused_version_note();
     if (opt.json) {
-        std::string doc = code == 0 ? host::json_document(machine->name) : "";
+        std::string doc = code != 0                ? ""
+                          : opt.snapshot.empty() ? host::json_document(machine->name)
+                                                 : host::json_document("snapshot", snapshot_json);
         if (doc.empty()) {
             fprintf(stderr, "quarn: the program ended (exit code %d) without its report: no JSON\n", code);
             if (code == 0) code = 1;

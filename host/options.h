@@ -11,7 +11,8 @@ namespace host {
 
 struct Options {
     std::string machine;              // --machine NAME (empty: the default machine)
-    bool list_machines = false;       // --list-machines
+    bool list_machines = false;       // --list-machines[=names]
+    bool list_machine_names = false;  //   =names: the names alone
     std::string keys_file;            // --keys FILE ("-": standard input)
     int key_delay_ms = -1;            // --key-delay MS (-1: the default)
     bool no_terminal = false;         // --no-terminal
@@ -39,8 +40,20 @@ std::string command_tail(const std::vector<std::string>& dos_arguments);
 // for --report (and --json, which is built from the same report run).
 std::vector<std::string> program_arguments(const Options& o);
 
-// quarn's usage text (its own options, not the program's switches).
+// quarn's usage text (its own options, not the program's switches, and
+// every exit status).
 std::string usage_text();
+
+// The names of quarn's options ("--machine", ...), from the table the
+// parser and the usage text read.
+std::vector<std::string> option_names();
+
+// Every exit status of quarn and of the program (QUARN.EXE's own included).
+struct ExitStatus {
+    int code;
+    const char* meaning;
+};
+const std::vector<ExitStatus>& exit_statuses();
 
 // The files the options name, checked before the session starts: the key
 // file must be a readable file (or "-"), the screen dump and the printer

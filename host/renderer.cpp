@@ -12,17 +12,18 @@ void Renderer::set_terminal_size(int rows, int columns) {
 }
 
 void Renderer::put_cell(std::string& out, const Frame& f, int row, int col) {
+    int frame_row = row + offset_;
     if (at_row_ != row || at_col_ != col) {
         out += "\x1b[" + std::to_string(row) + ";" + std::to_string(col) + "H";
     }
-    uint8_t a = f.attr(row, col);
+    uint8_t a = f.attr(frame_row, col);
     if (a != attr_ || f.monochrome != mono_) {
         out += sgr_for_attribute(a, f.monochrome);
         attr_ = a;
         mono_ = f.monochrome;
     }
-    if (ascii_) out += cp437_to_ascii(f.ch(row, col));
-    else append_utf8(out, cp437_to_unicode(f.ch(row, col)));
+    if (ascii_) out += cp437_to_ascii(f.ch(frame_row, col));
+    else append_utf8(out, cp437_to_unicode(f.ch(frame_row, col)));
     at_row_ = row;
     // After the last column the terminal waits to wrap: its position is
     // not the next cell, so the next cell moves there explicitly.
@@ -57,11 +58,40 @@ std::string Renderer::draw_too_small(const Frame& f) {
     return out;
 }
 
+// A terminal one row short of the screen (80x24, the default of most
+// terminal programs, for the 25-row screen) shows the rows below the first,
+// where the status and key rows are, unless the cursor is in the first row;
+// the first row then goes to the window's title.
+int Renderer::offset_for(const Frame& f) const {
+    if (f.rows != term_rows_ + 1) return 0;
+    return f.cursor_visible && f.cursor_row == 1 ? 0 : 1;
+}
+
+std::string Renderer::title_of(const Frame& f) const {
+    std::string t;
+    for (int c = 1; c <= f.columns; ++c) t += cp437_to_ascii(f.ch(1, c));
+    size_t first = t.find_first_not_of(' ');
+    size_t last = t.find_last_not_of(' ');
+    t = first == std::string::npos ? "" : t.substr(first, last - first + 1);
+    for (char& c : t)
+        if ((unsigned char)c < 0x20 || c == 0x7F) c = ' ';
+    return t;
+}
+
 std::string Renderer::draw(const Frame& f) {
-    if (f.rows > term_rows_ || f.columns > term_cols_) return draw_too_small(f);
+    if (f.rows > term_rows_ + 1 || f.columns > term_cols_) return draw_too_small(f);
     if (too_small_) {
         too_small_ = false;
         valid_ = false;
+    }
+    int offset = offset_for(f);
+    if (offset != offset_) valid_ = false;
+    offset_ = offset;
+    std::string title;
+    if (offset_) {
+        std::string t = title_of(f);
+        if (!valid_ || t != title_) title = "\x1b]2;" + t + "\x07";
+        title_ = t;
     }
     std::string cells;
     bool full = !valid_ || last_.rows != f.rows || last_.columns != f.columns ||
@@ -71,33 +101,34 @@ std::string Renderer::draw(const Frame& f) {
         cells += "\x1b[0m\x1b[2J";
         at_row_ = at_col_ = 0;
     }
-    int rows = f.rows < term_rows_ ? f.rows : term_rows_;
+    int rows = f.rows - offset_ < term_rows_ ? f.rows - offset_ : term_rows_;
     int cols = f.columns < term_cols_ ? f.columns : term_cols_;
     for (int r = 1; r <= rows; ++r) {
         for (int c = 1; c <= cols; ++c) {
-            size_t i = ((size_t)(r - 1) * f.columns + (c - 1)) * 2;
+            size_t i = ((size_t)(r + offset_ - 1) * f.columns + (c - 1)) * 2;
             if (!full && last_.cells[i] == f.cells[i] && last_.cells[i + 1] == f.cells[i + 1])
                 continue;
             put_cell(cells, f, r, c);
         }
     }
-    bool cursor_shown = f.cursor_visible && f.cursor_row >= 1 && f.cursor_row <= rows &&
+    int cursor_row = f.cursor_row - offset_, last_cursor_row = last_.cursor_row - offset_;
+    bool cursor_shown = f.cursor_visible && cursor_row >= 1 && cursor_row <= rows &&
                         f.cursor_col >= 1 && f.cursor_col <= cols;
-    bool last_shown = valid_ && last_.cursor_visible && last_.cursor_row >= 1 &&
-                      last_.cursor_row <= rows && last_.cursor_col >= 1 && last_.cursor_col <= cols;
+    bool last_shown = valid_ && last_.cursor_visible && last_cursor_row >= 1 &&
+                      last_cursor_row <= rows && last_.cursor_col >= 1 && last_.cursor_col <= cols;
     bool cursor_changed = full || cursor_shown != last_shown ||
                           (cursor_shown && (f.cursor_row != last_.cursor_row ||
                                             f.cursor_col != last_.cursor_col));
-    std::string out;
+    std::string out = title;
     if (!cells.empty() || cursor_changed) {
         // The cursor is hidden while cells are drawn, so it does not flicker
         // across the screen.
         if (!cells.empty()) out += "\x1b[?25l";
         out += cells;
         if (cursor_shown) {
-            out += "\x1b[" + std::to_string(f.cursor_row) + ";" + std::to_string(f.cursor_col) + "H";
+            out += "\x1b[" + std::to_string(cursor_row) + ";" + std::to_string(f.cursor_col) + "H";
             out += "\x1b[?25h";
-            at_row_ = f.cursor_row;
+            at_row_ = cursor_row;
             at_col_ = f.cursor_col;
         } else if (cells.empty()) {
             out += "\x1b[?25l";

@@ -23,9 +23,11 @@ struct Frame {
 
 class Renderer {
 public:
-    // The terminal's size. A change forces a full drawing. A terminal
-    // smaller than the frame gets a notice that says so instead of the
-    // screen, until it is large enough again.
+    // The terminal's size. A change forces a full drawing. A terminal one
+    // row short of the frame shows it without its first row (that row goes
+    // to the window title), or without its last while the cursor is in the
+    // first; a terminal smaller than that gets a notice that says so
+    // instead of the screen, until it is large enough again.
     void set_terminal_size(int rows, int columns);
     // Glyphs as ASCII stand-ins (a terminal without UTF-8) instead of UTF-8.
     void set_ascii(bool ascii) {
@@ -43,7 +45,10 @@ public:
     std::string draw(const Frame& frame);
 
 private:
+    // row is the terminal's: the frame's row less offset_.
     void put_cell(std::string& out, const Frame& f, int row, int col);
+    int offset_for(const Frame& f) const;
+    std::string title_of(const Frame& f) const;
     std::string draw_too_small(const Frame& f);
 
     Frame last_;
@@ -54,6 +59,8 @@ private:
     int at_row_ = 0, at_col_ = 0;  // where the terminal's cursor is, 0 unknown
     bool ascii_ = false;
     bool too_small_ = false;
+    int offset_ = 0;           // frame rows above the terminal's first row
+    std::string title_;        // the window title last set (the frame's row 1)
 };
 
 // The notice for a terminal smaller than the screen, one line a string.

@@ -46,6 +46,13 @@ Registers function(uint16_t ax) {
     return r;
 }
 
+// What the reader tells on the way (a FIFO waits for its writer, a chunk
+// skipped) goes to standard error.
+void say(const std::string& note) {
+    fprintf(stderr, "quarn: %s\n", note.c_str());
+    fflush(stderr);
+}
+
 // The free memory the managers reported while the snapshot was taken.
 void free_memory_of(const snapshot::Snapshot& s, SnapshotReports& out) {
     const FarPtr none = far_ptr(0, 0);
@@ -74,7 +81,7 @@ const char* const DIFF_KEYS = "aFALL\r\r" "etidFRESIDENT\r\r" "idFALONE\r\r" "x"
 bool reports_of(const std::string& path, SnapshotReports& out) {
     snapshot::Snapshot s;
     std::string error;
-    if (!snapshot::load(path, s, error)) {
+    if (!snapshot::load(path, s, error, say)) {
         fprintf(stderr, "quarn: %s\n", error.c_str());
         return false;
     }
@@ -97,13 +104,14 @@ bool reports_of(const std::string& path, SnapshotReports& out) {
 
 }  // namespace
 
-bool start_snapshot_machine(const std::string& path) {
+bool start_snapshot_machine(const std::string& path, SnapshotInfo* info) {
     snapshot::Snapshot s;
     std::string error;
-    if (!snapshot::load(path, s, error)) {
+    if (!snapshot::load(path, s, error, say)) {
         fprintf(stderr, "quarn: %s\n", error.c_str());
         return false;
     }
+    if (info) *info = s.info;
     snapshot::start_machine(s);
     return true;
 }
@@ -116,7 +124,7 @@ int save_snapshot_command(const machines::MachineEntry& machine, const Options& 
     }
     machine.build();
     std::vector<std::string> args = opt.dos_arguments;
-    args.push_back("/S");
+    args.push_back("/W");
     sim::set_command_tail(sim::dos().current_psp, command_tail(args));
     sim::set_current_folder(folder.path);
     sim::redirect_keys("");

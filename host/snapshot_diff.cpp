@@ -165,6 +165,33 @@ std::string owner_or_unknown(const std::map<std::string, std::string>& owners, c
     return it == owners.end() || it->second.empty() ? "no block" : it->second;
 }
 
+uint32_t linear(const std::string& far) {
+    return (uint32_t)std::stoul(far.substr(0, 4), nullptr, 16) * 16 + (uint32_t)std::stoul(far.substr(5, 4), nullptr, 16);
+}
+
+// The block an address lies in, its memory control block included.
+const Block* block_at(const RamDetails& r, uint32_t address) {
+    for (const Block& x : r.blocks) {
+        uint32_t from = (uint32_t)std::stoul(x.mcb, nullptr, 16) * 16;
+        uint32_t to = from + 16 + (uint32_t)std::stoul(x.size, nullptr, 16) * 16;
+        if (address >= from && address < to) return &x;
+    }
+    return nullptr;
+}
+
+// How a vector changed: moved within what it pointed into (the same
+// block's owner, or the system BIOS at F0000h and up; C841:0004 to
+// C840:0004 stays in the EMS driver's block), given back (the owner of its
+// old place went), or hooked.
+const char* vector_label(const std::string& was, const std::string& now, const RamDetails& ra, const RamDetails& rb,
+                         bool old_owner_went) {
+    uint32_t from = linear(was), to = linear(now);
+    const Block* a = block_at(ra, from);
+    const Block* b = block_at(rb, to);
+    if ((a && b && a->owner == b->owner) || (from >= 0xF0000 && to >= 0xF0000)) return "moved      ";
+    return old_owner_went ? "given back " : "hooked     ";
+}
+
 std::vector<std::string> vector_changes(const SnapshotReports& a, const SnapshotReports& b, const RamDetails& ra,
                                         const RamDetails& rb) {
     std::map<std::string, std::string> va = read_vectors(a.alone), vb = read_vectors(b.alone);
@@ -179,9 +206,8 @@ std::vector<std::string> vector_changes(const SnapshotReports& a, const Snapshot
         std::string was = va.count(n) ? va[n] : "0000:0000", now = vb.count(n) ? vb[n] : "0000:0000";
         if (was == now) continue;
         std::string old_owner = owner_or_unknown(ra.vector_owner, n), new_owner = owner_or_unknown(rb.vector_owner, n);
-        // Given back: the block that had the vector went; hooked otherwise.
-        bool given_back = owners_a.count(old_owner) && !owners_b.count(old_owner);
-        out.push_back(std::string(given_back ? "given back " : "hooked     ") + n + "h  " + now + " " + new_owner +
+        bool old_owner_went = owners_a.count(old_owner) && !owners_b.count(old_owner);
+        out.push_back(std::string(vector_label(was, now, ra, rb, old_owner_went)) + n + "h  " + now + " " + new_owner +
                       ", was " + was + " " + old_owner);
     }
     return out;

@@ -27,8 +27,8 @@ volatile sig_atomic_t redraw = 0;
 bool handlers_installed = false;
 bool closed = false;
 
-const char enter_sequence[] = "\x1b[?1049h\x1b[0m\x1b[2J\x1b[H\x1b[?25l";
-const char leave_sequence[] = "\x1b[0m\x1b[?25h\x1b[?1049l";
+const char enter_sequence[] = "\x1b[22;0t\x1b[?1049h\x1b[0m\x1b[2J\x1b[H\x1b[?25l";
+const char leave_sequence[] = "\x1b[0m\x1b[?25h\x1b[?1049l\x1b[23;0t";
 
 // Everything here is async-signal-safe: write() and tcsetattr().
 void write_raw(const char* s, size_t n) {

@@ -313,11 +313,13 @@ struct MachineOptions {
     uint32_t cpuid_signature = 0;   // Hardware::cpuid_signature (0: no CPUID)
     uint16_t vesa_version = 0;      // Hardware::vesa_version (0: no VESA BIOS)
     std::string vesa_oem;
+    uint16_t vesa_memory_64k = 4;   // Hardware::vesa_memory_64k
     uint16_t stacks = 9, stack_size = 128;
     char switch_char = '/';
     std::string arguments;          // QUARN's command tail without the leading blank
     bool quarn_variable = false;    // QUARN=quarn_value in its environment
     std::string quarn_value;
+    std::string program_path = "C:\\QUARN.EXE";  // after QUARN's environment (DOS 3+)
     std::vector<ResidentSpec> residents;  // between the command interpreter and QUARN
     uint16_t program_paras = 0x1000;     // QUARN's block, PSP included
     std::string folder;             // host folder standing for C:\ ("": none)

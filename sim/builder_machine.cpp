@@ -163,6 +163,7 @@ void reset_hardware(const MachineOptions& o) {
     hw.cpuid_signature = o.cpuid_signature;
     hw.vesa_version = o.vesa_version;
     hw.vesa_oem = o.vesa_oem;
+    hw.vesa_memory_64k = o.vesa_memory_64k;
     reset(hw);
     // The block devices as DOS's drive services see them: with more than
     // two, A: and B: are diskette drives and the rest hard disk partitions
@@ -347,7 +348,7 @@ void lay_programs(Build& b) {
     std::vector<std::string> quarn_vars = COMMAND_VARIABLES;
     if (o.quarn_variable) quarn_vars.push_back("QUARN=" + o.quarn_value);
     ResidentSpec q{"QUARN", o.program_paras, "", true, o.arguments.empty() ? "" : " " + o.arguments};
-    Loaded ql = lay_program(b.x, q, quarn_vars, b.d3 ? "C:\\QUARN.EXE" : "", m.command_psp, m.top, b.d4);
+    Loaded ql = lay_program(b.x, q, quarn_vars, b.d3 ? o.program_path : "", m.command_psp, m.top, b.d4);
     m.quarn_psp = ql.psp;
     m.quarn_env = ql.env;
 }

@@ -91,8 +91,8 @@ void xms_entry(Registers& r) {
     switch (ah) {
     case 0x00:
         r.ax = 0x0300;
-        r.bx = 0x0300;
-        r.dx = kb >= 64 ? 1 : 0;
+        r.bx = dos().xms_revision;
+        r.dx = kb >= 64 && dos().xms_hma ? 1 : 0;
         return;
     case 0x01:
     case 0x02:

@@ -172,7 +172,8 @@ void check_lists(Checker& c, FarPtr lol, uint16_t first_mcb) {
     if (layout != DosLayout::dos2 && !is_null(l.fcb_table)) far_chain<FileTableHeader>(c, l.fcb_table, "FCB tables", 64);
     if (layout != DosLayout::dos2) {
         const CdsDos3 cds = get<CdsDos3>(l.cds);
-        if (cds.path[0] != 'A' || cds.path[1] != ':')
+        // The first entry is A: on a PC; DOSBox's one entry is C:.
+        if (cds.path[0] < 'A' || cds.path[0] > 'Z' || cds.path[1] != ':')
             c.fault("current directory structures: none at " + addr(l.cds));
     }
     // Drive parameter blocks.

@@ -317,7 +317,10 @@ void f_write(Registers& r) {
     std::string bytes = peek_bytes(r.ds, r.dx, r.cx);
     State& s = st();
     switch (f->kind) {
-    case OpenFile::console: emit_stdout(bytes); break;
+    case OpenFile::console:
+        if (f->error_channel) emit_stderr(bytes);
+        else emit_stdout(bytes);
+        break;
     case OpenFile::printer: s.printer += bytes; break;
     case OpenFile::file: {
         if (f->mode == 0) {
@@ -576,6 +579,7 @@ void reset_files() {
     s.files[0].kind = OpenFile::console;
     s.files[1].kind = OpenFile::console;
     s.files[2].kind = OpenFile::console;
+    s.files[2].error_channel = true;
     s.files[3].kind = OpenFile::aux;
     s.files[4].kind = OpenFile::printer;
 }

@@ -20,7 +20,7 @@ void put_record(const Registers& r, const void* record, size_t n) {
 int drive_index(uint8_t number) {
     const Dos& d = st().dos;
     int i = number == 0 ? d.current_drive : number - 1;
-    if (i < 0 || i >= (int)d.drives.size()) return -1;
+    if (i < 0 || i >= (int)d.drives.size() || !d.drives[(size_t)i].present) return -1;
     return i;
 }
 
@@ -103,6 +103,10 @@ bool ioctl_drive_table(Registers& r) {
         }
         r.ax = v.removable ? 0 : 1;
     } else {
+        if (v.error != 0) {
+            dos_error(r, v.error);
+            return true;
+        }
         r.dx = v.remote ? 0x1000 : 0x0000;
     }
     r.flags &= (uint16_t)~FLAG_CARRY;

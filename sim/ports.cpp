@@ -176,6 +176,16 @@ void reset_ports() {
     set_port(0x3CF,
              [] { return st().hw.adapter == Adapter::vga ? st().gc[st().gc_index & 0x0F] : (uint8_t)0xFF; },
              [](uint8_t v) { st().gc[st().gc_index & 0x0F] = v; });
+    // The monochrome status port: bit 0 follows the horizontal retrace on
+    // both cards, bit 7 the vertical retrace on a Hercules card alone (a
+    // frame every 512 reads here). No monochrome card: no port.
+    if (st().hw.adapter == Adapter::mda || st().hw.adapter == Adapter::hercules)
+        set_port(0x3BA, [] {
+            uint16_t n = ++st().mono_status_reads;
+            uint8_t v = (uint8_t)(0x70 | (n & 1));
+            if (st().hw.adapter == Adapter::mda || (n & 0x100)) v |= 0x80;
+            return v;
+        }, nullptr);
     set_port(0x42, nullptr, pit_channel2);
     set_port(0x43, nullptr, pit_command);
     set_port(0x61, port61_read, speaker);

@@ -219,6 +219,7 @@ struct Dos {
     // The drives (index 0 = A:). Empty: only the current drive answers
     // AH=36h, from the host folder's free space.
     struct Drive {
+        bool present = true;                // false: DOS answers as for no drive (error 0Fh)
         bool removable = false;
         bool remote = false;                // IOCTL 4408h: error 1; 4409h: DX bit 12
         uint16_t sectors_per_cluster = 4, bytes_per_sector = 512;
@@ -226,6 +227,10 @@ struct Dos {
         uint16_t error = 0;                 // non-zero: 4408h fails with it, AH=36h gives FFFFh
     };
     std::vector<Drive> drives;
+    // The XMS driver's function 00h: its revision (BX) and whether it has
+    // an HMA (DX, when there are 64 KB of extended memory for it).
+    uint16_t xms_revision = 0x0300;
+    bool xms_hma = true;
 };
 
 // The drives whose free space AH=36h read since the reset (index 0 = A:),
@@ -440,9 +445,11 @@ int exit_code();                 // -1 while the program has not ended
 // before the program reacts to it.
 bool input_ran_out();
 const Screen& screen_when_input_ran_out();
-// Everything written to handles 1 and 2 (and INT 21h AH=02h/09h, INT 29h).
+// Everything written to handle 1 (and INT 21h AH=02h/09h, INT 29h).
 const std::string& standard_output();
 void clear_standard_output();
+// What the program wrote to DOS standard error (handle 2, the console).
+const std::string& standard_error();
 
 struct Beep {
     uint32_t frequency_hz;   // 1193182 / PIT channel 2 divisor
@@ -496,6 +503,7 @@ struct Hooks {
     std::function<void(const Beep&)> beep;
     // Bytes written to standard output or standard error.
     std::function<void(std::string_view)> standard_output;
+    std::function<void(std::string_view)> standard_error;
 };
 Hooks& hooks();
 

@@ -259,6 +259,13 @@ void emit_stdout(std::string_view bytes) {
     if (st().hooks.standard_output) st().hooks.standard_output(bytes);
 }
 
+const std::string& standard_error() { return st().stderr_text; }
+
+void emit_stderr(std::string_view bytes) {
+    st().stderr_text.append(bytes);
+    if (st().hooks.standard_error) st().hooks.standard_error(bytes);
+}
+
 const std::vector<Beep>& beeps() { return st().beeps; }
 size_t beep_count() { return st().beeps.size(); }
 

@@ -36,6 +36,7 @@ struct OpenFile {
     std::string host_path;
     uint8_t mode = 0;          // 0 read, 1 write, 2 read/write
     bool written = false;
+    bool error_channel = false;  // the console as standard error (handle 2 at start)
 };
 
 struct EmsHandle {
@@ -90,6 +91,7 @@ struct State {
     bool pit_hi_next = false;
     uint16_t pit_divisor = 0;
     uint8_t port61 = 0;
+    uint16_t mono_status_reads = 0;  // reads of port 3BAh (its retrace bits)
     uint8_t port92 = 0;
     bool speaker_on = false;
     std::vector<Beep> beeps;
@@ -139,6 +141,7 @@ struct State {
     bool input_out = false;
     Screen input_out_screen;
     std::string stdout_text;
+    std::string stderr_text;
     Hooks hooks;
 
     Front front;
@@ -202,6 +205,7 @@ void note_input_ran_out();
 
 // Standard output.
 void emit_stdout(std::string_view bytes);
+void emit_stderr(std::string_view bytes);
 
 // Reset parts.
 void reset_bios();

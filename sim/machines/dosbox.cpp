@@ -7,6 +7,17 @@
 // claims 100 entries: from the second entry on they are the tables that
 // follow it. Its disk buffers are one made-up buffer head at C83A:0000
 // whose links are FFFFh, whatever BUFFERS says.
+//
+// Its drives are what DOSBox mounts, not what a PC has: no A: or B:, C:
+// (the folder mounted) and Z: (DOSBox's own, no free space). Its directory
+// structures keep one entry, for C:, with no flags, and LASTDRIVE reads 1;
+// IOCTL 4409h answers for the mounted drives only, error 0Fh for the other
+// letters, and AH=0Eh says there are 26. Its DOS says it is in the HMA
+// (AX=3306h DH=10h) while its XMS driver (revision 3.01) has no HMA. Its
+// device chain is NUL and CON alone.
+#include <cstring>
+
+#include "dosaccess/layout/cds.h"
 #include "sim/machines/builds.h"
 #include "sim/machines/machine_kit.h"
 
@@ -18,6 +29,11 @@ void build_dosbox() {
     o.dos_minor = 0;
     o.machine_id = 0xFC;
     o.cpu_family = 4;
+    o.cpuid_signature = 0x0402;     // a 486 with CPUID, as DOSBox's normal core says
+    o.vesa_version = 0x0200;        // machine=svga_s3: an S3 Trio64 with 2 MB
+    o.vesa_oem = "S3 Incorporated. Trio64";
+    o.vesa_memory_64k = 32;
+    o.ems_pages = 1024;             // 16 MB of EMS, handle 0 with 8 pages
     o.adapter = sim::Adapter::vga;
     o.conventional_kb = 640;
     o.extended_kb = 15360;
@@ -59,7 +75,59 @@ void build_dosbox() {
     b.copies = 1;
     b.dpb = sim::END_OF_CHAIN;
     sim::put(head, b);
+    // The device chain: NUL and a CON header at 00A0:0000 whose strategy
+    // and interrupt entries are FFFFh, nothing else (DOSBox's devices and
+    // its XMS and EMS drivers are no headers in memory).
+    const FarPtr con = far_ptr(0x00A0, 0);
+    sim::write_device(con, sim::END_OF_CHAIN, 0x8013, 0xFFFF, 0xFFFF, "CON");
     sim::write_option_rom(0xC000, 0x40, "VGA BIOS");
+    // The drives.
+    sim::Dos& d = sim::dos();
+    d.drives.assign(26, sim::Dos::Drive());
+    for (sim::Dos::Drive& v : d.drives) v.present = false;
+    sim::Dos::Drive& c = d.drives[2];
+    c.present = true;
+    c.sectors_per_cluster = 127;
+    c.bytes_per_sector = 512;
+    c.clusters = 0x3FFF;
+    c.free_clusters = 0x0FBF;
+    sim::Dos::Drive& z = d.drives[25];
+    z = c;
+    z.clusters = 0x4081;
+    z.free_clusters = 0;
+    d.lastdrive = 26;
+    sim::ListOfLists with_drives = sim::list_of_lists(m.list_of_lists, m.layout);
+    with_drives.lastdrive = 1;
+    with_drives.nul_next = con;
+    sim::write_list_of_lists(m.list_of_lists, m.layout, with_drives);
+    CdsDos4 entry{};
+    std::memcpy(entry.common.path, "C:\\", 3);
+    entry.common.root_offset = 2;
+    poke_block(m.cds.seg, m.cds.off, &entry, sizeof entry);
+    // DOSBox's DOS answers the network redirector's check (AX=1100h) and
+    // MSCDEX's (AX=1500h: no CD-ROM drive unless one is mounted) with
+    // AL=FFh; AX=150Bh says no drive is a CD-ROM. Its code is in DOSBox's
+    // private area.
+    sim::install_resident(0x2F, far_ptr(0xC800, 0x0100), [](Registers& r) {
+        if (r.ax == 0x1100) {
+            set_lo(r.ax, 0xFF);
+            return true;
+        }
+        if (r.ax == 0x1500) {
+            set_lo(r.ax, 0xFF);
+            r.bx = 0;
+            return true;
+        }
+        if (r.ax == 0x150B) {
+            r.ax = 0;
+            r.bx = 0xADAD;
+            return true;
+        }
+        return false;
+    });
+    d.true_flags = 0x10;
+    d.xms_revision = 0x0301;
+    d.xms_hma = false;
     no_memory(0xB000, 0xB800);
 }
 

@@ -1,18 +1,27 @@
 #include "sim/snapshot/snapshot_file.h"
 
+#include <errno.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <cstring>
 #include <fstream>
 #include <sstream>
 
 namespace snapshot {
 
-uint32_t crc32(const uint8_t* p, size_t n) {
-    uint32_t crc = 0xFFFFFFFFu;
+uint32_t crc32(const uint8_t* p, size_t n, uint32_t previous) {
+    uint32_t crc = ~previous;
     for (size_t i = 0; i < n; ++i) {
         crc ^= p[i];
         for (int k = 0; k < 8; ++k) crc = (crc >> 1) ^ (0xEDB88320u & (0u - (crc & 1)));
     }
     return ~crc;
+}
+
+uint32_t chunk_crc(uint16_t version, const uint8_t* header, const uint8_t* data, size_t n) {
+    return crc32(data, n, version >= 2 ? crc32(header, 8) : 0);
 }
 
 namespace {
@@ -159,7 +168,31 @@ bool take_chunk(Snapshot& s, const Chunk& c, bool& have_info, std::string& error
         }
         return true;
     }
-    return true;  // a chunk of a later version: its CRC was good, its data is not needed
+    if (c.type == CHUNK_END) return true;
+    // A chunk of a later version: its CRC was good, its data is not needed.
+    s.skipped.push_back(where(c));
+    return true;
+}
+
+// What every capture holds: the BIOS data area and the first memory
+// control block, found through the recorded answer of INT 21h AH=52h.
+bool has_essentials(const Snapshot& s, std::string& error) {
+    for (uint32_t a = 0x400; a < 0x500; ++a)
+        if (!s.known[a]) return fail(error, "no BIOS data area (0040:0000 to 0040:00FF)");
+    const RecordedCall* lol = nullptr;
+    for (const RecordedCall& c : s.calls)
+        if (c.kind == RECORD_INT && c.number == 0x21 && (c.in.ax >> 8) == 0x52) {
+            lol = &c;
+            break;
+        }
+    if (!lol) return fail(error, "no answer of INT 21h AH=52h (the list of lists, where the first MCB is)");
+    uint32_t at = ((uint32_t)lol->out.es << 4) + (uint16_t)(lol->out.bx - 2);
+    if (at + 2 > RECORD_MEMORY_END || !s.known[at] || !s.known[at + 1])
+        return fail(error, "no list of lists at " + hex(at) + " (where the first MCB is)");
+    uint32_t mcb = (uint32_t)(s.memory[at] | (s.memory[at + 1] << 8)) << 4;
+    for (uint32_t a = mcb; a < mcb + 16; ++a)
+        if (a >= RECORD_MEMORY_END || !s.known[a]) return fail(error, "no first MCB (at " + hex(mcb) + ")");
+    return true;
 }
 
 }  // namespace
@@ -180,12 +213,13 @@ bool parse(const std::string& bytes, Snapshot& out, std::string& error) {
     if (size < sizeof(SnapshotHeader) || std::memcmp(p, SNAPSHOT_MAGIC, sizeof SNAPSHOT_MAGIC) != 0)
         return fail(error, "not a machine snapshot (no QUARNSNP header)");
     uint16_t version = u16(p + 8), header_bytes = u16(p + 10);
-    if (version != SNAPSHOT_VERSION)
-        return fail(error, "snapshot format version " + std::to_string(version) + ", this quarn reads version " +
+    if (version < 1 || version > SNAPSHOT_VERSION)
+        return fail(error, "snapshot format version " + std::to_string(version) + ", this quarn reads versions 1 to " +
                                std::to_string(SNAPSHOT_VERSION));
     if (header_bytes < sizeof(SnapshotHeader) || header_bytes > size)
         return fail(error, "file header of " + std::to_string(header_bytes) + " bytes does not fit the file");
     out = Snapshot();
+    out.version = version;
     bool have_info = false, ended = false;
     size_t at = header_bytes;
     while (at < size) {
@@ -194,7 +228,8 @@ bool parse(const std::string& bytes, Snapshot& out, std::string& error) {
         Chunk c{u32(p + at), at, p + at + sizeof(ChunkHeader), u32(p + at + 4)};
         if (c.length > size - at - sizeof(ChunkHeader))
             return fail(error, where(c) + ": " + std::to_string(c.length) + " bytes of data run past the file's end");
-        if (crc32(c.data, c.length) != u32(p + at + 8)) return fail(error, where(c) + ": CRC mismatch (damaged)");
+        if (chunk_crc(version, p + at, c.data, c.length) != u32(p + at + 8))
+            return fail(error, where(c) + ": CRC mismatch (damaged)");
         if (!take_chunk(out, c, have_info, error)) return false;
         at += sizeof(ChunkHeader) + c.length;
         if (c.type == CHUNK_END) {
@@ -208,23 +243,58 @@ bool parse(const std::string& bytes, Snapshot& out, std::string& error) {
     for (const Snapshot::Fill& f : out.fills)
         if (f.call >= out.calls.size())
             return fail(error, "a fill names call " + std::to_string(f.call) + " of " + std::to_string(out.calls.size()));
-    return true;
+    return has_essentials(out, error);
 }
 
-bool load(const std::string& path, Snapshot& out, std::string& error) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) return fail(error, path + ": cannot be read");
-    in.seekg(0, std::ios::end);
-    std::streamoff n = in.tellg();
-    if (n < 0 || (uint64_t)n > MAX_FILE_BYTES) return fail(error, path + ": larger than 256 MB, not a snapshot");
-    in.seekg(0);
-    std::string bytes((size_t)n, '\0');
-    in.read(bytes.data(), n);
-    if (!in) return fail(error, path + ": cannot be read");
+bool load(const std::string& path, Snapshot& out, std::string& error,
+          const std::function<void(const std::string&)>& note) {
+    struct stat st;
+    if (stat(path.c_str(), &st) != 0) return fail(error, path + ": " + std::strerror(errno));
+    if (S_ISDIR(st.st_mode)) return fail(error, path + ": a folder, not a snapshot");
+    std::string bytes;
+    if (S_ISREG(st.st_mode)) {
+        if ((uint64_t)st.st_size > MAX_FILE_BYTES) return fail(error, path + ": larger than 256 MB, not a snapshot");
+        std::ifstream in(path, std::ios::binary);
+        if (!in) return fail(error, path + ": cannot be read");
+        bytes.assign((size_t)st.st_size, '\0');
+        in.read(bytes.data(), st.st_size);
+        if (!in) return fail(error, path + ": cannot be read");
+    } else {
+        // A pipe (--snapshot <(...)), a FIFO or a device: read as a stream
+        // to its end, with no time limit. Opening a FIFO waits for its
+        // writer, so the user is told first.
+        char link[64];
+        ssize_t n = readlink(path.c_str(), link, sizeof link - 1);
+        bool anonymous_pipe = n > 5 && std::strncmp(link, "pipe:", 5) == 0;
+        if (S_ISFIFO(st.st_mode) && !anonymous_pipe && note)
+            note(path + ": a FIFO: reading it to its end once a writer opens it");
+        int fd = open(path.c_str(), O_RDONLY);
+        if (fd < 0) return fail(error, path + ": " + std::strerror(errno));
+        char buf[65536];
+        for (;;) {
+            ssize_t got = read(fd, buf, sizeof buf);
+            if (got < 0 && errno == EINTR) continue;
+            if (got < 0) {
+                int e = errno;
+                close(fd);
+                return fail(error, path + ": " + std::strerror(e));
+            }
+            if (got == 0) break;
+            bytes.append(buf, (size_t)got);
+            if (bytes.size() > MAX_FILE_BYTES) {
+                close(fd);
+                return fail(error, path + ": more than 256 MB, not a snapshot");
+            }
+        }
+        close(fd);
+    }
     if (!parse(bytes, out, error)) {
         error = path + ": " + error;
         return false;
     }
+    if (note)
+        for (const std::string& skipped : out.skipped)
+            note(path + ": " + skipped + " skipped (a kind of chunk this quarn does not know)");
     return true;
 }
 

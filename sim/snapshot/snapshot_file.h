@@ -7,6 +7,7 @@
 
 #include <stdint.h>
 
+#include <functional>
 #include <map>
 #include <string>
 #include <utility>
@@ -39,15 +40,29 @@ struct Snapshot {
     };
     std::vector<Fill> fills;
     std::vector<RecordedPort> ports;
+    uint16_t version = SNAPSHOT_VERSION;   // of the file read
+    // The chunks of a type this reader does not know, passed over: "chunk
+    // NAME at byte N".
+    std::vector<std::string> skipped;
 };
 
-// Parses the bytes of a file; false with the reason in error.
+// Parses the bytes of a file; false with the reason in error. A file of
+// format version 1 or 2 is read; a file without the start-up facts, the BIOS
+// data area or the first memory control block is refused.
 bool parse(const std::string& bytes, Snapshot& out, std::string& error);
-// Reads and parses a file; error names the file.
-bool load(const std::string& path, Snapshot& out, std::string& error);
+// Reads and parses a file; error names the file. A folder is refused as
+// one; a pipe or a FIFO (--snapshot <(...)) is read as a stream to its end,
+// however long its writer takes: note is told first that a FIFO waits for
+// its writer.
+bool load(const std::string& path, Snapshot& out, std::string& error,
+          const std::function<void(const std::string&)>& note = {});
 
 std::string chunk_name(uint32_t type);
-// The chunks' CRC-32 (IEEE 802.3, reflected).
-uint32_t crc32(const uint8_t* p, size_t n);
+// CRC-32 (IEEE 802.3, reflected), zlib's crc32: previous is the CRC of
+// the bytes before these.
+uint32_t crc32(const uint8_t* p, size_t n, uint32_t previous = 0);
+// A chunk's check: of its data in version 1, of the header's type and
+// length (its first 8 bytes) and then the data from version 2 on.
+uint32_t chunk_crc(uint16_t version, const uint8_t* header, const uint8_t* data, size_t n);
 
 }  // namespace snapshot

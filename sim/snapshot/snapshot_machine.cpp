@@ -1,6 +1,7 @@
 #include "sim/snapshot/snapshot_machine.h"
 
 #include <cstring>
+#include <map>
 #include <memory>
 
 #include "sim/sim.h"
@@ -13,6 +14,7 @@ struct Machine {
     Snapshot snap;
     uint16_t last_out_port = 0xFFFF;
     uint8_t last_out_value = 0;
+    std::map<uint16_t, uint32_t> port_reads;  // reads of each port so far
     uint16_t ems_frame = 0;
     std::vector<uint8_t> ems_saved;  // physical page 0 as it was before a mapping
 };
@@ -165,19 +167,20 @@ bool on_far_call(FarPtr entry, Registers& r) {
 bool live_port(uint16_t port) { return (port >= 0x40 && port <= 0x43) || port == 0x61; }
 
 // A read after the same port write as recorded (an index or a latch bit
-// chose what it gave), else the first read of that port recorded.
+// chose what it gave), else the first read of that port recorded. Where
+// several reads were kept for one write (a status port's retrace bit),
+// successive reads give them in turn.
 bool on_port_in(uint16_t port, uint8_t& value) {
     if (live_port(port)) return false;
     Machine& m = *machine;
     const RecordedPort* any = nullptr;
+    std::vector<const RecordedPort*> same;
     for (const RecordedPort& p : m.snap.ports) {
         if (p.port != port) continue;
-        if (p.last_out_port == m.last_out_port && p.last_out_value == m.last_out_value) {
-            any = &p;
-            break;
-        }
+        if (p.last_out_port == m.last_out_port && p.last_out_value == m.last_out_value) same.push_back(&p);
         if (!any) any = &p;
     }
+    if (!same.empty()) any = same[m.port_reads[port]++ % same.size()];
     value = any ? any->value : 0xFF;
     return true;
 }

@@ -6,17 +6,27 @@
 #include <stdint.h>
 #include "base/text.h"
 
+// What is wrong with a /W switch (the first part that breaks its rule).
+enum CaptureSwitchFault : uint8_t {
+    CAPTURE_SWITCH_SOUND = 0,
+    CAPTURE_SWITCH_NAME,   // more than 8 characters, or one not a letter, digit or _
+    CAPTURE_SWITCH_KB,     // KB not a number from 0 to 65535
+    CAPTURE_SWITCH_PAGES,  // PAGES not a number from 0 to 4096
+    CAPTURE_SWITCH_MORE,   // something after PAGES
+};
+
 struct RunConfig {
     uint16_t screen_lines;       // 25, 43 or 50
     bool debug_mode;             // /D
     bool show_all;               // /A
     bool no_network;             // /N (recorded only)
     bool no_incompatible;        // /X
-    bool switch_s, switch_t;     // /S: write a machine snapshot; /T (recorded only)
-    Text<8> snapshot_name;       // /Sname (QUARN), letters, digits and _
-    bool snapshot_name_bad;      // /S with a name that breaks those rules
-    uint16_t snapshot_extended_kb;  // /Sname:KB, extended memory kept (1024)
-    uint16_t snapshot_ems_pages;    // /Sname:KB:PAGES, EMS pages kept (64)
+    bool switch_s, switch_t;     // /S and /T: recorded only
+    bool write_snapshot;         // /W: write a machine snapshot
+    Text<8> snapshot_name;       // /Wname (QUARN), letters, digits and _
+    uint8_t capture_fault;       // CaptureSwitchFault: the part of /W that breaks its rule
+    uint16_t snapshot_extended_kb;  // /Wname:KB, extended memory kept (1024)
+    uint16_t snapshot_ems_pages;    // /Wname:KB:PAGES, EMS pages kept (64)
     uint16_t check_area_size;    // /C: 256, 512, 1024 or 2048 bytes
     bool umb_search_given;
     bool umb_scan_form;

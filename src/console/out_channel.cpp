@@ -55,13 +55,10 @@ void channel_write(const char* s, uint16_t n) {
         return;
     }
     if (channel.error) return;
-    if (channel.kind == OUTPUT_STDOUT) {
-        if (!file_write(channel.handle, s, n)) channel.error = true;
-        return;
-    }
-    // A list file or a printer gets no control character but the CR LF of
-    // a line end and the form feed of a new page: any other a line took
-    // from memory is written as a blank.
+    // A list file, a printer or standard output (QUARN /R > MEM.TXT) gets
+    // no control character but the CR LF of a line end and the form feed
+    // of a new page: any other a line took from memory is written as a
+    // blank.
     char part[80];
     while (n > 0 && !channel.error) {
         uint16_t k = n < sizeof part ? n : (uint16_t)sizeof part;

@@ -128,6 +128,11 @@ void stdout_chars(const char* s, uint16_t n) { file_write(STDOUT_HANDLE, s, n); 
 
 void stdout_text(const char* s) { stdout_chars(s, cstr_length(s)); }
 
+void stderr_line(const Text79& s) {
+    file_write(STDERR_HANDLE, s.ch, s.length());
+    file_write(STDERR_HANDLE, "\r\n", 2);
+}
+
 void stdout_line(const char* s) {
     stdout_text(s);
     stdout_chars("\r\n", 2);

@@ -10,6 +10,7 @@
 
 const uint16_t STDIN_HANDLE = 0;
 const uint16_t STDOUT_HANDLE = 1;
+const uint16_t STDERR_HANDLE = 2;
 
 // The n characters of s and a 00h byte in the transfer buffer; its address.
 FarPtr asciiz_copy(const char* s, uint16_t n);
@@ -46,3 +47,5 @@ inline bool file_attributes(const Text<N>& path, uint16_t& attributes) {
 void stdout_chars(const char* s, uint16_t n);
 void stdout_text(const char* s);
 void stdout_line(const char* s);
+// DOS standard error: the console, also when standard output is redirected.
+void stderr_line(const Text79& s);

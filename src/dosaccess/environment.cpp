@@ -2,6 +2,7 @@
 #include "dosaccess/machine/machine.h"
 #include "dosaccess/services.h"
 #include "dosaccess/layout/psp.h"
+#include "dosaccess/snapshot.h"
 
 namespace {
 
@@ -33,6 +34,28 @@ Text255 environment_value(const char* name) {
         ++off;
     }
     return value;
+}
+
+Text255 own_program_folder() {
+    Text255 folder;
+    if (snapshot.dos_major < 3) return folder;
+    uint16_t env = peek_word(own_psp(), offsetof(PspHeader, environment_segment));
+    if (env == 0) return folder;
+    uint16_t off = 0;
+    while (off < 0x8000 && (peek_byte(env, off) != 0 || peek_byte(env, (uint16_t)(off + 1)) != 0)) ++off;
+    if (off >= 0x8000 || peek_word(env, (uint16_t)(off + 2)) != 1) return folder;
+    // The path up to its last backslash; a path too long for the text is
+    // not taken.
+    uint16_t last = 0;
+    for (uint16_t p = (uint16_t)(off + 4); p < 0x8000 && peek_byte(env, p) != 0; ++p) {
+        if (folder.length() == folder.capacity()) return Text255();
+        folder.append((char)peek_byte(env, p));
+        if (folder.at1(folder.length()) == '\\') last = folder.length();
+    }
+    // A full path: a drive letter, a colon and a backslash before the name.
+    if (folder.length() < 3 || folder.at1(2) != ':' || last < 3) return Text255();
+    folder.truncate(last);
+    return folder;
 }
 
 Text<127> command_tail_text() {

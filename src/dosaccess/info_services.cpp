@@ -64,6 +64,16 @@ bool drive_removable(uint8_t drive, bool& removable, uint16_t& error) {
     return true;
 }
 
+bool drive_remote(uint8_t drive, bool& remote, uint16_t& error) {
+    Registers regs = interrupt_call(0x21, 0x4409, drive);
+    if (carry(regs)) {
+        error = regs.ax;
+        return false;
+    }
+    remote = (regs.dx & 0x1000) != 0;
+    return true;
+}
+
 bool disk_space(uint8_t drive, DiskSpace& space) {
     Registers regs = interrupt_call(0x21, 0x3600, 0, 0, drive);
     if (regs.ax == 0xFFFF) return false;

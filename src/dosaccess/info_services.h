@@ -28,6 +28,11 @@ bool code_pages(uint16_t& active, uint16_t& system);
 // IOCTL 4408h for drive (1 = A:): true with removable set, or false with
 // the DOS error code.
 bool drive_removable(uint8_t drive, bool& removable, uint16_t& error);
+// IOCTL 4409h for drive (1 = A:): true with remote set (DX bit 12: a
+// redirector's drive), or false with the DOS error code (0Fh: no such
+// drive). It asks DOS, not the disk.
+bool drive_remote(uint8_t drive, bool& remote, uint16_t& error);
+const uint16_t DOS_ERROR_INVALID_DRIVE = 0x0F;
 struct DiskSpace {
     uint16_t sectors_per_cluster, free_clusters, bytes_per_sector, clusters;
 };

@@ -31,7 +31,7 @@ DisplayAdapter adapter_of_display_code(uint8_t code, bool& known) {
 // The video BIOS is asked from the newest interface down: the display
 // combination call (VGA, MCGA), the EGA information call, and last the
 // equipment word and video mode of the BIOS data area. A Hercules card
-// answers like an MDA here; nothing needs to tell the two apart.
+// answers like an MDA here (identified_adapter tells them apart).
 DisplayAdapter display_adapter() {
     uint8_t code;
     if (display_combination(code)) {
@@ -48,6 +48,32 @@ DisplayAdapter display_adapter() {
     uint16_t equipment = peek_word(BDA_SEGMENT, offsetof(BiosDataArea, equipment));
     if ((equipment & 0x30) == 0x30 || peek_byte(BDA_SEGMENT, offsetof(BiosDataArea, video_mode)) == 7) return ADAPTER_MDA;
     return ADAPTER_CGA;
+}
+
+namespace {
+
+// Bit 7 of port 3BAh changes within a frame (20 ms at 50 Hz) on a Hercules
+// card. The poll ends at the first change, after two BIOS clock ticks
+// (55 to 110 ms), or after 65535 reads (over 60 ms on the ISA bus, where a
+// read takes about a microsecond) should the clock not run.
+bool vertical_retrace_toggles() {
+    const uint16_t STATUS_PORT = 0x3BA;
+    uint16_t start = peek_word(BDA_SEGMENT, offsetof(BiosDataArea, ticks));
+    uint8_t first = (uint8_t)(port_in(STATUS_PORT) & 0x80);
+    for (uint16_t i = 0; i < 0xFFFF; ++i) {
+        if ((uint8_t)(port_in(STATUS_PORT) & 0x80) != first) return true;
+        if ((i & 0xFF) == 0 && (uint16_t)(peek_word(BDA_SEGMENT, offsetof(BiosDataArea, ticks)) - start) >= 2)
+            return false;
+    }
+    return false;
+}
+
+}  // namespace
+
+DisplayAdapter identified_adapter() {
+    DisplayAdapter a = display_adapter();
+    if (a == ADAPTER_MDA && vertical_retrace_toggles()) return ADAPTER_HERCULES;
+    return a;
 }
 
 bool monochrome_adapter(DisplayAdapter a) {

@@ -9,7 +9,14 @@ enum DisplayAdapter : uint8_t {
 };
 
 // Classifies the adapter from the BIOS answers (INT 10h 1A00h, 12h, BDA).
+// The BIOS answers alike for an MDA and a Hercules card: both are MDA here.
 DisplayAdapter display_adapter();
+// display_adapter, with an MDA told from a Hercules card by the card
+// itself: bit 7 of a Hercules card's status port (3BAh) follows the
+// vertical retrace, an MDA's stays as it is. On an MDA it polls the port
+// for two ticks of the BIOS clock at most (some 110 ms): for the reports,
+// not for every screen decision.
+DisplayAdapter identified_adapter();
 // The MDA, a Hercules card and an EGA on a monochrome display: text mode 7
 // at B000h is all they show.
 bool monochrome_adapter(DisplayAdapter a);

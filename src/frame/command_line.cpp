@@ -33,6 +33,10 @@ const char* const usage_text[] = {
     "  /25   25 lines per screen",
     "  /43   43 lines per screen (EGA)",
     "  /50   50 lines per screen (VGA)",
+    // The switches this program adds, one line each, after the lines above.
+    "  /R    Report to standard output, no menu: /R[RETIDSVNCA], all without letters",
+    "  /V    Accept DOS 7 and 8 (FreeDOS, DR-DOS, Windows 9x), read as DOS 5",
+    "  /W    Write a snapshot of this PC: /W[name][:KB[:PAGES]] (QUARN.SNP)",
 };
 
 const uint16_t UMB_DEFAULT_START = 0xA000;
@@ -112,13 +116,28 @@ void sort_umb_list() {
     }
 }
 
-// /R and the menu letters after it; the last /R given counts.
-void take_report_letters(const Param& p) {
+// The letters /R takes: the hot keys of the menu's report sections (and A,
+// Select All).
+const char REPORT_LETTERS[] = "RETIDSVNCA";
+
+bool report_letter(char c) {
+    for (const char* l = REPORT_LETTERS; *l; ++l)
+        if (*l == c) return true;
+    return false;
+}
+
+// /R and the menu letters after it; the last /R given counts. The letters
+// end at the switch character, and what follows it is a switch of its own
+// (so /R/S is /R /S, as DOS commands read /A/B). Returns the position of
+// that switch character, 0 when the letters run to the end.
+uint16_t take_report_letters(const Param& p, char sw) {
     run_config.report_only = true;
     uint16_t n = 0;
-    for (uint16_t i = 2; i < p.length() && n + 1u < sizeof run_config.report_letters; ++i)
-        run_config.report_letters[n++] = p.ch[i];
+    uint16_t i = 2;
+    for (; i < p.length() && p.ch[i] != sw; ++i)
+        if (n + 1u < sizeof run_config.report_letters) run_config.report_letters[n++] = p.ch[i];
     run_config.report_letters[n] = 0;
+    return i < p.length() ? i : 0;
 }
 
 // A decimal number of at most five digits ending at ':' or the end; false
@@ -135,25 +154,62 @@ bool decimal_at(const Param& p, uint16_t& i, uint16_t limit, uint16_t& value) {
     return true;
 }
 
-// /S[name][:KB[:PAGES]]: the snapshot's file name (the list file's rules:
-// up to 8 letters, digits or _, QUARN when none is given), the kilobytes of
-// extended memory and the EMS pages it keeps.
-void parse_snapshot_switch(const Param& p) {
-    run_config.switch_s = true;
+// /W[name][:KB[:PAGES]] ("write a snapshot"): the snapshot's file name
+// (the list file's rules: up to 8 letters, digits or _, QUARN when none is
+// given), the kilobytes of extended memory and the EMS pages it keeps. The
+// first part that breaks its rule is the one the capture names.
+void parse_capture_switch(const Param& p) {
+    run_config.write_snapshot = true;
     run_config.snapshot_name = "QUARN";
-    run_config.snapshot_name_bad = false;
+    run_config.capture_fault = CAPTURE_SWITCH_SOUND;
+    run_config.snapshot_extended_kb = 1024;
+    run_config.snapshot_ems_pages = 64;
     uint16_t i = 2;
     Text<8> name;
+    bool name_bad = false;
     while (i < p.length() && p.ch[i] != ':') {
-        if (!file_name_char(p.ch[i]) || name.length() == 8) run_config.snapshot_name_bad = true;
+        if (!file_name_char(p.ch[i]) || name.length() == 8) name_bad = true;
         name.append(p.ch[i++]);
     }
     if (!name.empty()) run_config.snapshot_name = name;
-    if (i < p.length() && !decimal_at(p, ++i, 65535, run_config.snapshot_extended_kb))
-        run_config.snapshot_name_bad = true;
-    if (i < p.length() && !decimal_at(p, ++i, 4096, run_config.snapshot_ems_pages))
-        run_config.snapshot_name_bad = true;
-    if (i < p.length()) run_config.snapshot_name_bad = true;
+    uint8_t fault = name_bad ? CAPTURE_SWITCH_NAME : CAPTURE_SWITCH_SOUND;
+    if (i < p.length() && !decimal_at(p, ++i, 65535, run_config.snapshot_extended_kb) && !fault)
+        fault = CAPTURE_SWITCH_KB;
+    if (i < p.length() && !decimal_at(p, ++i, 4096, run_config.snapshot_ems_pages) && !fault)
+        fault = CAPTURE_SWITCH_PAGES;
+    if (i < p.length() && !fault) fault = CAPTURE_SWITCH_MORE;
+    run_config.capture_fault = fault;
+}
+
+// A switch refused as a whole: the line on DOS standard error (the screen,
+// also when the report goes to a file) and EXIT_SWITCH.
+[[noreturn]] void refuse_switch(const Text79& line) {
+    stderr_line(line);
+    screen_array_release();
+    dos_exit(EXIT_SWITCH);
+}
+
+// /R's letters must each name a section; under /X Country Information is
+// not to be had. The line names every letter refused.
+void check_report_letters() {
+    Text79 unknown;
+    bool country = false;
+    for (const char* l = run_config.report_letters; *l; ++l) {
+        if (!report_letter(*l)) {
+            if (unknown.length() < 16) unknown.append(*l);
+        } else if (*l == 'C' && run_config.no_incompatible) {
+            country = true;
+        }
+    }
+    if (!unknown.empty()) {
+        Text79 line = "Error => /R: no section has the letter ";
+        line += unknown;
+        line += " (sections: R E T I D S V N C A)";
+        refuse_switch(line);
+    }
+    if (country) refuse_switch("Error => /R: Country Information (C) is switched off by /X");
+    if (run_config.write_snapshot)
+        refuse_switch("Error => /R and /W exclude each other: run QUARN once for each");
 }
 
 [[noreturn]] void show_usage() {
@@ -171,8 +227,9 @@ void parse_command_line() {
     run_config.no_incompatible = false;
     run_config.switch_s = false;
     run_config.switch_t = false;
+    run_config.write_snapshot = false;
     run_config.snapshot_name = "QUARN";
-    run_config.snapshot_name_bad = false;
+    run_config.capture_fault = CAPTURE_SWITCH_SOUND;
     run_config.snapshot_extended_kb = 1024;
     run_config.snapshot_ems_pages = 64;
     run_config.umb_search_given = false;
@@ -190,26 +247,39 @@ void parse_command_line() {
     for (uint16_t i = 1; i <= count; ++i) {
         Param p = parameter(i);
         p.upper();
-        if (p.length() < 2 || p.ch[0] != sw) continue;
-        switch (p.ch[1]) {
-        case 'C':
-            c_given = true;
-            run_config.check_area_size = check_size(p.at1(3));
-            break;
-        case 'D': run_config.debug_mode = true; break;
-        case 'S': parse_snapshot_switch(p); break;
-        case 'T': run_config.switch_t = true; break;
-        case 'A': run_config.show_all = true; break;
-        case 'N': run_config.no_network = true; break;
-        case 'X': run_config.no_incompatible = true; break;
-        case 'U': parse_u(p, address_invalid); break;
-        // Accepts DOS 7 and 8 with the rules of DOS 5 and later.
-        case 'V': run_config.allow_new_dos = true; break;
-        case 'R': take_report_letters(p); break;
-        case '?': show_usage();
-        default: break;
+        // /R hands back what follows its letters as one more parameter.
+        for (bool again = true; again;) {
+            again = false;
+            if (p.length() < 2 || p.ch[0] != sw) break;
+            switch (p.ch[1]) {
+            case 'C':
+                c_given = true;
+                run_config.check_area_size = check_size(p.at1(3));
+                break;
+            case 'D': run_config.debug_mode = true; break;
+            case 'S': run_config.switch_s = true; break;
+            case 'T': run_config.switch_t = true; break;
+            case 'A': run_config.show_all = true; break;
+            case 'N': run_config.no_network = true; break;
+            case 'X': run_config.no_incompatible = true; break;
+            case 'U': parse_u(p, address_invalid); break;
+            // Accepts DOS 7 and 8 with the rules of DOS 5 and later.
+            case 'V': run_config.allow_new_dos = true; break;
+            case 'R': {
+                uint16_t rest = take_report_letters(p, sw);
+                if (rest) {
+                    p = p.range1<42>((uint16_t)(rest + 1), p.length());
+                    again = true;
+                }
+                break;
+            }
+            case 'W': parse_capture_switch(p); break;
+            case '?': show_usage();
+            default: break;
+            }
         }
     }
+    if (run_config.report_only) check_report_letters();
 
     // The report without the menu reads no keys: debug mode's step screen
     // and its key after every line have no place in it.

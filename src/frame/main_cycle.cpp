@@ -3,6 +3,7 @@
 #include "dosaccess/environment.h"
 #include "dosaccess/services.h"
 #include "dosaccess/snapshot.h"
+#include "dosaccess/start_screen.h"
 #include "frame/capture/capture.h"
 #include "frame/command_line.h"
 #include "frame/debug_screens.h"
@@ -47,12 +48,16 @@ void version_gate() {
         return;
     }
     stdout_line("MS-DOS version not supported");
+    if (v.major == 7 || v.major == 8) stdout_line("Start QUARN /V to read DOS 7 and 8 by the rules of DOS 5");
     dos_exit(EXIT_DOS_VERSION);
 }
 
 }  // namespace
 
 void program_main() {
+    // The screen information describes the user's screen, not the one the
+    // program sets up.
+    keep_start_screen();
     // Before anything can change a vector: the saved vector table compares
     // against these.
     keep_startup_vectors();
@@ -62,12 +67,12 @@ void program_main() {
     // The code of the capture and of the debug screens goes back to DOS
     // before the report store is taken, so that the store follows the
     // program's block as before.
-    if (!switch_given('S') && !switch_given('D')) release_tail_code();
+    if (!switch_given('W') && !switch_given('D')) release_tail_code();
     screen_array_allocate();
     parse_command_line();
     read_dos_data();
     if (run_config.report_only) report_once();
-    if (run_config.switch_s) capture_machine();
+    if (run_config.write_snapshot) capture_machine();
     set_screen_mode();
     show_title();
     help_dir = environment_value("QUARN");

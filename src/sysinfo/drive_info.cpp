@@ -8,6 +8,13 @@
 // drive that answers with an error shows it on its line and the list goes
 // on. DOS 2 keeps no directory structures: its drives are counted by DOS,
 // the BIOS's diskette drives are named without access, the others read.
+//
+// Where the directory structures mark no drive at all (DOSBox's DOS keeps
+// one for C: with no flags and a LASTDRIVE of 1), or are missing, DOS is
+// asked for each letter A: to Z: as programs ask it: IOCTL 4409h answers
+// for every drive DOS has and says which are a redirector's (network,
+// CD-ROM), error 0Fh for a letter that is no drive; the drives it answers
+// for are listed as above. SUBST and JOIN cannot be told this way.
 #include "sysinfo/sysinfo.h"
 #include "dosaccess/info_services.h"
 #include "dosaccess/layout/bios_data_area.h"
@@ -123,6 +130,39 @@ void path_column(const CdsDos3& c) {
     out_line += path;
 }
 
+// A drive DOS answers for, asked without its directory structure.
+void asked_drive(uint8_t index, bool remote, bool cdroms) {
+    if (remote) {
+        bool cd = cdroms && cdrom_drive(index);
+        start_line(index, cd ? "CD-ROM" : "network");
+        media(cd ? "removable" : "remote");
+        drive_line();
+    } else {
+        local_drive(index);
+    }
+}
+
+// Every letter DOS answers for; false when it answers for none.
+bool asked_drives() {
+    bool cdroms = cdrom_drive_count() > 0;
+    bool any = false;
+    for (uint8_t i = 0; i < MAX_DRIVES; ++i) {
+        bool remote = false;
+        uint16_t error = 0;
+        if (drive_remote((uint8_t)(i + 1), remote, error)) {
+            asked_drive(i, remote, cdroms);
+        } else if (error != DOS_ERROR_INVALID_DRIVE) {
+            start_line(i, "unknown");
+            error_text("IOCTL 4409h", error);
+            drive_line();
+        } else {
+            continue;
+        }
+        any = true;
+    }
+    return any;
+}
+
 void cds_drives() {
     bool dos30 = snapshot.dos_major == 3 && snapshot.dos_minor == 0;
     FarPtr lol = snapshot.DosInfoTable;
@@ -130,19 +170,24 @@ void cds_drives() {
                                                                  : offsetof(LolDos31, lastdrive))));
     if (count > MAX_DRIVES) count = MAX_DRIVES;
     FarPtr cds = snapshot.cds_array;
-    if (is_null(cds) || (cds.seg == 0xFFFF && cds.off == 0xFFFF)) {
-        out_line = "ERROR => No current directory structures";
-        emit_line();
+    if (is_null(cds) || (cds.seg == 0xFFFF && cds.off == 0xFFFF)) count = 0;
+    uint16_t size = snapshot.dos_major >= 4 ? CDS_SIZE_DOS4 : CDS_SIZE_DOS3;
+    const uint16_t IN_USE = CDS_NETWORK | CDS_PHYSICAL | CDS_JOIN | CDS_SUBST;
+    uint8_t marked = 0;
+    for (uint8_t i = 0; i < count; ++i)
+        if (peek_word(cds.seg, (uint16_t)(cds.off + i * size + offsetof(CdsDos3, flags))) & IN_USE) ++marked;
+    if (marked == 0) {
+        if (!asked_drives()) {
+            out_line = "No drive in use";
+            emit_line();
+        }
         return;
     }
-    uint16_t size = snapshot.dos_major >= 4 ? CDS_SIZE_DOS4 : CDS_SIZE_DOS3;
     bool cdroms = cdrom_drive_count() > 0;
-    uint16_t listed = 0;
     for (uint8_t i = 0; i < count; ++i) {
         CdsDos3 c;
         peek_block(cds.seg, (uint16_t)(cds.off + i * size), &c, sizeof c);
-        if ((c.flags & (CDS_NETWORK | CDS_PHYSICAL | CDS_JOIN | CDS_SUBST)) == 0) continue;
-        ++listed;
+        if ((c.flags & IN_USE) == 0) continue;
         if (c.flags & CDS_NETWORK) {
             bool cd = cdroms && cdrom_drive(i);
             start_line(i, cd ? "CD-ROM" : "network");
@@ -161,10 +206,6 @@ void cds_drives() {
         } else {
             local_drive(i);
         }
-    }
-    if (listed == 0) {
-        out_line = "No drive in use";
-        emit_line();
     }
 }
 

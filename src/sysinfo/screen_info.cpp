@@ -1,20 +1,18 @@
-// SCREEN INFORMATION: the adapter and what the BIOS says of the display
-// now: mode, rows and columns, character height, video memory, active page,
-// cursor shape, and the VESA BIOS extension where there is one.
+// SCREEN INFORMATION: the adapter and what the BIOS said of the display
+// when the program started (not the program's own screen): mode, rows and
+// columns, character height, video memory, active page, cursor shape, and
+// the VESA BIOS extension where there is one.
 #include "sysinfo/sysinfo.h"
 #include "dosaccess/info_services.h"
-#include "dosaccess/layout/bios_data_area.h"
 #include "dosaccess/probes.h"
 #include "dosaccess/services.h"
+#include "dosaccess/start_screen.h"
 #include "report/facts.h"
 #include "report/format.h"
 #include "report/screen_array.h"
 #include "sysinfo/info_lines.h"
 
 namespace {
-
-uint8_t bda_byte(uint16_t off) { return peek_byte(BDA_SEGMENT, off); }
-uint16_t bda_word(uint16_t off) { return peek_word(BDA_SEGMENT, off); }
 
 bool ega_class(uint8_t a) { return a == ADAPTER_EGA || a == ADAPTER_EGA_MONO || a == ADAPTER_EGA_64K; }
 bool rows_in_bda(uint8_t a) { return ega_class(a) || a == ADAPTER_VGA || a == ADAPTER_MCGA; }
@@ -88,28 +86,29 @@ void vesa_line(uint8_t a) {
 }  // namespace
 
 void report_screen_info() {
-    uint8_t a = display_adapter();
+    uint8_t a = identified_adapter();
+    if (!start_screen.kept) keep_start_screen();
+    const StartScreen& at_start = start_screen;
     emit_info_title("SCREEN INFORMATION");
     emit_info_field("Video adapter", adapter_text(a));
-    uint8_t mode = video_mode();
+    uint8_t mode = at_start.mode;
     emit_info_field("Video mode", mode_text(mode));
-    uint16_t columns = bda_word(offsetof(BiosDataArea, columns));
-    uint16_t rows = rows_in_bda(a) ? (uint16_t)(bda_byte(offsetof(BiosDataArea, rows_minus_1)) + 1) : 25;
+    uint16_t columns = at_start.columns;
+    uint16_t rows = rows_in_bda(a) ? (uint16_t)(at_start.rows_minus_1 + 1) : 25;
     Text79 t = dec_text(rows);
     t += " rows, ";
     t += dec_text(columns);
     t += " columns";
     emit_info_field("Screen size", t);
-    uint16_t height = rows_in_bda(a) ? bda_word(offsetof(BiosDataArea, char_height))
-                                     : (a == ADAPTER_CGA ? 8 : 14);
+    uint16_t height = rows_in_bda(a) ? at_start.char_height : (a == ADAPTER_CGA ? 8 : 14);
     t = dec_text(height);
     t += " scan lines";
     emit_info_field("Character height", t);
     t = dec_text(video_memory_kb(a));
     t += " KB";
     emit_info_field("Video memory", t);
-    emit_info_field("Active page", dec_text(bda_byte(offsetof(BiosDataArea, active_page))));
-    uint16_t shape = bda_word(offsetof(BiosDataArea, cursor_shape));
+    emit_info_field("Active page", dec_text(at_start.active_page));
+    uint16_t shape = at_start.cursor_shape;
     if (hi(shape) & 0x20) {
         t = "hidden";
     } else {
@@ -127,7 +126,7 @@ void report_screen_info() {
         fact_number("columns", columns);
         fact_number("character_height", height);
         fact_number("video_memory_kb", video_memory_kb(a));
-        fact_number("active_page", bda_byte(offsetof(BiosDataArea, active_page)));
+        fact_number("active_page", at_start.active_page);
         fact_number("cursor_start", hi(shape));
         fact_number("cursor_end", lo(shape));
     }

@@ -7,6 +7,7 @@
 #include "dosaccess/probes.h"
 #include "dosaccess/services.h"
 #include "dosaccess/snapshot.h"
+#include "memmap/memmap.h"
 #include "memmap/memory_tally.h"
 #include "report/facts.h"
 #include "report/format.h"
@@ -66,24 +67,40 @@ void dos_lines() {
     t += oem_name(oem);
     emit_info_field("DOS version", t);
     TrueVersion v;
-    const char* where = "low memory";
+    const char* where = "low memory";  // the line
+    const char* place = "low memory";  // the fact
+    bool hma_claimed = false;
     if (true_version(v)) {
+        hma_claimed = (v.flags & 0x10) != 0;
         t = version_text(v.major, v.minor);
         t += "  revision ";
         t += dec_text(v.revision);
         emit_info_field("DOS true version", t);
+        // DOS can only be in the HMA that an XMS driver gives it: a claim
+        // of the HMA with no XMS driver, or with one that has no HMA, is not
+        // believed (DOSBox's DOS makes it, and its XMS has no HMA).
+        XmsInfo xms = {};
         if (v.flags & 0x08)
-            where = "ROM";
-        else if (v.flags & 0x10)
-            where = "HMA";
+            where = place = "ROM";
+        else if (!(v.flags & 0x10))
+            where = "low memory";
+        else if (!xms_info(xms))
+            where = "low memory (DOS says HMA; no XMS driver)";
+        else if (xms.hma_exists)
+            where = place = "HMA";
+        else
+            where = "low memory (DOS says HMA; XMS has no HMA)";
     }
     emit_info_field("DOS runs in", where);
-    emit_info_field("Video adapter", adapter_text(display_adapter()));
+    emit_info_field("Video adapter", adapter_text(identified_adapter()));
     if (facts_wanted()) {
         fact_object("dos");
         fact_text("version", version_text(snapshot.dos_major, snapshot.dos_minor));
         fact_number("oem", oem);
-        fact_text("runs_in", where);
+        // The place alone ("low memory" for an HMA claim not borne out),
+        // and whether DOS claims the HMA.
+        fact_text("runs_in", place);
+        fact_flag("claims_hma", hma_claimed);
         fact_address("list_of_lists", snapshot.DosInfoTable);
         fact_hex("first_mcb", snapshot.first_mcb);
         fact_address("nul_device", snapshot.nul_device);
@@ -124,6 +141,27 @@ void memory_row(const char* label, uint32_t total, bool has_use, uint32_t free, 
     emit_line();
 }
 
+// Conventional FREE is what DOS has free once this program has ended: all
+// of its blocks count. The pager's status row shows another figure (its
+// "Free memory" is the memory not allocated and the program block alone),
+// so the two are told apart under the table.
+void own_memory_note() {
+    const MemoryTally& m = memory_tally;
+    for (uint16_t i = 0; i < m.program_count; ++i) {
+        if (m.programs[i].psp != snapshot.current_psp || m.programs[i].conventional_paras == 0) continue;
+        emit_blank();
+        out_line = "FREE conventional memory includes QUARN's ";
+        out_line += dec_text(m.programs[i].conventional_paras * 16u);
+        out_line += " bytes, free once it ends;";
+        emit_line();
+        out_line = "the status row's Free memory includes only its program block, ";
+        out_line += dec_text(own_paragraphs * 16u);
+        out_line += " bytes.";
+        emit_line();
+        return;
+    }
+}
+
 void memory_table(bool have_xms, const XmsInfo& xms, bool have_ems, const EmsInfo& ems) {
     const MemoryTally& m = memory_tally;
     emit_blank();
@@ -162,6 +200,7 @@ void memory_table(bool have_xms, const XmsInfo& xms, bool have_ems, const EmsInf
     if (have_ems)
         memory_row("Expanded EMS", ems.total_pages * EMS_PAGE_BYTES, true, ems.free_pages * EMS_PAGE_BYTES, false,
                    0);
+    own_memory_note();
 }
 
 void manager_lines(bool have_xms, const XmsInfo& xms, bool have_ems, const EmsInfo& ems) {

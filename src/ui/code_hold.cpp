@@ -8,6 +8,7 @@ const char* code_load_reason(CodeLoad load) {
     case CODE_NO_MEMORY: return "not enough memory";
     case CODE_NO_FILE: return "program file not found";
     case CODE_FILE_DIFFERS: return "program file of another build";
+    case CODE_FILE_SHORT: return "program file cut short";
     }
     return "";
 }

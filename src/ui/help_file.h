@@ -5,8 +5,10 @@
 
 #include "base/text.h"
 
-// The help file: help_dir, a backslash (unless help_dir already ends in
-// one) and "QUARN.HLP".
+// The help file "QUARN.HLP", looked for in the folder help_dir names (the
+// variable QUARN), then in the folder of the program's own file (DOS 3 and
+// later), then in the current folder: the first place that holds it as a
+// normal file; when none does, the first place tried.
 Text255 help_file_path();
 // The help file is there as a normal file (not hidden, system, a
 // directory or a volume label). The key row offers F1 only then.

@@ -2,8 +2,11 @@
 #include "dosaccess/services.h"
 #include "base/run_config.h"
 #include "console/console.h"
+#include "ui/code_hold.h"
 #include "ui/furniture.h"
+#include "ui/help_file.h"
 #include "ui/output.h"
+#include "ui/pager_views.h"
 #include "ui/prompts.h"
 
 const MenuTable menu_items = {
@@ -112,6 +115,25 @@ void act_on(uint16_t item) {
     }
 }
 
+// F1 in the option menu: the help viewer on the cleared screen, then the
+// menu as it was (title, items, marks, key bar).
+void menu_help(uint16_t current_item, const char* key_bar, uint8_t key_bar_row, uint8_t key_bar_column) {
+    whole_screen();
+    clear_screen();
+    if (hold_viewers()) {
+        show_help();
+        release_viewers();
+    }
+    whole_screen();
+    text_background(BLACK);
+    clear_screen();
+    draw_title_line();
+    draw_menu(menu_items, MENU_COLUMN, current_item);
+    for (uint16_t item = ITEM_RAM_DETAILS; item <= ITEM_MEMORY_CONTENTS; ++item)
+        if (selection_of(item)) draw_mark(item, true);
+    draw_key_bar(key_bar, key_bar_row, key_bar_column);
+}
+
 }  // namespace
 
 void draw_item(const char* text, uint8_t row, uint8_t column, bool highlighted, uint16_t hot_position) {
@@ -153,6 +175,7 @@ MenuKey read_menu_key() {
         case SCAN_END: k.nav = NAV_END; return k;
         case SCAN_PGUP: k.nav = NAV_PGUP; return k;
         case SCAN_PGDN: k.nav = NAV_PGDN; return k;
+        case SCAN_F1: k.nav = NAV_F1; return k;
         default: beep();
         }
     }
@@ -192,6 +215,13 @@ void menu_choose(const MenuTable& table, uint8_t column, bool pgdn_allowed, uint
                     beep();
                 break;
             case NAV_PGUP: beep(); break;
+            // The option menu opens the help file, as the pager's F1 does
+            // (when the file is there); other menus beep as for any other
+            // extended key.
+            case NAV_F1:
+                if (&table == &menu_items && help_file_present()) menu_help(current_item, key_bar, key_bar_row, key_bar_column);
+                else beep();
+                break;
             default: break;  // Left and Right do nothing
             }
         }

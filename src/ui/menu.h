@@ -17,7 +17,7 @@ extern const MenuTable menu_items;
 
 enum MenuKeyClass : uint8_t { MENU_NAVIGATION, MENU_LETTER, MENU_ENTER };
 enum MenuNavigation : uint8_t {
-    NAV_LEFT, NAV_RIGHT, NAV_UP, NAV_DOWN, NAV_HOME, NAV_END, NAV_PGUP, NAV_PGDN
+    NAV_LEFT, NAV_RIGHT, NAV_UP, NAV_DOWN, NAV_HOME, NAV_END, NAV_PGUP, NAV_PGDN, NAV_F1
 };
 struct MenuKey {
     MenuKeyClass cls;

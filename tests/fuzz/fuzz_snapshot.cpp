@@ -17,10 +17,13 @@
 namespace {
 
 std::string chunked_file(const uint8_t* data, size_t size) {
-    std::string file("QUARNSNP\x01\x00\x0c\x00", 12);
+    std::string file("QUARNSNP\x02\x00\x0c\x00", 12);
     size_t at = 0;
     auto add = [&file](const char* type, const uint8_t* bytes, uint32_t n) {
-        uint32_t crc = snapshot::crc32(bytes, n);
+        uint8_t header[8];
+        std::memcpy(header, type, 4);
+        std::memcpy(header + 4, &n, 4);
+        uint32_t crc = snapshot::chunk_crc(2, header, bytes, n);
         file.append(type, 4);
         file.append(reinterpret_cast<const char*>(&n), 4);
         file.append(reinterpret_cast<const char*>(&crc), 4);
@@ -51,7 +54,8 @@ std::string crcs_made_right(std::string file) {
     while (at >= 12 && at + 12 <= file.size()) {
         uint32_t n = u32(at + 4);
         if (n > file.size() - at - 12) break;
-        uint32_t crc = snapshot::crc32(reinterpret_cast<const uint8_t*>(file.data()) + at + 12, n);
+        const uint8_t* p = reinterpret_cast<const uint8_t*>(file.data());
+        uint32_t crc = snapshot::chunk_crc((uint16_t)(p[8] | p[9] << 8), p + at, p + at + 12, n);
         std::memcpy(&file[at + 8], &crc, 4);
         at += 12 + (size_t)n;
     }

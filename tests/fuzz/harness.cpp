@@ -451,7 +451,8 @@ bool known_exit(int code) {
     switch (code) {
     case EXIT_USAGE: case EXIT_DOS_VERSION: case EXIT_NORMAL: case EXIT_END_OF_INPUT:
     case EXIT_HELP_MISSING: case EXIT_LIST_FILE: case 8:
-    case EXIT_SNAPSHOT_NAME: case EXIT_SNAPSHOT_WRITE:  // a /S on the fuzzed command line
+    case EXIT_SNAPSHOT_NAME: case EXIT_SNAPSHOT_WRITE:  // a /W on the fuzzed command line
+    case EXIT_SWITCH:  // /R letters refused
     case sim::EXIT_KEYS_EXHAUSTED: case sim::EXIT_HALTED:
         return true;
     default:
@@ -542,6 +543,34 @@ uint64_t outcome(int code) {
 
 int run_once(const CaseSettings& c, const uint8_t* damage, size_t damage_size);
 
+// Every channel the report leaves the program by is text: standard output
+// (QUARN /R > MEM.TXT), the printer and the files written in C:\ (list
+// files) hold no control character but CR, LF and the form feed of a new
+// page, whatever the machine's memory held.
+void check_text(const std::string& channel, const std::string& bytes) {
+    for (size_t i = 0; i < bytes.size(); ++i) {
+        unsigned char ch = (unsigned char)bytes[i];
+        if ((ch < 0x20 && ch != '\r' && ch != '\n' && ch != '\f') || ch == 0x7F) {
+            std::fprintf(stderr, "CONTROL CHARACTER %02Xh AT BYTE %zu OF %s\n", ch, i, channel.c_str());
+            std::abort();
+        }
+    }
+}
+
+void check_output_channels() {
+    check_text("STANDARD OUTPUT", sim::standard_output());
+    check_text("THE PRINTER OUTPUT", sim::printer_bytes());
+    std::error_code ec;
+    for (const fs::directory_entry& e : fs::directory_iterator(folder, ec)) {
+        std::string name = e.path().filename().string();
+        if (!e.is_regular_file() || name.size() < 4 || name.substr(name.size() - 4) != ".LST") continue;
+        std::ifstream in(e.path(), std::ios::binary);
+        std::ostringstream bytes;
+        bytes << in.rdbuf();
+        check_text("THE LIST FILE " + name, bytes.str());
+    }
+}
+
 }  // namespace
 
 // QUARN_FUZZ_CHECK_REPEAT=1: every case runs twice, with a run on another
@@ -608,6 +637,7 @@ int run_once(const CaseSettings& c, const uint8_t* damage, size_t damage_size) {
         std::fprintf(stderr, "UNKNOWN EXIT CODE %d\n", code);
         std::abort();
     }
+    check_output_channels();
     return code;
 }
 
@@ -686,6 +716,7 @@ void run_on_started_machine(const std::string& command_line, const std::string& 
         std::fprintf(stderr, "UNKNOWN EXIT CODE %d ON A SNAPSHOT MACHINE\n", code);
         std::abort();
     }
+    check_output_channels();
 }
 
 void write_seeds(const std::string& out) {
@@ -797,7 +828,7 @@ void write_seeds(const std::string& out) {
     for (size_t mi = 0; mi < n; ++mi) {
         CaseSettings c;
         c.machine = mi;
-        c.command_line = "/V /S:4:1";
+        c.command_line = "/V /W:4:1";
         if (run_once(c, nullptr, 0) != 0) continue;
         std::error_code ec;
         fs::copy_file(folder + "/QUARN.SNP", out + "/snapshots/" + machines::all_machines()[mi].name,

@@ -51,7 +51,7 @@ void run_case(const CaseSettings& c, const uint8_t* damage, size_t damage_size);
 std::string encode_case(const CaseSettings& c);
 
 // Writes seed inputs for every demo machine into folder, and into
-// folder/snapshots a snapshot of each (the program's own capture, /S).
+// folder/snapshots a snapshot of each (the program's own capture, /W).
 void write_seeds(const std::string& folder);
 
 // Runs the program on the machine the caller started (a snapshot machine),

@@ -132,7 +132,9 @@ class Builder:
         """Compiles what is out of date; returns {source: object path}."""
         os.makedirs(self.objdir, exist_ok=True)
         stamp = os.path.join(self.objdir, "flags.stamp")
-        digest = hashlib.sha1(" ".join(self.flags + ASFLAGS).encode()).hexdigest()
+        # The clone's path is part of it: the dependency files name headers
+        # by their full path, so a moved or copied clone compiles afresh.
+        digest = hashlib.sha1(" ".join(self.flags + ASFLAGS + [os.path.realpath(self.root)]).encode()).hexdigest()
         if not os.path.exists(stamp) or open(stamp).read() != digest:
             with open(stamp, "w") as f:
                 f.write(digest)

@@ -31,14 +31,14 @@ from grouping import copy_name, farptr_name, gate_name, slot_name, thunk_name
 TRAP_NULL_CALL = 254
 TRAP_RETURN_STACK = 253
 # Cross-group calls nested at once. QUARN.EXE nests at most 6 (a capture,
-# QUARN /S; 2 in a session of the menu, the pager and the viewers), counted
+# QUARN /W; 2 in a session of the menu, the pager and the viewers), counted
 # by a build that kept the deepest entry: 64 leave ten times that. A deeper
 # nesting ends in the return stack trap, never past it.
 RETURN_STACK_ENTRIES = 64
 # The stack of every program. QUARN.EXE's deepest, measured by tools/bench-dos
 # (QTIME.COM finds the deepest byte the stack changed) over the report, every
 # section, the pager, the dump, the help, ASCII and file table viewers and
-# file output, is 1420 bytes; a capture (QUARN /S, which reads no key and so
+# file output, is 1420 bytes; a capture (QUARN /W, which reads no key and so
 # is measured apart, its stack checked for the A5h fill at its end) goes 2158
 # bytes deep. 4 KB leave room for BIOS and resident handlers that run on the
 # program's stack and paths not measured.

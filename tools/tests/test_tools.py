@@ -217,6 +217,81 @@ def case_instruction_of_a_later_cpu(env):
                    "verifier rejects", "cmov_func (.text1)", "is not a 386 instruction")
 
 
+def case_moved_build_folder_is_configured_again(env):
+    """A clone moved with its build folder: cmake refuses the folder as it
+    is, and builds again after tools/build-folder."""
+    import subprocess
+    first = os.path.join(env.tmp, "clone")
+    os.makedirs(first)
+    with open(os.path.join(first, "CMakeLists.txt"), "w") as f:
+        f.write("cmake_minimum_required(VERSION 3.13)\nproject(moved NONE)\n")
+    out = os.path.join(first, "build", "host")
+
+    def configure(clone):
+        return subprocess.run(["cmake", "-S", clone, "-B", os.path.join(clone, "build", "host")],
+                              capture_output=True, text=True)
+    assert configure(first).returncode == 0
+    moved = os.path.join(env.tmp, "moved")
+    os.rename(first, moved)
+    refused = configure(moved)
+    assert refused.returncode != 0, "cmake took a folder configured elsewhere"
+    tool = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "build-folder")
+    note = subprocess.run([tool, os.path.join(moved, "build", "host"), moved], capture_output=True, text=True)
+    assert note.returncode == 0 and "configuring it again here" in note.stderr, note.stderr
+    assert configure(moved).returncode == 0
+    # Configured where it is: the tool leaves it alone.
+    again = subprocess.run([tool, os.path.join(moved, "build", "host"), moved], capture_output=True, text=True)
+    assert again.returncode == 0 and again.stderr == "", again.stderr
+    assert not os.path.exists(out)
+
+
+DOC_SOURCES = ["src/frame/command_line.cpp", "host/options.cpp", "src/base/exit_codes.h",
+               "src/dosaccess/machine/realmode/start.S", "src/dosaccess/machine/realmode/code_loader.cpp",
+               "tools/dos/glue.py", "help/QUARN.HLP", "doc/dos-readme.txt", "README.md", "doc/quarn.1"]
+
+
+def case_documents_check_fails_on_what_the_program_adds(env):
+    """tools/check-docs reads the switches, options and exit codes from the
+    sources: one added there, or one a document drops, fails it by name."""
+    import subprocess
+    repo = os.path.dirname(os.path.dirname(os.path.dirname(os.path.abspath(__file__))))
+
+    def check(change=None):
+        root = os.path.join(env.tmp, f"docs{env.n}")
+        env.n += 1
+        for rel in DOC_SOURCES:
+            os.makedirs(os.path.dirname(os.path.join(root, rel)), exist_ok=True)
+            shutil.copyfile(os.path.join(repo, rel), os.path.join(root, rel))
+        if change:
+            rel, old, new = change
+            path = os.path.join(root, rel)
+            text = open(path, encoding="latin-1").read()
+            assert old in text, f"{old!r} is not in {rel}"
+            open(path, "w", encoding="latin-1").write(text.replace(old, new, 1))
+        return subprocess.run([os.path.join(repo, "tools", "check-docs"), "--root", root],
+                              capture_output=True, text=True)
+    sound = check()
+    assert sound.returncode == 0, sound.stdout
+    cases = [
+        (("src/frame/command_line.cpp", "            case 'W':", "            case 'P': break;\n            case 'W':"),
+         ["help/QUARN.HLP does not name the switch /P", "the usage text (/?) does not name the switch /P",
+          "README.md does not name the switch /P"]),
+        (("host/options.cpp", '    {"--diff", nullptr,', '    {"--plan", nullptr, VALUE, set_diff, "--plan"},\n    {"--diff", nullptr,'),
+         ["README.md does not name the option --plan", "doc/quarn.1 does not name the option --plan"]),
+        (("src/base/exit_codes.h", "const uint8_t EXIT_SWITCH = 11;", "const uint8_t EXIT_SWITCH = 11;\nconst uint8_t EXIT_PLAN = 12;"),
+         ["help/QUARN.HLP (EXIT CODES) does not explain exit code 12",
+          "quarn --help (exit_statuses in host/options.cpp) does not explain exit code 12"]),
+        (("doc/dos-readme.txt", "  10   the snapshot file", "  the snapshot file"),
+         ["doc/dos-readme.txt (Exit codes) does not explain exit code 10"]),
+        (("doc/quarn.1", ".B 130\n", ".B\n"), ["doc/quarn.1 (EXIT STATUS) does not explain quarn's exit code 130"]),
+    ]
+    for change, lines in cases:
+        r = check(change)
+        assert r.returncode == 1, f"{change[0]}: the check passed"
+        for line in lines:
+            assert f"check-docs: {line}" in r.stdout, f"{line!r} not in:\n{r.stdout}"
+
+
 CASES = [v for k, v in sorted(globals().items()) if k.startswith("case_")]
 
 

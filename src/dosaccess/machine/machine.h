@@ -82,7 +82,7 @@ FarPtr transfer_buffer();
 // all of it; a machine replayed from a snapshot only what was captured.
 bool memory_held(uint32_t physical);
 
-// Code only the machine capture (/S) and the debug screens (/D) run is
+// Code only the machine capture (/W) and the debug screens (/D) run is
 // kept at the end of the program's memory block on DOS; when the run needs
 // neither, start-up gives it back, before the program takes any memory of DOS. A call into it
 // afterwards ends the program with a message. Nothing to give back on a
@@ -108,6 +108,7 @@ enum CodeLoad : uint8_t {
     CODE_NO_MEMORY,     // DOS had no block large enough for it
     CODE_NO_FILE,       // the program's file could not be found or opened
     CODE_FILE_DIFFERS,  // the file found does not hold this program's code
+    CODE_FILE_SHORT,    // the file ends before the code (cut after its load module)
 };
 CodeLoad hold_code(CodeGroup group);
 void release_code(CodeGroup group);

@@ -1,5 +1,5 @@
 // Recording what the program reads from the machine, for a machine snapshot
-// (QUARN /S). While recording is on, both implementations of the machine
+// (QUARN /W). While recording is on, both implementations of the machine
 // contract report every memory read, software interrupt, far call and port
 // access here; the recorder keeps
 //   - a bitmap of the 256-byte pages of the first megabyte and the HMA that

@@ -1,15 +1,16 @@
-// The machine snapshot file (NAME.SNP), as QUARN /S writes it and quarn
+// The machine snapshot file (NAME.SNP), as QUARN /W writes it and quarn
 // reads it; docs/snapshot-format.md describes it in full. All numbers are
 // little-endian. After the file header come chunks, each a header (type,
-// data length, CRC-32 of the data) and its data; the END chunk closes the
-// file.
+// data length, CRC-32) and its data; the END chunk closes the file. From
+// version 2 on the CRC covers the chunk's type and length as well as its
+// data (version 1 files, whose CRC covers the data only, are still read).
 #pragma once
 
 #include <stdint.h>
 #include "dosaccess/machine/machine.h"
 
 const char SNAPSHOT_MAGIC[8] = {'Q', 'U', 'A', 'R', 'N', 'S', 'N', 'P'};
-const uint16_t SNAPSHOT_VERSION = 1;
+const uint16_t SNAPSHOT_VERSION = 2;
 
 struct SnapshotHeader {
     char magic[8];
@@ -21,7 +22,7 @@ static_assert(sizeof(SnapshotHeader) == 12, "file header");
 struct ChunkHeader {
     uint32_t type;            // four ASCII characters, first one in the low byte
     uint32_t length;          // bytes of data after the header
-    uint32_t crc;             // CRC-32 (IEEE, reflected) of the data
+    uint32_t crc;             // CRC-32 (IEEE, reflected) of type, length and data
 };
 static_assert(sizeof(ChunkHeader) == 12, "chunk header");
 
@@ -42,7 +43,7 @@ const uint32_t CHUNK_FILL = chunk_type('F', 'I', 'L', 'L');
 const uint32_t CHUNK_EXTENDED = chunk_type('X', 'M', 'E', 'M');
 const uint32_t CHUNK_EXTENDED_FILL = chunk_type('X', 'F', 'I', 'L');
 // One EMS logical page: u16 handle, u16 page, 16384 bytes (files of the
-// first QUARN /S; the capture now writes the page's runs below).
+// first QUARN /W; the capture now writes the page's runs below).
 const uint32_t CHUNK_EMS_PAGE = chunk_type('E', 'M', 'S', 'P');
 // Part of an EMS logical page: u16 handle, u16 page, u16 offset, the
 // bytes; EMSF is a run of one value there: u16 handle, u16 page, u16

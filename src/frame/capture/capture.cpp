@@ -426,8 +426,13 @@ void fill_info() {
 void capture_machine() {
     cap.file_name = run_config.snapshot_name;
     cap.file_name += ".SNP";
-    if (run_config.snapshot_name_bad)
-        stop("Error => /Sname:KB:PAGES takes up to 8 letters, digits or _", EXIT_SNAPSHOT_NAME);
+    switch (run_config.capture_fault) {
+    case CAPTURE_SWITCH_NAME: stop("Error => /Wname: the name takes up to 8 letters, digits or _", EXIT_SNAPSHOT_NAME);
+    case CAPTURE_SWITCH_KB: stop("Error => /Wname:KB: KB is a number from 0 to 65535", EXIT_SNAPSHOT_NAME);
+    case CAPTURE_SWITCH_PAGES: stop("Error => /Wname:KB:PAGES: PAGES is a number from 0 to 4096", EXIT_SNAPSHOT_NAME);
+    case CAPTURE_SWITCH_MORE: stop("Error => /Wname:KB:PAGES: nothing may follow PAGES", EXIT_SNAPSHOT_NAME);
+    default: break;
+    }
     run_config.debug_mode = false;
     run_config.screen_lines = 25;
     geometry.status_row = 24;

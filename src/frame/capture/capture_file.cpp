@@ -55,7 +55,13 @@ bool snapshot_file_create(const Text<12>& name) {
 }
 
 void snapshot_chunk(uint32_t type, const void* prefix, uint16_t prefix_n, uint16_t seg, uint16_t n) {
-    uint32_t crc = crc_add(0xFFFFFFFFu, static_cast<const uint8_t*>(prefix), prefix_n);
+    ChunkHeader h;
+    h.type = type;
+    h.length = (uint32_t)prefix_n + n;
+    // The check covers the type and the length too: a damaged header is
+    // found as damaged data is.
+    uint32_t crc = crc_add(0xFFFFFFFFu, reinterpret_cast<const uint8_t*>(&h), 8);
+    crc = crc_add(crc, static_cast<const uint8_t*>(prefix), prefix_n);
     uint8_t piece[128];
     for (uint16_t done = 0; done < n;) {
         uint16_t left = (uint16_t)(n - done);
@@ -64,9 +70,6 @@ void snapshot_chunk(uint32_t type, const void* prefix, uint16_t prefix_n, uint16
         crc = crc_add(crc, piece, k);
         done = (uint16_t)(done + k);
     }
-    ChunkHeader h;
-    h.type = type;
-    h.length = (uint32_t)prefix_n + n;
     h.crc = ~crc;
     write_near(&h, sizeof h);
     write_near(prefix, prefix_n);

@@ -1,5 +1,5 @@
 // The debug mode's screens (/D), in the tail group: the code is kept only
-// when /D or /S is among the switches (debug_screens.h calls them).
+// when /D or /W is among the switches (debug_screens.h calls them).
 #pragma once
 
 // Takes the snapshot on the "READING ROM-DOS DATA" screen, a row for each

@@ -30,17 +30,18 @@ TEST(Probes, DisplayOfEachAdapter) {
     struct Case {
         Adapter adapter;
         DisplayAdapter kind;
+        DisplayAdapter identified;   // a Hercules card told from an MDA by its retrace bit
         uint16_t rows, rows_8x8;   // display_rows in the start mode, and with the 8 x 8 font
         bool ega_bios, vga;
     } cases[] = {
-        {Adapter::mda, ADAPTER_MDA, 25, 25, false, false},
-        {Adapter::hercules, ADAPTER_MDA, 25, 25, false, false},
-        {Adapter::cga, ADAPTER_CGA, 25, 25, false, false},
-        {Adapter::ega_color, ADAPTER_EGA, 25, 43, true, false},
-        {Adapter::ega_mono, ADAPTER_EGA_MONO, 25, 25, true, false},
-        {Adapter::ega_64k, ADAPTER_EGA_64K, 25, 25, true, false},
-        {Adapter::vga, ADAPTER_VGA, 25, 50, true, true},
-        {Adapter::mcga, ADAPTER_MCGA, 25, 25, false, false},
+        {Adapter::mda, ADAPTER_MDA, ADAPTER_MDA, 25, 25, false, false},
+        {Adapter::hercules, ADAPTER_MDA, ADAPTER_HERCULES, 25, 25, false, false},
+        {Adapter::cga, ADAPTER_CGA, ADAPTER_CGA, 25, 25, false, false},
+        {Adapter::ega_color, ADAPTER_EGA, ADAPTER_EGA, 25, 43, true, false},
+        {Adapter::ega_mono, ADAPTER_EGA_MONO, ADAPTER_EGA_MONO, 25, 25, true, false},
+        {Adapter::ega_64k, ADAPTER_EGA_64K, ADAPTER_EGA_64K, 25, 25, true, false},
+        {Adapter::vga, ADAPTER_VGA, ADAPTER_VGA, 25, 50, true, true},
+        {Adapter::mcga, ADAPTER_MCGA, ADAPTER_MCGA, 25, 25, false, false},
     };
     for (const Case& c : cases) {
         sim::MachineOptions o;
@@ -48,6 +49,7 @@ TEST(Probes, DisplayOfEachAdapter) {
         start(o);
         std::string what = sim::adapter_name(c.adapter);
         EXPECT_EQ(display_adapter(), c.kind) << what;
+        EXPECT_EQ(identified_adapter(), c.identified) << what;
         EXPECT_EQ(display_rows(), c.rows) << what;
         EXPECT_EQ(ega_bios_present(), c.ega_bios) << what;
         EXPECT_EQ(vga_present(), c.vga) << what;

@@ -20,6 +20,7 @@ const Refusal REFUSALS[] = {
     {CODE_NO_MEMORY, "not enough memory"},
     {CODE_NO_FILE, "program file not found"},
     {CODE_FILE_DIFFERS, "program file of another build"},
+    {CODE_FILE_SHORT, "program file cut short"},
 };
 
 SessionResult report_run(const std::string& command_line, CodeGroup refused, CodeLoad why) {
@@ -173,10 +174,10 @@ SessionResult capture_run(CodeGroup refused, CodeLoad why) {
                                 machines::find_machine("xt")->build();
                                 sim::refuse_code(refused, why);
                             },
-                        .command_line = "/S"});
+                        .command_line = "/W"});
 }
 
-// QUARN /S holds both groups for its whole pass; one that cannot be loaded
+// QUARN /W holds both groups for its whole pass; one that cannot be loaded
 // ends it as missing memory does, with no file left and nothing held.
 TEST(CodeLoad, ACaptureWhoseCodeCannotBeLoadedEndsWithExitCode8) {
     struct Case {

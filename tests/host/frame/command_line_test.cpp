@@ -42,6 +42,9 @@ const char* const usage[] = {
     "  /25   25 lines per screen",
     "  /43   43 lines per screen (EGA)",
     "  /50   50 lines per screen (VGA)",
+    "  /R    Report to standard output, no menu: /R[RETIDSVNCA], all without letters",
+    "  /V    Accept DOS 7 and 8 (FreeDOS, DR-DOS, Windows 9x), read as DOS 5",
+    "  /W    Write a snapshot of this PC: /W[name][:KB[:PAGES]] (QUARN.SNP)",
 };
 
 std::string usage_output() {
@@ -53,7 +56,8 @@ std::string usage_output() {
 // What the parse leaves, in one comparable form.
 struct Parsed {
     bool debug = false, all = false, network = false, incompatible = false, s = false, t = false,
-         new_dos = false;
+         new_dos = false, write = false, report = false;
+    std::string letters;
     uint16_t check = 2048;
     bool given = false, scan = true, list = false;
     uint16_t start = 0xA000, interval = 1;
@@ -71,6 +75,9 @@ Parsed parsed() {
     p.incompatible = c.no_incompatible;
     p.s = c.switch_s;
     p.t = c.switch_t;
+    p.write = c.write_snapshot;
+    p.report = c.report_only;
+    p.letters = c.report_letters;
     p.new_dos = c.allow_new_dos;
     p.check = c.check_area_size;
     p.given = c.umb_search_given;
@@ -90,7 +97,7 @@ Parsed parsed() {
 
 std::ostream& operator<<(std::ostream& os, const Parsed& p) {
     os << "debug=" << p.debug << " all=" << p.all << " net=" << p.network << " x=" << p.incompatible
-       << " s=" << p.s << " t=" << p.t << " v=" << p.new_dos << " check=" << p.check
+       << " s=" << p.s << " t=" << p.t << " w=" << p.write << " r=" << p.report << ":" << p.letters << " v=" << p.new_dos << " check=" << p.check
        << " given=" << p.given << " scan=" << p.scan << " list=" << p.list << std::hex
        << " start=" << p.start << " interval=" << p.interval << " addresses=";
     for (uint16_t a : p.addresses) os << a << ",";
@@ -136,7 +143,19 @@ TEST(CommandLine, Switches) {
         {"/D", with([](Parsed& p) { p.debug = true; })},
         {"/debug", with([](Parsed& p) { p.debug = true; })},
         {"/a /n /x", with([](Parsed& p) { p.all = p.network = p.incompatible = true; })},
+        // S and T are recorded and nothing more; a parameter that begins
+        // with the letter acts as it.
         {"/S /T", with([](Parsed& p) { p.s = p.t = true; })},
+        {"/SOMETHING /Tx", with([](Parsed& p) { p.s = p.t = true; })},
+        {"/W", with([](Parsed& p) { p.write = true; })},
+        {"/wBefore:64", with([](Parsed& p) { p.write = true; })},
+        {"/R", with([](Parsed& p) { p.report = true; })},
+        {"/rie", with([](Parsed& p) { p.report = true; p.letters = "IE"; })},
+        // The switch character ends /R's letters; what follows is a switch.
+        {"/R/S", with([](Parsed& p) { p.report = p.s = true; })},
+        {"/RI/T", with([](Parsed& p) { p.report = p.t = true; p.letters = "I"; })},
+        // As everywhere, a switch takes the rest of its parameter: /D/T is D.
+        {"/RD/D/T", with([](Parsed& p) { p.report = true; p.letters = "D"; })},
         {"/V", with([](Parsed& p) { p.new_dos = true; })},
         {"/C1", with([](Parsed& p) { p.check = 256; })},
         {"/c2", with([](Parsed& p) { p.check = 512; })},

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "sim/machines/machines.h"
+#include "sim/builder.h"
 #include "support/session.h"
 
 namespace {
@@ -86,18 +87,67 @@ TEST(ReportOnce, LettersChooseTheSections) {
     }
 }
 
-TEST(ReportOnce, DebugModeAndNoSectionStillReadNoKeys) {
-    // /D's step screen and its key after every line have no place in /R;
-    // letters that name no section give an empty report.
-    for (const char* cl : {"/D /RD", "/RM", "/RX"}) {
-        SCOPED_TRACE(cl);
-        SessionResult r = report_run(cl, "xt");
+TEST(ReportOnce, DebugModeReadsNoKeys) {
+    // /D's step screen and its key after every line have no place in /R.
+    SessionResult r = report_run("/D /RD", "xt");
+    ASSERT_TRUE(r.completed);
+    EXPECT_EQ(r.exit_code, 0);
+    EXPECT_FALSE(r.input_ran_out);
+    EXPECT_EQ(r.standard_output.find("screen_ix"), std::string::npos);
+    EXPECT_NE(r.standard_output.find("DEVICE DRIVERS"), std::string::npos);
+}
+
+// Letters that name no section, Country Information under /X, and /R with
+// the capture are refused on standard error (the screen, also when the
+// report is redirected to a file), with exit code 11 and no report.
+TEST(ReportOnce, RefusedLettersAndCombinationsSayWhy) {
+    const std::string sections = " (sections: R E T I D S V N C A)\r\n";
+    struct Case {
+        const char* command_line;
+        std::string error;
+    } cases[] = {
+        {"/RZ", "Error => /R: no section has the letter Z" + sections},
+        {"/RM", "Error => /R: no section has the letter M" + sections},
+        {"/RIZMQ", "Error => /R: no section has the letter ZMQ" + sections},
+        {"/R1", "Error => /R: no section has the letter 1" + sections},
+        {"/X /RC", "Error => /R: Country Information (C) is switched off by /X\r\n"},
+        {"/RIC /X", "Error => /R: Country Information (C) is switched off by /X\r\n"},
+        {"/W /R", "Error => /R and /W exclude each other: run QUARN once for each\r\n"},
+        {"/R/W", "Error => /R and /W exclude each other: run QUARN once for each\r\n"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.command_line);
+        SessionResult r = report_run(c.command_line, "xt");
         ASSERT_TRUE(r.completed);
-        EXPECT_EQ(r.exit_code, 0);
-        EXPECT_FALSE(r.input_ran_out);
-        EXPECT_EQ(r.standard_output.find("screen_ix"), std::string::npos);
+        EXPECT_EQ(r.exit_code, 11);
+        EXPECT_EQ(r.standard_error, c.error);
+        EXPECT_EQ(r.standard_output, "");
+        EXPECT_TRUE(r.files.empty());
     }
-    EXPECT_EQ(report_run("/RM", "xt").standard_output, "");
+}
+
+// A driver name with ESC, BEL and 01h, and multiplex signatures read
+// from 0000:0000, reach the report as blanks: QUARN /R > MEM.TXT is text,
+// as a list file is.
+TEST(ReportOnce, ControlCharactersAreWrittenAsBlanks) {
+    SessionResult r = run_session({.machine =
+                                       [] {
+                                           sim::Machine m = sim::build_basic_machine();
+                                           FarPtr dev = sim::device_chain(m.nul)[1];
+                                           sim::poke_bytes(dev.seg, (uint16_t)(dev.off + 10),
+                                                           std::string("\x1b[2J\x07\x01OK", 8));
+                                       },
+                                   .command_line = "/RD"});
+    ASSERT_TRUE(r.completed);
+    EXPECT_EQ(r.exit_code, 0);
+    EXPECT_NE(r.standard_output.find(" [2J  OK"), std::string::npos) << r.standard_output;
+    for (size_t i = 0; i < r.standard_output.size(); ++i) {
+        unsigned char c = (unsigned char)r.standard_output[i];
+        bool line_end = (c == '\r' && r.standard_output[i + 1] == '\n') || (c == '\n' && i > 0 && r.standard_output[i - 1] == '\r');
+        if (!line_end) {
+            ASSERT_FALSE(c < 0x20 || c == 0x7F) << "byte " << (int)c << " at " << i;
+        }
+    }
 }
 
 }  // namespace

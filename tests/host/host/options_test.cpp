@@ -28,7 +28,12 @@ TEST(Options, OwnOptionsAndTheDosCommandLine) {
 TEST(Options, Errors) {
     EXPECT_EQ(parse_options({"--machine"}).error, "--machine needs a value");
     EXPECT_EQ(parse_options({"--colour"}).error, "unknown option --colour");
-    EXPECT_EQ(parse_options({"--list-machines=1"}).error, "--list-machines takes no value");
+    EXPECT_EQ(parse_options({"--list-machines=1"}).error, "--list-machines takes no value or =names");
+    EXPECT_EQ(parse_options({"--json=1"}).error, "--json takes no value");
+    EXPECT_EQ(parse_options({"--diff", "a.snp"}).error, "--diff needs two snapshot files");
+    EXPECT_EQ(parse_options({"--diff=a.snp", "b.snp", "c.snp"}).error, "--diff needs two snapshot files");
+    EXPECT_TRUE(parse_options({"--list-machines=names"}).list_machine_names);
+    EXPECT_FALSE(parse_options({"--list-machines"}).list_machine_names);
     EXPECT_EQ(parse_options({"--key-delay", "fast"}).error, "--key-delay needs milliseconds (0 to 60000)");
     EXPECT_EQ(parse_options({"--key-delay=0"}).key_delay_ms, 0);
     EXPECT_NE(parse_options({"--no-terminal"}).error, "");
@@ -54,6 +59,21 @@ TEST(Options, ReportAndJsonBecomeTheReportSwitch) {
     }
     EXPECT_NE(parse_options({"--report=R1"}).error, "");
     EXPECT_NE(parse_options({"--report", "--json"}).error, "");
+}
+
+// Every option of the table the parser reads is in the usage text, and so
+// is every exit status.
+TEST(Options, TheUsageTextNamesEveryOptionAndExitStatus) {
+    std::string u = usage_text();
+    for (const std::string& name : option_names()) EXPECT_NE(u.find(name + " "), std::string::npos) << name;
+    for (const ExitStatus& x : exit_statuses()) {
+        char line[16];
+        snprintf(line, sizeof line, "\n%5d  ", x.code);
+        EXPECT_NE(u.find(line), std::string::npos) << x.code;
+    }
+    Options d = parse_options({"--diff", "a.snp", "b.snp", "/X"});
+    EXPECT_EQ(d.diff, (std::vector<std::string>{"a.snp", "b.snp"}));
+    EXPECT_EQ(d.dos_arguments, (std::vector<std::string>{"/X"}));
 }
 
 TEST(Options, StandardOutputLineEndings) {

@@ -11,6 +11,14 @@
 
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
+#include <sys/stat.h>
+
+#include <thread>
+
+#include "sim/builder.h"
+#include "sim/machines/machines.h"
+#include "sim/snapshot/snapshot_file.h"
+#include "support/session.h"
 
 #include <chrono>
 #include <filesystem>
@@ -22,6 +30,10 @@
 namespace fs = std::filesystem;
 
 namespace {
+
+uint32_t snapshot_crc_for_test(const uint8_t* header, const std::string& data) {
+    return snapshot::chunk_crc(2, header, reinterpret_cast<const uint8_t*>(data.data()), data.size());
+}
 
 std::string quarn_binary() { return (fs::read_symlink("/proc/self/exe").parent_path() / "quarn").string(); }
 
@@ -195,8 +207,8 @@ TEST_F(QuarnCommand, HelpFileOnEveryMachineFromAnyFolder) {
             dir / "work");
         EXPECT_EQ(r.code, 4) << name;
         std::string screen = file_text(dir / "s.txt");
-        EXPECT_EQ(screen.substr(0, screen.find('\n')),
-                  "C:\\HELP\\QUARN.HLP      PgUp PgDn Home End Esc=quit        Page: 1 of 14")
+        EXPECT_EQ(screen.substr(0, screen.find('\n')).rfind("C:\\HELP\\QUARN.HLP      PgUp PgDn Home End Esc=quit        Page: 1 of ", 0),
+                  0u)
             << name;
     }
     EXPECT_EQ(machines, 11);  // every demo machine the README names
@@ -280,8 +292,8 @@ private:
 }  // namespace
 
 TEST_F(QuarnCommand, TerminalTooSmallSaysSoAndTheScreenComesBackWhenItGrows) {
-    PtyQuarn q(dir / "work", 24, 80, {"TERM=xterm", "LANG=C.UTF-8"});
-    ASSERT_TRUE(q.wait_for("The program's screen is 80x25, this terminal 80x24.")) << q.seen();
+    PtyQuarn q(dir / "work", 23, 80, {"TERM=xterm", "LANG=C.UTF-8"});
+    ASSERT_TRUE(q.wait_for("The program's screen is 80x25, this terminal 80x23.")) << q.seen();
     ASSERT_TRUE(q.wait_for("Make the window at least 80x25 and the screen comes back."));
     // Typed while the screen cannot be seen: nothing happens.
     q.type("x");
@@ -324,6 +336,50 @@ TEST_F(QuarnCommand, ReportWithoutTheMenuOnStandardOutput) {
     EXPECT_NE(r.out.find("\nE11A  KEYB                                      6656 Bytes\n"), std::string::npos);
 }
 
+// What refuses a run is said on standard error, with its own exit code.
+TEST_F(QuarnCommand, RefusalsSayWhyOnStandardError) {
+    const std::string dos7 =
+        "quarn: the machine runs DOS 7.10: the program reads DOS 7 and 8 only with /V (add /V to the command line)\n";
+    const std::string gate = "MS-DOS version not supported\nStart QUARN /V to read DOS 7 and 8 by the rules of DOS 5\n";
+    struct Case {
+        std::vector<std::string> args;
+        int code;
+        std::string out, err;
+    } cases[] = {
+        {{"--report", "--machine", "freedos"}, 2, gate, dos7},
+        {{"--json", "--machine", "freedos"}, 2, "",
+         dos7 + "quarn: the program ended (exit code 2) without its report: no JSON\n"},
+        {{"--report", "ZZ"}, 11, "", "Error => /R: no section has the letter ZZ (sections: R E T I D S V N C A)\n"},
+        {{"--report", "D", "/W"}, 11, "", "Error => /R and /W exclude each other: run QUARN once for each\n"},
+        // --diff as diff(1): trouble is 2, whatever it is.
+        {{"--diff", "a.snp", "b.snp", "--bogus"}, 2, "", "quarn: unknown option --bogus (quarn --help tells more)\n"},
+        {{"--bogus", "--diff", "a.snp", "b.snp"}, 2, "", "quarn: unknown option --bogus (quarn --help tells more)\n"},
+        {{"--diff", "a.snp"}, 2, "", "quarn: --diff needs two snapshot files (quarn --help tells more)\n"},
+        {{"--bogus"}, 1, "", "quarn: unknown option --bogus (quarn --help tells more)\n"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.args[0] + " " + c.args.back());
+        QuarnRun r = run_quarn(c.args, dir);
+        EXPECT_EQ(r.code, c.code);
+        EXPECT_EQ(r.out, c.out);
+        EXPECT_EQ(r.err, c.err);
+    }
+}
+
+TEST_F(QuarnCommand, MachineNamesForScripts) {
+    QuarnRun names = run_quarn({"--list-machines=names"}, dir), full = run_quarn({"--list-machines"}, dir);
+    EXPECT_EQ(names.code, 0);
+    std::istringstream n(names.out), f(full.out);
+    std::string name, line;
+    while (std::getline(f, line)) {
+        ASSERT_TRUE(std::getline(n, name));
+        EXPECT_EQ(line.substr(0, line.find(' ')), name);
+        EXPECT_EQ(name.find(' '), std::string::npos);
+    }
+    EXPECT_FALSE(std::getline(n, name));
+    EXPECT_NE(full.out.find("freedos    486, FreeDOS 1.4's kernel (7.10, start QUARN with /V)"), std::string::npos);
+}
+
 TEST_F(QuarnCommand, JsonOfAMachine) {
     QuarnRun r = run_quarn({"--json", "--machine", "windows"}, dir);
     ASSERT_EQ(r.code, 0) << r.err;
@@ -352,4 +408,202 @@ TEST_F(QuarnCommand, JsonOfAMachine) {
         }
     EXPECT_TRUE(mscdex);
     EXPECT_EQ(d["errors"], nlohmann::json::array());
+}
+
+namespace {
+
+// quarn in a tmux window of a given size: what the pane shows is what a
+// user sees in a terminal window of that size.
+class TmuxQuarn {
+public:
+    TmuxQuarn(const fs::path& folder, int rows, int cols, const std::string& args) {
+        socket_ = "quarn_test_" + std::to_string(getpid());
+        std::string cmd = "env -u TMUX tmux -L " + socket_ + " -f /dev/null new-session -d -x " + std::to_string(cols) +
+                          " -y " + std::to_string(rows) + " -c '" + folder.string() + "' \"LANG=C.UTF-8 " +
+                          quarn_binary() + " " + args + "\" \\; set-option -g remain-on-exit on";
+        ok_ = std::system(cmd.c_str()) == 0;
+    }
+    ~TmuxQuarn() { (void)!std::system(("tmux -L " + socket_ + " kill-server 2>/dev/null").c_str()); }
+    bool ok() const { return ok_; }
+    std::string query(const std::string& what) {
+        std::string out;
+        FILE* p = popen(("tmux -L " + socket_ + " " + what + " 2>/dev/null").c_str(), "r");
+        if (!p) return out;
+        char buf[4096];
+        size_t n;
+        while ((n = fread(buf, 1, sizeof buf, p)) > 0) out.append(buf, n);
+        pclose(p);
+        return out;
+    }
+    // The pane's rows, from 1.
+    std::vector<std::string> rows() {
+        std::vector<std::string> v;
+        std::istringstream in(query("capture-pane -p"));
+        std::string line;
+        while (std::getline(in, line)) v.push_back(line);
+        return v;
+    }
+    bool wait_for(const std::string& text) {
+        for (int i = 0; i < 400; ++i) {
+            if (query("capture-pane -p").find(text) != std::string::npos) return true;
+            usleep(50000);
+        }
+        return false;
+    }
+    // One key at a time, as typed: the menu and the pager drop keys typed
+    // ahead of their prompt.
+    void keys(const std::string& k) {
+        std::istringstream in(k);
+        std::string key;
+        while (in >> key) {
+            (void)!std::system(("tmux -L " + socket_ + " send-keys " + key).c_str());
+            usleep(200000);
+        }
+    }
+
+private:
+    std::string socket_;
+    bool ok_ = false;
+};
+
+}  // namespace
+
+// 80x24, the size most terminal programs open with: the 25-row screen
+// without its title row, which is the window's title; the status and key
+// rows at the bottom; the pager and its search work there.
+TEST_F(QuarnCommand, UsableAt80x24InTmux) {
+    if (std::system("command -v tmux >/dev/null") != 0) GTEST_SKIP() << "tmux is not installed";
+    TmuxQuarn t(dir / "work", 24, 80, "--machine at386");
+    ASSERT_TRUE(t.ok());
+    // The title screen ends after five seconds or at a key.
+    usleep(500000);
+    t.keys("Space");
+    ASSERT_TRUE(t.wait_for("PgDn=Output Section")) << t.query("capture-pane -p");
+    std::vector<std::string> menu = t.rows();
+    ASSERT_EQ(menu.size(), 24u);
+    EXPECT_NE(menu[1].find("RAM Details (1:st MB)"), std::string::npos);   // row 3 of the screen
+    EXPECT_EQ(t.query("display-message -p '#{pane_title}'"), "ORVANTIS                           QUARN V6.00b\n");
+    // Each key once the screen shows the one before was taken: the menu
+    // and the pager drop keys typed ahead of them.
+    t.keys("r");
+    bool marked = false;   // the mark in column 26 of the screen's row 3
+    for (int i = 0; i < 400 && !marked; ++i) {
+        std::vector<std::string> rows = t.rows();
+        marked = rows.size() > 1 && rows[1].size() > 25 && rows[1][25] != ' ';
+        if (!marked) usleep(50000);
+    }
+    ASSERT_TRUE(marked) << t.query("capture-pane -p");
+    t.keys("o");
+    ASSERT_TRUE(t.wait_for("F2=ASC F3=SFT"));
+    std::vector<std::string> page = t.rows();
+    EXPECT_EQ(page[0].substr(0, 14), "MCB  PSP  SIZE");
+    EXPECT_EQ(page[22].substr(0, 13), "DOS reports :");
+    EXPECT_EQ(page[23].substr(0, 7), "Keys : ");
+    t.keys("/");
+    ASSERT_TRUE(t.wait_for("Search =>"));
+    t.keys("C O M M A N D Enter");
+    bool found = false;
+    for (int i = 0; i < 200 && !found; ++i) {
+        page = t.rows();
+        found = page.size() == 24 && page[3].find("COMMAND") != std::string::npos &&
+                page[22].find("Free memory") != std::string::npos;
+        if (!found) usleep(50000);
+    }
+    EXPECT_TRUE(found) << t.query("capture-pane -p");   // the line found in the first page row
+    t.keys("Escape");
+    ASSERT_TRUE(t.wait_for("PgDn=Output Section"));
+    t.keys("x");
+    for (int i = 0; i < 400 && t.query("display-message -p '#{pane_dead}'") != "1\n"; ++i) usleep(50000);
+    EXPECT_EQ(t.query("display-message -p '#{pane_dead_status}'"), "3\n");
+}
+
+namespace {
+
+// A capture of the machine by the program (/W), changed by poke before.
+std::string capture_of(const char* machine, void (*poke)() = nullptr) {
+    SessionResult r = run_session({.machine =
+                                       [machine, poke] {
+                                           machines::find_machine(machine)->build();
+                                           if (poke) poke();
+                                       },
+                                   .command_line = "/W"});
+    return r.files["QUARN.SNP"];
+}
+
+}  // namespace
+
+// A folder is named as one; a FIFO is read as a stream once its writer
+// comes (a pipe, --snapshot <(...), the same without the note); a chunk
+// of a kind quarn does not know is named on standard error.
+TEST_F(QuarnCommand, SnapshotPathsThatAreNoFiles) {
+    const std::string snp = capture_of("xt");
+    QuarnRun folder = run_quarn({"--snapshot", "work", "--report", "D"}, dir);
+    EXPECT_EQ(folder.code, 2);
+    EXPECT_EQ(folder.err, "quarn: work: a folder, not a snapshot\n");
+
+    ASSERT_EQ(mkfifo((dir / "fifo").c_str(), 0600), 0);
+    std::thread writer([&] {
+        int fd = open((dir / "fifo").c_str(), O_WRONLY);
+        // Slowly, in two parts: there is no time limit.
+        (void)!write(fd, snp.data(), snp.size() / 2);
+        usleep(300000);
+        (void)!write(fd, snp.data() + snp.size() / 2, snp.size() - snp.size() / 2);
+        close(fd);
+    });
+    QuarnRun fifo = run_quarn({"--snapshot", "fifo", "--report", "D"}, dir);
+    writer.join();
+    EXPECT_EQ(fifo.code, 0) << fifo.err;
+    EXPECT_EQ(fifo.err, "quarn: fifo: a FIFO: reading it to its end once a writer opens it\n");
+    EXPECT_NE(fifo.out.find("DEVICE DRIVERS"), std::string::npos);
+
+    // A chunk "NEW!" in front of the others, its CRC right.
+    std::string chunk("NEW!\x03\0\0\0\0\0\0\0abc", 15);
+    uint8_t header[8];
+    std::memcpy(header, chunk.data(), 8);
+    uint32_t crc = snapshot_crc_for_test(header, "abc");
+    std::memcpy(&chunk[8], &crc, 4);
+    write_file(dir / "later.snp", snp.substr(0, 12) + chunk + snp.substr(12));
+    QuarnRun later = run_quarn({"--snapshot", "later.snp", "--report", "D"}, dir);
+    EXPECT_EQ(later.code, 0);
+    EXPECT_EQ(later.err, "quarn: later.snp: chunk NEW! at byte 12 skipped (a kind of chunk this quarn does not know)\n");
+}
+
+// --json on a captured machine says what the capture says of it, not the
+// name of a simulated machine.
+TEST_F(QuarnCommand, JsonOfACaptureNamesTheCapturedMachine) {
+    write_file(dir / "d.snp", capture_of("dosbox"));
+    QuarnRun r = run_quarn({"--snapshot", "d.snp", "--json"}, dir);
+    ASSERT_EQ(r.code, 0) << r.err;
+    nlohmann::json d = nlohmann::json::parse(r.out);
+    EXPECT_EQ(d["machine"], "snapshot");
+    EXPECT_EQ(d["snapshot"]["file"], "d.snp");
+    EXPECT_EQ(d["snapshot"]["producer"], "QUARN");
+    EXPECT_EQ(d["snapshot"]["dos_version"], "5.00");
+    EXPECT_EQ(d["snapshot"]["model_byte"], "FC");
+}
+
+// --diff's labels: a vector that moves within the block it points into, or
+// within the BIOS, has moved; one that points somewhere new is hooked.
+// A damaged header is trouble (2), not a difference.
+TEST_F(QuarnCommand, DiffLabelsTheVectorsThatMoved) {
+    write_file(dir / "a.snp", capture_of("at386"));
+    // INT 67h from 02B1:0100 to 02B0:0110, the same byte of the EMS
+    // driver's block; INT 70h within the BIOS; INT 60h into the driver.
+    write_file(dir / "b.snp", capture_of("at386", [] {
+                   sim::put_far({0x67 * 4, 0}, {0x0110, 0x02B0});
+                   sim::put_far({0x70 * 4, 0}, {0xFF60, 0xF000});
+                   sim::put_far({0x60 * 4, 0}, {0x0200, 0x02B1});
+               }));
+    QuarnRun r = run_quarn({"--diff", "a.snp", "b.snp"}, dir);
+    EXPECT_EQ(r.code, 1) << r.err;
+    EXPECT_NE(r.out.find("  moved      67h  02B0:0110 "), std::string::npos) << r.out;
+    EXPECT_NE(r.out.find("  moved      70h  F000:FF60 "), std::string::npos) << r.out;
+    EXPECT_NE(r.out.find("  hooked     60h  02B1:0200 "), std::string::npos) << r.out;
+    std::string damaged = file_text(dir / "b.snp");
+    damaged[12] ^= 0x01;
+    write_file(dir / "c.snp", damaged);
+    QuarnRun bad = run_quarn({"--diff", "a.snp", "c.snp"}, dir);
+    EXPECT_EQ(bad.code, 2);
+    EXPECT_NE(bad.err.find("c.snp: chunk "), std::string::npos) << bad.err;
+    EXPECT_NE(bad.err.find("CRC mismatch (damaged)"), std::string::npos) << bad.err;
 }

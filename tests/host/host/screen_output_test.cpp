@@ -127,14 +127,14 @@ TEST(Renderer, NewHeightRedrawsAndSmallTerminalGetsANotice) {
     EXPECT_NE(out.find("Z"), std::string::npos);
     EXPECT_TRUE(r.frame_fits());
 
-    // One row short: the notice alone, centred, once.
-    r.set_terminal_size(49, 80);
+    // Two rows short: the notice alone, centred, once.
+    r.set_terminal_size(48, 80);
     out = r.draw(tall);
     EXPECT_FALSE(r.frame_fits());
     EXPECT_EQ(out, "\x1b[?25l\x1b[0m\x1b[2J"
-                   "\x1b[24;1HThe program's screen is 80x50, this terminal 80x49."
-                   "\x1b[25;1HMake the window at least 80x50 and the screen comes back."
-                   "\x1b[26;1HKeys typed meanwhile are ignored; Ctrl-C leaves quarn.");
+                   "\x1b[23;1HThe program's screen is 80x50, this terminal 80x48."
+                   "\x1b[24;1HMake the window at least 80x50 and the screen comes back."
+                   "\x1b[25;1HKeys typed meanwhile are ignored; Ctrl-C leaves quarn.");
     EXPECT_EQ(r.draw(tall), "");
     // Narrower still: the notice again, cut to the width.
     r.set_terminal_size(3, 20);
@@ -146,6 +146,40 @@ TEST(Renderer, NewHeightRedrawsAndSmallTerminalGetsANotice) {
     EXPECT_TRUE(r.frame_fits());
     EXPECT_NE(out.find("\x1b[2J"), std::string::npos);
     EXPECT_NE(out.find("\x1b[50;1HZ"), std::string::npos);
+}
+
+// 80x24 for the 25-row screen: rows 2 to 25 on the terminal's 24 (the key
+// row stays in sight), row 1 in the window title; while the cursor is in
+// row 1, rows 1 to 24.
+TEST(Renderer, OneRowShortShowsTheRowsBelowTheTitle) {
+    Renderer r;
+    r.set_terminal_size(24, 80);
+    Frame f = blank_frame(25);
+    f.cursor_visible = false;
+    put(f, 1, 1, " ORVANTIS", 0x74);
+    put(f, 2, 1, "B", 0x07);
+    put(f, 25, 1, "Keys", 0x0E);
+    std::string out = r.draw(f);
+    EXPECT_TRUE(r.frame_fits());
+    EXPECT_EQ(out.rfind("\x1b]2;ORVANTIS\x07", 0), 0u);
+    EXPECT_NE(out.find("\x1b[1;1H\x1b[0;37;40mB"), std::string::npos);
+    EXPECT_NE(out.find("\x1b[24;1H\x1b[0;93;40mKeys"), std::string::npos);
+    EXPECT_EQ(out.find("ORVANTIS", 10), std::string::npos);
+    // A change in row 1 changes only the title.
+    put(f, 1, 2, "X", 0x74);
+    EXPECT_EQ(r.draw(f), "\x1b]2;XRVANTIS\x07");
+    // The cursor in row 25 is in the terminal's row 24.
+    f.cursor_visible = true;
+    f.cursor_row = 25;
+    f.cursor_col = 3;
+    EXPECT_EQ(r.draw(f), "\x1b[24;3H\x1b[?25h");
+    // In row 1: the screen's first 24 rows, all drawn again.
+    f.cursor_row = 1;
+    out = r.draw(f);
+    EXPECT_NE(out.find("\x1b[2J"), std::string::npos);
+    EXPECT_NE(out.find("XRVANTIS"), std::string::npos);
+    EXPECT_EQ(out.find("Keys"), std::string::npos);
+    EXPECT_EQ(out.substr(out.size() - 12), "\x1b[1;3H\x1b[?25h");
 }
 
 TEST(Renderer, AsciiStandInsWithoutUtf8) {

@@ -7,9 +7,11 @@ drives of the document are the ones the report's lines show.
 """
 
 import json
+import os
 import re
 import subprocess
 import sys
+import tempfile
 
 import jsonschema
 
@@ -24,8 +26,8 @@ def main(quarn, schema_path):
         schema = json.load(f)
     jsonschema.Draft7Validator.check_schema(schema)
     validator = jsonschema.Draft7Validator(schema)
-    code, out, _ = run(quarn, "--list-machines")
-    machines = [line.split()[0] for line in out.splitlines() if line.strip()]
+    code, out, _ = run(quarn, "--list-machines=names")
+    machines = [line for line in out.splitlines() if line.strip()]
     problems = []
     for m in machines:
         # /V for the FreeDOS-like kernel (7.10); the others pass over it.
@@ -56,6 +58,19 @@ def main(quarn, schema_path):
         report_errors = [l for l in lines if l.startswith("ERROR => ")]
         if report_errors != doc["errors"]:
             problems.append(f"{m}: error lines differ: report {report_errors}, JSON {doc['errors']}")
+    # A captured machine: the same schema, its identity from the capture.
+    with tempfile.TemporaryDirectory() as tmp:
+        snp = os.path.join(tmp, "dosbox.snp")
+        code, _, err = run(quarn, "--save-snapshot", snp, "--machine", "dosbox")
+        code, out, err = run(quarn, "--snapshot", snp, "--json") if code == 0 else (code, "", err)
+        if code != 0:
+            problems.append(f"snapshot: exit code {code}: {err.strip()}")
+        else:
+            doc = json.loads(out)
+            for e in validator.iter_errors(doc):
+                problems.append(f"snapshot: {'/'.join(str(p) for p in e.absolute_path)}: {e.message}")
+            if doc.get("machine") != "snapshot" or doc.get("snapshot", {}).get("file") != snp:
+                problems.append(f"snapshot: machine {doc.get('machine')!r}, snapshot {doc.get('snapshot')!r}")
     for p in problems:
         print(p)
     print(f"validate_json: {len(machines)} machines, {len(problems)} problems")

@@ -164,6 +164,7 @@ void write_all(int fd, const std::string& data) {
     const sim::Bytes& mem = sim::memory_image();
     w.bytes(mem.data(), mem.size());
     w.str(sim::standard_output());
+    w.str(sim::standard_error());
     w.str(sim::printer_bytes());
     w.u32((uint32_t)sim::beeps().size());
     for (const sim::Beep& b : sim::beeps()) w.u32(b.frequency_hz);
@@ -284,6 +285,7 @@ SessionResult run_session(const SessionSpec& desc) {
     std::string mem = rd.str();
     result.memory.assign(mem.begin(), mem.end());
     result.standard_output = rd.str();
+    result.standard_error = rd.str();
     result.printer = rd.str();
     result.beep_count = rd.u32();
     for (size_t i = 0; i < result.beep_count && rd.ok; ++i) result.beep_frequencies.push_back(rd.u32());

@@ -125,7 +125,8 @@ struct SessionResult {
     ScreenShot screen;
     ScreenShot final_screen;
     std::vector<uint8_t> memory;     // 1 MB + HMA image at exit (10FFF0h bytes)
-    std::string standard_output;     // handles 1 and 2
+    std::string standard_output;     // handle 1
+    std::string standard_error;      // handle 2
     std::string printer;             // bytes sent to the printer
     size_t beep_count = 0;
     std::vector<uint32_t> beep_frequencies;

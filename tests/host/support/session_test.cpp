@@ -24,13 +24,24 @@ std::function<void()> dos_version_machine(uint8_t major, uint8_t minor) {
 
 }  // namespace
 
-TEST(SessionRunner, VersionGateOnDos7WithoutSwitch) {
-    SessionResult r = run_session({.machine = dos_version_machine(7, 10)});
-    ASSERT_TRUE(r.completed) << r.failure;
-    EXPECT_EQ(r.exit_code, 2);
-    EXPECT_EQ(r.standard_output, "MS-DOS version not supported\r\n");
-    EXPECT_FALSE(r.input_ran_out);
-    EXPECT_EQ(r.memory.size(), 0x10FFF0u);
+// The gate's line; DOS 7 and 8, which /V lets through, get a second one
+// that says so.
+TEST(SessionRunner, VersionGateRefusesWithoutSwitch) {
+    const std::string refused = "MS-DOS version not supported\r\n";
+    const std::string with_v = refused + "Start QUARN /V to read DOS 7 and 8 by the rules of DOS 5\r\n";
+    struct Case {
+        uint8_t major, minor;
+        std::string output;
+    } cases[] = {{7, 10, with_v}, {8, 0, with_v}, {9, 0, refused}, {1, 10, refused}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.major);
+        SessionResult r = run_session({.machine = dos_version_machine(c.major, c.minor)});
+        ASSERT_TRUE(r.completed) << r.failure;
+        EXPECT_EQ(r.exit_code, 2);
+        EXPECT_EQ(r.standard_output, c.output);
+        EXPECT_FALSE(r.input_ran_out);
+        EXPECT_EQ(r.memory.size(), 0x10FFF0u);
+    }
 }
 
 // The command line reaches the program: /V lets DOS 7 through the gate.

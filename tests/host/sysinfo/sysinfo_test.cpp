@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -14,11 +15,25 @@
 #include "base/run_config.h"
 #include "memmap/memmap.h"
 #include "report/screen_array.h"
+#include "sim/builder.h"
 #include "sim/machines/machines.h"
 #include "sysinfo/sysinfo.h"
 #include "console/console.h"
 
 namespace {
+
+std::string padded(std::string s, size_t n) {
+    s.resize(n, ' ');
+    return s;
+}
+
+// Standard output, line by line.
+std::vector<std::string> output_lines(const SessionResult& r) {
+    std::vector<std::string> lines;
+    for (size_t at = 0, end; (end = r.standard_output.find("\r\n", at)) != std::string::npos; at = end + 2)
+        lines.push_back(r.standard_output.substr(at, end - at));
+    return lines;
+}
 
 std::vector<std::string> report_lines(const char* machine, const std::string& letters,
                                       const std::string& switches = "") {
@@ -65,6 +80,9 @@ TEST(SystemInformation, AllFourSectionsOnTheDos622Machine) {
         "HMA              65520    63K    62624    61K     2896     2K",
         "Extended XMS   7340032  7168K    65536    64K  7274496  7104K  7274496  7104K",
         "Expanded EMS   2097152  2048K   131072   128K  1966080  1920K",
+        "",
+        "FREE conventional memory includes QUARN's 131152 bytes, free once it ends;",
+        "the status row's Free memory includes only its program block, 65536 bytes.",
         "",
         "XMS version             : 3.00  driver 3.00, HMA present",
         "EMS version             : 4.0  page frame D000, 128 pages, 120 free",
@@ -134,6 +152,9 @@ TEST(SystemInformation, AllFourSectionsOnDos211) {
         "------------  --------------- --------------- --------------- ---------------",
         "Conventional    524288   512K    18736    18K   505552   493K   505552   493K",
         "",
+        "FREE conventional memory includes QUARN's 131136 bytes, free once it ends;",
+        "the status row's Free memory includes only its program block, 65536 bytes.",
+        "",
         "XMS version             : no XMS driver",
         "EMS version             : no expanded memory manager",
         "",
@@ -201,6 +222,10 @@ TEST(SystemInformation, ProcessorDosAndMemoryOnEveryDosVersion) {
          "Extended XMS   1048576  1024K    65536    64K   983040   960K   983040   960K\n"},
         {"windows",
          {"Processor               : 80486, GenuineIntel, family 4 model 8 stepping 0"}, ""},
+        // DOSBox's DOS says it is in the HMA; its XMS driver has none.
+        {"dosbox",
+         {"DOS true version        : 5.00  revision 0",
+          "DOS runs in             : low memory (DOS says HMA; XMS has no HMA)"}, ""},
         {"qemm", {"Processor               : 80386"}, ""},
         // Too long for one line: the value goes on under itself, not cut.
         {"freedos",
@@ -227,7 +252,8 @@ TEST(SystemInformation, TheFreeDosKernelsVersion) {
     SessionResult refused = run_session({.machine = [] { machines::find_machine("freedos")->build(); },
                                          .command_line = "/RS"});
     EXPECT_EQ(refused.exit_code, 2);
-    EXPECT_EQ(refused.standard_output, "MS-DOS version not supported\r\n");
+    EXPECT_EQ(refused.standard_output,
+              "MS-DOS version not supported\r\nStart QUARN /V to read DOS 7 and 8 by the rules of DOS 5\r\n");
     std::vector<std::string> lines = report_lines("freedos", "S", "/V ");
     EXPECT_EQ(support::joined(section(lines, "DOS version             : 7.10  OEM FDh (FreeDOS)", 3)),
               support::joined({"DOS version             : 7.10  OEM FDh (FreeDOS)",
@@ -305,8 +331,11 @@ TEST(SystemInformation, TheProgramRowsAddUpToUsed) {
     }
 }
 
+// Select All under /X leaves it out (/RC under /X is refused, see
+// ReportOnce).
 TEST(SystemInformation, CountryInformationIsOffUnderX) {
-    std::vector<std::string> lines = report_lines("at386", "C /X");
+    std::vector<std::string> lines = report_lines("at386", "A /X");
+    EXPECT_NE(std::find(lines.begin(), lines.end(), "SYSTEM INFORMATION"), lines.end());
     EXPECT_EQ(std::find(lines.begin(), lines.end(), "COUNTRY INFORMATION"), lines.end());
 }
 
@@ -339,9 +368,142 @@ TEST(SystemInformation, InTheListFileUnderThePageHeader) {
               std::string::npos);
 }
 
+// Two figures of free conventional memory on one screen, told apart: the
+// summary's FREE counts every block of the program (DOS has them back when
+// it ends), the status row's "Free memory" only its program block besides
+// the memory not allocated. The note's figures are those of the program
+// table and of the status row.
+TEST(SystemInformation, TheSummarysFreeAndTheStatusRowsToldApart) {
+    SessionResult r = run_session({.machine = [] { machines::find_machine("dosbox")->build(); },
+                                   .command_line = "/50",
+                                   .keys = keys().ch('s').ch('o')});
+    ASSERT_TRUE(r.completed);
+    auto number_after = [](const std::string& line, const std::string& label) {
+        size_t at = line.find(label);
+        return at == std::string::npos ? -1L : std::stol(line.substr(at + label.size()));
+    };
+    std::string status = r.screen.row_text(49);
+    long free_memory = number_after(status, "Free memory : ");
+    long not_allocated = number_after(status, "Not allocated : ");
+    std::string quarn = r.screen.row_text(r.screen.find_row("QUARN (free) "));
+    long quarn_bytes = std::stol(quarn.substr(30));
+    int note = r.screen.find_row("FREE conventional memory");
+    ASSERT_GT(note, 0);
+    EXPECT_EQ(r.screen.row_text(note).substr(0, 79),
+              padded("FREE conventional memory includes QUARN's " + std::to_string(quarn_bytes) +
+                     " bytes, free once it ends;", 79));
+    EXPECT_EQ(r.screen.row_text(note + 1).substr(0, 79),
+              padded("the status row's Free memory includes only its program block, " +
+                     std::to_string(free_memory - not_allocated) + " bytes.", 79));
+}
+
+// The screen as the user had it at the start, not the program's own: in
+// the pager after /50 (8 x 8 font, 50 rows, the menu's hidden cursor) and
+// without it, the section gives the 25 rows of 16 scan lines and the
+// cursor of the DOS prompt.
+TEST(ScreenInformation, TheScreenTheUserHad) {
+    const std::vector<std::string> want = {
+        "Video mode              : 03h  text, colour",   "Screen size             : 25 rows, 80 columns",
+        "Character height        : 16 scan lines",       "Video memory            : 256 KB",
+        "Active page             : 0",                   "Cursor shape            : scan lines 6 to 7"};
+    for (const char* switches : {"", "/50"}) {
+        SCOPED_TRACE(switches);
+        SessionResult r = run_session({.machine = [] { machines::find_machine("at386")->build(); },
+                                       .command_line = switches,
+                                       .keys = keys().ch('n').ch('o')});
+        ASSERT_TRUE(r.completed);
+        int row = r.screen.find_row("Video mode ");
+        ASSERT_GT(row, 0);
+        std::vector<std::string> got;
+        for (int i = 0; i < (int)want.size(); ++i) {
+            std::string t = r.screen.row_text(row + i);
+            got.push_back(t.substr(0, t.find_last_not_of(' ') + 1));
+        }
+        EXPECT_EQ(support::joined(got), support::joined(want));
+    }
+}
+
+// A Hercules card answers the BIOS as an MDA does; its status port's
+// retrace bit tells it, and it carries 64 KB.
+TEST(ScreenInformation, HerculesToldFromMda) {
+    struct Case {
+        sim::Adapter adapter;
+        std::vector<std::string> lines;
+    } cases[] = {
+        {sim::Adapter::mda, {"Video adapter           : MDA (monochrome)", "Video mode              : 07h  text, monochrome",
+                             "Screen size             : 25 rows, 80 columns", "Character height        : 14 scan lines",
+                             "Video memory            : 4 KB"}},
+        {sim::Adapter::hercules, {"Video adapter           : Hercules (monochrome)",
+                                  "Video mode              : 07h  text, monochrome",
+                                  "Screen size             : 25 rows, 80 columns",
+                                  "Character height        : 14 scan lines", "Video memory            : 64 KB"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(sim::adapter_name(c.adapter));
+        sim::Adapter adapter = c.adapter;
+        SessionResult r = run_session({.machine =
+                                           [adapter] {
+                                               sim::MachineOptions o;
+                                               o.adapter = adapter;
+                                               sim::build_basic_machine(o);
+                                           },
+                                       .command_line = "/RSN"});
+        ASSERT_TRUE(r.completed);
+        std::vector<std::string> lines = output_lines(r);
+        std::vector<std::string> want = c.lines;
+        want.insert(want.begin(), "SCREEN INFORMATION");
+        EXPECT_EQ(support::joined(section(lines, want[0], want.size())), support::joined(want));
+        // The system information names the same adapter.
+        EXPECT_EQ(std::count(lines.begin(), lines.end(), c.lines[0]), 2);
+    }
+}
+
+// DOSBox's directory structures mark no drive (one entry, flags 0000h,
+// LASTDRIVE 1): DOS is asked for every letter, and lists what it mounted,
+// a CD-ROM too when one is mounted.
+TEST(DriveInformation, DrivesDosAnswersForWhenItsStructuresMarkNone) {
+    const std::string head = "-----  --------  ---------  ------  -------  ---------  ----------  ----------";
+    const std::string c = "C:     local     fixed         512    65024      16383     1040320      255968";
+    const std::string z = "Z:     local     fixed         512    65024      16513     1048575           0";
+    struct Case {
+        const char* what;
+        std::function<void()> more;   // after the dosbox machine is built
+        std::vector<std::string> lines;
+    } cases[] = {
+        {"as mounted", [] {}, {head, c, z}},
+        {"a CD-ROM as E:",
+         [] {
+             sim::Dos::Drive& e = sim::dos().drives[4];
+             e.present = true;
+             e.remote = true;
+             sim::install_mscdex(far_ptr(0xC900, 0), 4, 1);
+         },
+         {head, c, "E:     CD-ROM    removable", z}},
+        {"a drive that answers with an error",
+         [] {
+             sim::Dos::Drive& d = sim::dos().drives[3];
+             d.present = true;
+             d.error = 0x0015;
+         },
+         {head, c, "D:     unknown   ERROR 0015h from IOCTL 4409h", z}},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.what);
+        std::function<void()> more = k.more;
+        SessionResult r = run_session({.machine =
+                                           [more] {
+                                               machines::find_machine("dosbox")->build();
+                                               more();
+                                           },
+                                       .command_line = "/RV"});
+        ASSERT_TRUE(r.completed);
+        EXPECT_EQ(support::joined(section(output_lines(r), head, 10)), support::joined(k.lines));
+    }
+}
+
 // In the program's own process: which drives the section asked DOS to read.
 TEST(DriveInformation, ReadsNoRemovableOrRemoteDrive) {
-    for (const char* name : {"windows", "pc", "at386"}) {
+    for (const char* name : {"windows", "pc", "at386", "dosbox"}) {
         SCOPED_TRACE(name);
         machines::find_machine(name)->build();
         run_config = RunConfig();
@@ -356,7 +518,8 @@ TEST(DriveInformation, ReadsNoRemovableOrRemoteDrive) {
         screen_array_reset();
         report_drive_info();
         std::vector<uint8_t> want;
-        if (std::string(name) != "pc") want = {2};  // C: alone
+        if (std::string(name) == "dosbox") want = {2, 25};  // C: and Z:
+        else if (std::string(name) != "pc") want = {2};  // C: alone
         EXPECT_EQ(sim::drives_read(), want);
         screen_array_release();
     }

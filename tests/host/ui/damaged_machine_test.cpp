@@ -172,7 +172,7 @@ TEST(DamagedMachine, CaptureOnADosThatHandsOutOneBlockTwiceEnds) {
             if (allocate && !carry(r)) first = r.ax;
         });
     };
-    s.command_line = "/S";
+    s.command_line = "/W";
     SessionResult r = run_session(s);
     ASSERT_TRUE(r.completed) << r.failure;
     EXPECT_EQ(r.exit_code, 8) << r.standard_output;

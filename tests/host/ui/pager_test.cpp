@@ -68,6 +68,7 @@ TEST_F(Pager, MovementKeysScrollOrBeepAtTheLimits) {
         {"Home after End", 45, true, keys().end().home(), "line 1", 23, "line 19", 0, true, false},
         {"without RAM details the page is 22 rows from row 2", 45, false, keys().pgdn(), "line 23", 23, "line 44", 0,
          false, false},
+        {"Space is PgDn", 45, true, keys().ch(' ').ch(' ').ch(' '), "line 27", 23, "line 45", 1, false, true},
     };
     for (const MoveCase& c : cases) {
         SCOPED_TRACE(c.name);
@@ -126,7 +127,7 @@ TEST_F(Pager, KeysWithoutAViewerAreIgnoredSilently) {
     // Resident software alone: no line carries an address to open; without
     // a help file F1 opens nothing.
     sel.sel_resident_software = true;
-    page(numbered(3), keys().ch(';').ch('<').ch('=').enter().f1().ch('q'), false);
+    page(numbered(3), keys().ch(';').ch('<').ch('=').enter().f1().ch('x'), false);
     EXPECT_EQ(sim::beep_count(), 0u);
     EXPECT_EQ(text(2, 1, 6), "line 1");
     EXPECT_EQ(cell_attr(1, 2), attr(7));
@@ -139,6 +140,56 @@ TEST_F(Pager, EscClosesTheOutputAndRestoresThePageHeight) {
     EXPECT_EQ(geometry.page_rows, 19);
     EXPECT_FALSE(channel_is_open());
     EXPECT_EQ(screen.all_text(), std::string(24, '\n'));
+}
+
+TEST_F(Pager, QLeavesAsEscDoes) {
+    EXPECT_EQ(page(numbered(3), keys().ch('q'), false), -1);
+    EXPECT_TRUE(pager_done);
+    EXPECT_FALSE(channel_is_open());
+    EXPECT_EQ(screen.all_text(), std::string(24, '\n'));
+}
+
+// / asks for a text on the status row and puts the first line from the
+// top of the page that holds it (either case) on top, black on cyan; n and
+// N find the next one below and above; nothing found beeps and keeps the
+// page.
+TEST_F(Pager, SearchPutsTheLineFoundOnTopHighlighted) {
+    std::vector<std::string> lines = numbered(45);
+    lines[9] = "the Alpha one";
+    lines[29] = "ALPHA again";
+    const uint8_t FOUND = 0x30;
+    struct Case {
+        const char* name;
+        KeyScript keys;
+        std::string first_row;   // row 5
+        int found_row;           // the highlighted row, 0: none
+        size_t beeps;
+    } cases[] = {
+        {"found from the top", keys().ch('/').text("alpha").enter(), "the Alpha one", 5, 0},
+        {"n: the next one; the last page is full, so it is not on top",
+         keys().ch('/').text("alpha").enter().ch('n'), "line 27", 8, 0},
+        {"N: back to the one above", keys().ch('/').text("alpha").enter().ch('n').ch('N'), "the Alpha one", 5, 0},
+        {"N above the first: a beep, the page stays", keys().ch('/').text("alpha").enter().ch('N'), "the Alpha one", 5, 1},
+        {"Enter alone searches for the last text again", keys().ch('/').text("alpha").enter().ch('/').enter(),
+         "line 27", 8, 0},
+        {"not found", keys().ch('/').text("omega").enter(), "line 1", 0, 1},
+        {"n with nothing searched yet", keys().ch('n'), "line 1", 0, 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        FreshCase fresh(*this);
+        page(lines, c.keys);
+        EXPECT_EQ(text(5, 1, (int)c.first_row.size()), c.first_row);
+        for (int row = 5; row <= 23; ++row) {
+            EXPECT_EQ(cell_attr(1, row) == FOUND, row == c.found_row) << row;
+        }
+        if (c.found_row) {
+            EXPECT_EQ(cell_attr(80, c.found_row), FOUND);
+        }
+        EXPECT_EQ(sim::beep_count(), c.beeps);
+        // The status row is back after the prompt.
+        EXPECT_EQ(text(24, 1, 13), "DOS reports :");
+    }
 }
 
 TEST_F(Pager, SelectionStartsBelowAnEmptyLineUnlessItIsTheLastOnThePage) {

@@ -69,4 +69,25 @@ TEST(PagerViewerKeys, TheReportComesBackAfterTheViewer) {
     }
 }
 
+// F1 in the option menu opens the help as in the pager; Esc brings the
+// menu back as it was: the marks, the highlighted item, the key bar.
+TEST(PagerViewerKeys, F1InTheMenuOpensTheHelp) {
+    SessionResult in_help = session(keys().enter().f1());
+    ASSERT_TRUE(in_help.completed) << in_help.failure;
+    EXPECT_EQ(in_help.screen.row_text(1).substr(0, HELP_TITLE.size()), HELP_TITLE);
+
+    SessionResult back = session(keys().enter().f1().esc());
+    ASSERT_TRUE(back.completed) << back.failure;
+    EXPECT_EQ(back.screen.text(1, 1, 48), " ORVANTIS                           QUARN V6.00b");
+    EXPECT_EQ(back.screen.ch(26, 3), 16);                       // RAM details marked
+    EXPECT_EQ(back.screen.text(4, 30, 44), "Adapter segment");  // the next item highlighted
+    EXPECT_EQ(back.attr(31, 4), 0x70);
+    EXPECT_EQ(back.screen.text(23, 1, 8), " Keys : ");
+    EXPECT_EQ(back.beep_count, 0u);
+    // Without the file F1 beeps, as any other extended key.
+    SessionResult without = session(keys().f1(), false);
+    EXPECT_EQ(without.beep_count, 1u);
+    EXPECT_EQ(without.screen.text(1, 1, 9), " ORVANTIS");
+}
+
 }  // namespace

@@ -247,30 +247,50 @@ TEST_F(HelpViewer, AMissingFileEndsTheProgram) {
     EXPECT_FALSE(s.cursor_hidden);
 }
 
-// The key row offers F1 when the help file is there as a normal file.
+// The key row offers F1 when the help file is there as a normal file: in
+// the folder the variable QUARN names, else in the program's own folder
+// (DOS 3 and later say where its file is), else in the current folder (the
+// root on the simulated PC). A copy in the root never wins over the one
+// beside the program.
 TEST_F(HelpViewer, WhereTheHelpFileIsLookedFor) {
     struct Case {
         const char* dir;
-        const char* file;     // created in the folder standing for C:\ ("" none)
-        bool directory;       // created as a folder of that name
+        std::vector<const char*> files;  // created in the folder that stands for the root
+        bool directory;                  // the first of them created as a folder
+        const char* program;             // the program's file after its environment
+        uint8_t dos_major;
         const char* path;
         bool present;
     } cases[] = {
-        {"C:\\HLP", "HLP/QUARN.HLP", false, "C:\\HLP\\QUARN.HLP", true},
-        {"C:\\HLP\\", "HLP/QUARN.HLP", false, "C:\\HLP\\QUARN.HLP", true},
-        {"C:\\", "QUARN.HLP", false, "C:\\QUARN.HLP", true},
-        {"", "QUARN.HLP", false, "\\QUARN.HLP", true},
-        {"C:\\HLP", "", false, "C:\\HLP\\QUARN.HLP", false},
-        {"C:\\NONE", "QUARN.HLP", false, "C:\\NONE\\QUARN.HLP", false},
-        {"C:\\HLP", "HLP/QUARN.HLP", true, "C:\\HLP\\QUARN.HLP", false},
+        {"C:\\HLP", {"HLP/QUARN.HLP"}, false, "C:\\QUARN.EXE", 5, "C:\\HLP\\QUARN.HLP", true},
+        {"C:\\HLP\\", {"HLP/QUARN.HLP"}, false, "C:\\QUARN.EXE", 5, "C:\\HLP\\QUARN.HLP", true},
+        {"C:\\", {"QUARN.HLP"}, false, "C:\\QUARN.EXE", 5, "C:\\QUARN.HLP", true},
+        // No variable: beside the program, not in the root.
+        {"", {"BIN/QUARN.HLP", "QUARN.HLP"}, false, "C:\\BIN\\QUARN.EXE", 5, "C:\\BIN\\QUARN.HLP", true},
+        {"", {"BIN/QUARN.HLP"}, false, "C:\\BIN\\QUARN.EXE", 3, "C:\\BIN\\QUARN.HLP", true},
+        // The variable's folder first, the program's folder next.
+        {"C:\\HLP", {"HLP/QUARN.HLP", "BIN/QUARN.HLP"}, false, "C:\\BIN\\QUARN.EXE", 5, "C:\\HLP\\QUARN.HLP", true},
+        {"C:\\NONE", {"BIN/QUARN.HLP"}, false, "C:\\BIN\\QUARN.EXE", 5, "C:\\BIN\\QUARN.HLP", true},
+        // Last the current folder.
+        {"", {"QUARN.HLP"}, false, "C:\\BIN\\QUARN.EXE", 5, "QUARN.HLP", true},
+        // DOS 2 does not say where the program is.
+        {"", {"BIN/QUARN.HLP", "QUARN.HLP"}, false, "", 2, "QUARN.HLP", true},
+        {"", {"BIN/QUARN.HLP"}, false, "", 2, "QUARN.HLP", false},
+        {"C:\\HLP", {}, false, "C:\\BIN\\QUARN.EXE", 5, "C:\\HLP\\QUARN.HLP", false},
+        {"", {}, false, "C:\\BIN\\QUARN.EXE", 5, "C:\\BIN\\QUARN.HLP", false},
+        {"C:\\HLP", {"HLP/QUARN.HLP"}, true, "C:\\QUARN.EXE", 5, "C:\\HLP\\QUARN.HLP", false},
     };
     for (const Case& c : cases) {
-        SCOPED_TRACE(c.dir);
+        SCOPED_TRACE(std::string(c.dir) + " " + c.program + " DOS " + std::to_string(c.dos_major));
         FreshCase fresh(*this);
-        if (c.directory)
-            std::filesystem::create_directory(folder() + "/" + c.file);
-        else if (*c.file)
-            help_file("help\r\n", c.file);
+        build(c.dos_major, c.dos_major == 2 ? 11 : 0, [&](sim::MachineOptions& o) { o.program_path = c.program; });
+        std::filesystem::create_directory(folder() + "/BIN");
+        for (size_t i = 0; i < c.files.size(); ++i) {
+            if (i == 0 && c.directory)
+                std::filesystem::create_directory(folder() + "/" + c.files[i]);
+            else
+                help_file("help\r\n", c.files[i]);
+        }
         help_dir = c.dir;
         Text255 p = help_file_path();
         EXPECT_EQ(std::string(p.ch, p.length()), c.path);

@@ -225,7 +225,10 @@ CodeLoad load(const CodeOverlay& o) {
         } else {
             seg = r.ax;
             r = dos_call(0x3F00, handle, o.bytes, 0, seg);
-            if (!carry(r) && r.ax == o.bytes && checksum(seg, o.bytes) == o.checksum) result = CODE_READY;
+            // DOS seeks past the end of a file: a file cut after its load
+            // module reads short here.
+            if (!carry(r) && r.ax < o.bytes) result = CODE_FILE_SHORT;
+            else if (!carry(r) && checksum(seg, o.bytes) == o.checksum) result = CODE_READY;
         }
     }
     dos_call(0x3E00, handle);

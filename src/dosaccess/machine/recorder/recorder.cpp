@@ -288,10 +288,15 @@ void record_port_out(uint16_t port, uint8_t value) {
 void record_port_in(uint16_t port, uint8_t value) {
     if (rec.seg == 0) return;
     Pause p;
+    // The monochrome status port's bit 7 follows the vertical retrace on a
+    // Hercules card: a read with its other state is kept too, so that the
+    // replay tells the card from an MDA as the program did.
+    bool retrace = port == 0x3BA;
     for (uint16_t i = 0; i < rec.ports; ++i) {
         RecordedPort r;
         peek_block(ports_seg(), (uint16_t)(i * sizeof r), &r, sizeof r);
-        if (r.port == port && r.last_out_port == rec.last_out_port && r.last_out_value == rec.last_out_value)
+        if (r.port == port && r.last_out_port == rec.last_out_port && r.last_out_value == rec.last_out_value &&
+            (!retrace || ((r.value ^ value) & 0x80) == 0))
             return;
     }
     if (rec.ports >= RECORD_PORT_CAPACITY) {

@@ -208,3 +208,35 @@ TEST_P(DemoMachine, TheFileTablesF3ListsAreReal) {
     EXPECT_EQ(joined(errors), joined(expected)) << GetParam();
 }
 
+
+namespace {
+
+// The dosbox machine answers what DOSBox 0.74 answers where its DOS differs
+// from a PC's (the end-to-end tests hold the same lines of the real one):
+// the multiplex ids it installs, no alternate multiplex resident, a device
+// chain of NUL and CON alone.
+TEST(DemoMachines, TheDosboxMachineAnswersAsDosbox) {
+    SessionResult r = run_session({.machine = machine("dosbox"), .command_line = "/RID"});
+    ASSERT_TRUE(r.completed);
+    const std::string tail =
+        "MULTIPLEX INTERRUPT ($2F)\r\n"
+        "Network redirect    $11 : loaded\r\n"
+        "  unknown           $15 : loaded\r\n"
+        "XMS                 $43 : loaded\r\n"
+        "\r\n"
+        "ALTERNATE MULTIPLEX INTERRUPT ($2D)\r\n"
+        "none\r\n"
+        "\r\n"
+        "DEVICE DRIVERS\r\n"
+        "DEV.NAME  ADDRESS      ATTR  STRAT  IRT\r\n"
+        "OR UNITS  DEV.HEADER   DATA  PTR    PTR    REMARKS (n/u=not in use)\r\n"
+        "--------  -----------  ----  -----  -----  -----------------------------------\r\n";
+    size_t at = r.standard_output.find(tail);
+    ASSERT_NE(at, std::string::npos) << r.standard_output;
+    std::string devices = r.standard_output.substr(at + tail.size());
+    EXPECT_TRUE(std::regex_match(devices, std::regex("NUL        [0-9A-F]{4}:0048   8004  [0-9A-F]{4}   [0-9A-F]{4}   NUL \r\n"
+                                                     "CON        00A0:0000   8013  FFFF   FFFF   STDIN STDOUT INT29 \r\n")))
+        << devices;
+}
+
+}  // namespace

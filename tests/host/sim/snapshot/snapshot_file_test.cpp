@@ -1,6 +1,6 @@
 // The snapshot reader refuses damaged, cut and hostile files with a message
 // naming what is wrong, and never reads past their end (the host tests run
-// under AddressSanitizer); and what QUARN /S writes, and how it fails.
+// under AddressSanitizer); and what QUARN /W writes, and how it fails.
 #include <gtest/gtest.h>
 
 #include <cstring>
@@ -17,7 +17,7 @@ const machines::MachineEntry& machine(const char* name) { return *machines::find
 // One capture of the XT, made once for the file's tests.
 const std::string& xt_snapshot() {
     static const std::string file = [] {
-        SessionResult r = run_session({.machine = machine("xt").build, .command_line = "/S"});
+        SessionResult r = run_session({.machine = machine("xt").build, .command_line = "/W"});
         return r.files["QUARN.SNP"];
     }();
     return file;
@@ -30,13 +30,43 @@ uint32_t u32_at(const std::string& s, size_t at) {
 }
 void put_u32(std::string& s, size_t at, uint32_t v) { std::memcpy(s.data() + at, &v, 4); }
 
-// A chunk with a correct CRC.
-std::string chunk(const char* type, const std::string& data) {
+const uint8_t* bytes_of(const std::string& s, size_t at = 0) { return reinterpret_cast<const uint8_t*>(s.data()) + at; }
+
+// A chunk with a correct CRC, of format version 2 (or 1).
+std::string chunk(const char* type, const std::string& data, uint16_t version = 2) {
     std::string c(12, '\0');
     std::memcpy(c.data(), type, 4);
     put_u32(c, 4, (uint32_t)data.size());
-    put_u32(c, 8, snapshot::crc32(reinterpret_cast<const uint8_t*>(data.data()), data.size()));
+    put_u32(c, 8, snapshot::chunk_crc(version, bytes_of(c), bytes_of(data), data.size()));
     return c + data;
+}
+
+// The file's chunks, each as its header and data.
+std::vector<std::string> chunks_of(const std::string& file) {
+    std::vector<std::string> out;
+    for (size_t at = 12; at + 12 <= file.size();) {
+        uint32_t n = u32_at(file, at + 4);
+        out.push_back(file.substr(at, 12 + n));
+        at += 12 + n;
+    }
+    return out;
+}
+
+// The same capture as a file of format version 1: the CRC of each chunk
+// over its data only.
+std::string as_version_1(const std::string& file) {
+    std::string v1 = file.substr(0, 12);
+    v1[8] = 1;
+    for (const std::string& c : chunks_of(file)) v1 += chunk(c.substr(0, 4).c_str(), c.substr(12), 1);
+    return v1;
+}
+
+// The file without the chunks keep() refuses.
+std::string without(const std::string& file, bool (*drop)(const std::string& chunk)) {
+    std::string out = file.substr(0, 12);
+    for (const std::string& c : chunks_of(file))
+        if (!drop(c)) out += c;
+    return out;
 }
 
 std::string le32(uint32_t v) { return std::string(reinterpret_cast<const char*>(&v), 4); }
@@ -72,7 +102,11 @@ TEST(SnapshotFile, DamagedFilesAreRefusedNamingTheFault) {
     std::string flipped = good;
     flipped[40] ^= 0x01;  // inside the first chunk's data
     std::string version = good;
-    version[8] = 2;
+    version[8] = 3;
+    std::string type = good;
+    type[12] ^= 0x01;   // the first chunk's type: the CRC covers it
+    std::string length = good;
+    length[16] ^= 0x01;  // its length
     std::string huge = good;
     put_u32(huge, 16, 0xFFFFFFF0u);
     struct Case {
@@ -82,7 +116,17 @@ TEST(SnapshotFile, DamagedFilesAreRefusedNamingTheFault) {
     } cases[] = {
         {"empty", "", "not a machine snapshot (no QUARNSNP header)"},
         {"foreign", "GIF89a" + std::string(100, 'x'), "not a machine snapshot (no QUARNSNP header)"},
-        {"newer version", version, "snapshot format version 2, this quarn reads version 1"},
+        {"newer version", version, "snapshot format version 3, this quarn reads versions 1 to 2"},
+        {"a chunk's type changed", type, "at byte 12: CRC mismatch (damaged)"},
+        {"a chunk's length changed", length, "at byte 12: "},
+        {"no BIOS data area",
+         without(good, [](const std::string& c) {
+             return (c.substr(0, 4) == "MEM " || c.substr(0, 4) == "FILL") && u32_at(c, 12) <= 0x400 &&
+                    (c.substr(0, 4) == "MEM " ? u32_at(c, 12) + c.size() - 16 : u32_at(c, 12) + u32_at(c, 16)) > 0x400;
+         }),
+         "no BIOS data area (0040:0000 to 0040:00FF)"},
+        {"no calls", without(good, [](const std::string& c) { return c.substr(0, 4) == "CALL" || c.substr(0, 4) == "CFIL"; }),
+         "no answer of INT 21h AH=52h (the list of lists, where the first MCB is)"},
         {"one bit changed", flipped, "chunk " + snapshot::chunk_name(u32_at(good, 12)) + " at byte 12: CRC mismatch (damaged)"},
         {"length past the end", huge, "at byte 12: 4294967280 bytes of data run past the file's end"},
         {"cut inside a chunk", good.substr(0, good.size() / 2), "run past the file's end"},
@@ -136,10 +180,27 @@ TEST(SnapshotFile, EmsPagesComeWholeOrInRuns) {
     EXPECT_EQ(p[0x3000], 0);
 }
 
-TEST(SnapshotFile, UnknownChunksOfALaterVersionAreSkipped) {
+TEST(SnapshotFile, UnknownChunksOfALaterVersionAreSkippedAndNamed) {
     snapshot::Snapshot s;
     std::string error;
     EXPECT_TRUE(snapshot::parse(with_chunk_first(xt_snapshot(), chunk("NEW!", "anything")), s, error)) << error;
+    EXPECT_EQ(s.skipped, std::vector<std::string>{"chunk NEW! at byte 12"});
+}
+
+// Files of the first format version read as written: the same machine.
+TEST(SnapshotFile, Version1FilesAreStillRead) {
+    snapshot::Snapshot v2, v1;
+    std::string error;
+    ASSERT_TRUE(snapshot::parse(xt_snapshot(), v2, error)) << error;
+    ASSERT_TRUE(snapshot::parse(as_version_1(xt_snapshot()), v1, error)) << error;
+    EXPECT_EQ(v1.version, 1);
+    EXPECT_EQ(v2.version, 2);
+    EXPECT_EQ(v1.memory, v2.memory);
+    EXPECT_EQ(v1.calls.size(), v2.calls.size());
+    // A version 1 CRC in a version 2 file is a damaged chunk.
+    std::string mixed = as_version_1(xt_snapshot());
+    mixed[8] = 2;
+    EXPECT_NE(refused(mixed).find("CRC mismatch"), std::string::npos);
 }
 
 // Random damage, and damage behind a corrected CRC so that the chunk
@@ -164,8 +225,8 @@ TEST(SnapshotFile, RandomDamageIsParsedOrRefusedWithoutReadingPastTheEnd) {
                 if (rng() % 3 == 0) bytes[at + 12 + (n ? rng() % n : 0)] ^= (char)(1 + rng() % 255);
                 if (rng() % 7 == 0) bytes[at + (rng() % 4)] = "MFXECPIE"[rng() % 8];
                 put_u32(bytes, at + 8,
-                        snapshot::crc32(reinterpret_cast<const uint8_t*>(bytes.data()) + at + 12,
-                                        std::min<size_t>(n, bytes.size() - at - 12)));
+                        snapshot::chunk_crc(2, bytes_of(bytes, at), bytes_of(bytes, at + 12),
+                                            std::min<size_t>(n, bytes.size() - at - 12)));
                 at += 12 + n;
             }
             break;
@@ -180,10 +241,10 @@ TEST(SnapshotFile, RandomDamageIsParsedOrRefusedWithoutReadingPastTheEnd) {
 }
 
 // ---------------------------------------------------------------------------
-// QUARN /S
+// QUARN /W
 
 TEST(Capture, WritesTheNamedFileAndSaysItsSize) {
-    SessionResult r = run_session({.machine = machine("at386").build, .command_line = "/Sbefore"});
+    SessionResult r = run_session({.machine = machine("at386").build, .command_line = "/Wbefore"});
     EXPECT_EQ(r.exit_code, 0);
     ASSERT_EQ(r.files.count("BEFORE.SNP"), 1u);
     EXPECT_EQ(r.standard_output, "BEFORE.SNP written, " + std::to_string(r.files["BEFORE.SNP"].size()) + " bytes\r\n");
@@ -192,7 +253,7 @@ TEST(Capture, WritesTheNamedFileAndSaysItsSize) {
 }
 
 TEST(Capture, LimitsOfExtendedMemoryAndEmsPagesCanBeRaisedOrLowered) {
-    SessionResult r = run_session({.machine = machine("at386").build, .command_line = "/SSMALL:64:2"});
+    SessionResult r = run_session({.machine = machine("at386").build, .command_line = "/WSMALL:64:2"});
     ASSERT_EQ(r.exit_code, 0);
     snapshot::Snapshot s;
     std::string error;
@@ -206,7 +267,7 @@ TEST(Capture, LimitsOfExtendedMemoryAndEmsPagesCanBeRaisedOrLowered) {
 TEST(Capture, ChangesNothingOnTheScreenOrBelowTheProgram) {
     // /? ends before anything reaches the screen: the machine as built.
     SessionResult before = run_session({.machine = machine("at386").build, .command_line = "/?"});
-    SessionResult after = run_session({.machine = machine("at386").build, .command_line = "/S"});
+    SessionResult after = run_session({.machine = machine("at386").build, .command_line = "/W"});
     ASSERT_EQ(after.exit_code, 0);
     // The vector table, DOS and every block below the program, video
     // memory, upper memory and the HMA as the machine was built. The EMS page
@@ -223,18 +284,38 @@ TEST(Capture, ChangesNothingOnTheScreenOrBelowTheProgram) {
         }
 }
 
-TEST(Capture, ANameOutsideTheRulesEndsWithItsOwnCode) {
-    for (const char* bad : {"/SNINECHARS", "/SA-B", "/SX:12Q", "/SX:1:2:3"}) {
-        SCOPED_TRACE(bad);
-        SessionResult r = run_session({.machine = machine("xt").build, .command_line = bad});
+TEST(Capture, ASwitchOutsideTheRulesNamesThePartAndEndsWithItsOwnCode) {
+    struct Case {
+        const char* switches;
+        const char* line;
+    } cases[] = {
+        {"/WNINECHARS", "Error => /Wname: the name takes up to 8 letters, digits or _"},
+        {"/WA-B", "Error => /Wname: the name takes up to 8 letters, digits or _"},
+        {"/W:99999", "Error => /Wname:KB: KB is a number from 0 to 65535"},
+        {"/WX:12Q", "Error => /Wname:KB: KB is a number from 0 to 65535"},
+        {"/WX::3", "Error => /Wname:KB: KB is a number from 0 to 65535"},
+        {"/WX:1:4097", "Error => /Wname:KB:PAGES: PAGES is a number from 0 to 4096"},
+        {"/WX:1:2:3", "Error => /Wname:KB:PAGES: nothing may follow PAGES"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.switches);
+        SessionResult r = run_session({.machine = machine("xt").build, .command_line = c.switches});
         EXPECT_EQ(r.exit_code, 7);
-        EXPECT_EQ(r.standard_output, "Error => /Sname:KB:PAGES takes up to 8 letters, digits or _\r\n");
+        EXPECT_EQ(r.standard_output, std::string(c.line) + "\r\n");
         EXPECT_TRUE(r.files.empty());
     }
 }
 
+// S and T are the recorded switches they always were: /S does not capture.
+TEST(Capture, SAndTWriteNothing) {
+    SessionResult r = run_session({.machine = machine("xt").build, .command_line = "/S /T /RD"});
+    EXPECT_EQ(r.exit_code, 0);
+    EXPECT_NE(r.standard_output.find("DEVICE DRIVERS"), std::string::npos);
+    EXPECT_TRUE(r.files.empty());
+}
+
 TEST(Capture, AFullDiskLeavesNoFileAndItsOwnCode) {
-    SessionResult r = run_session({.machine = machine("xt").build, .command_line = "/S", .disk_full = true});
+    SessionResult r = run_session({.machine = machine("xt").build, .command_line = "/W", .disk_full = true});
     EXPECT_EQ(r.exit_code, 10);
     EXPECT_EQ(r.standard_output, "Error => QUARN.SNP not written (disk full or write error)\r\n");
     EXPECT_EQ(r.files.count("QUARN.SNP"), 0u);

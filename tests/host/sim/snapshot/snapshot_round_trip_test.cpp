@@ -1,4 +1,4 @@
-// A machine captured with QUARN /S and replayed with the snapshot machine
+// A machine captured with QUARN /W and replayed with the snapshot machine
 // gives the same list files as the machine itself, for every report
 // section, apart from the lines of the program's own blocks.
 #include <gtest/gtest.h>
@@ -25,10 +25,12 @@ const char* const LIST_FILES[] = {"ALL.LST", "RES.LST", "ALONE.LST"};
 
 // The lines of the capturing (or the running) program's own blocks, the
 // free block after them, its line in the resident software list and in the
-// memory summary left out: each run has its own.
+// memory summary, and the summary's note of its bytes left out: each run
+// has its own.
 std::vector<std::string> without_own_blocks(const std::vector<std::string>& lines) {
     static const std::regex own_psp("PSP  ([0-9A-F]{4}) = (.*?) *\\(Current program\\)");
     static const std::regex own_resident("[0-9A-F]{4}  .*\\(Current program\\)");
+    static const std::regex own_note("FREE conventional memory includes QUARN's [0-9]+ bytes, free once it ends;");
     std::smatch m;
     std::string own_name = "\x01", own_psp_text = "\x01";
     for (const std::string& l : lines)
@@ -54,7 +56,9 @@ std::vector<std::string> without_own_blocks(const std::vector<std::string>& line
             continue;
         }
         after_own = false;
-        if (std::regex_match(lines[i], own_resident) || std::regex_match(lines[i], own_summary)) continue;
+        if (std::regex_match(lines[i], own_resident) || std::regex_match(lines[i], own_summary) ||
+            std::regex_match(lines[i], own_note))
+            continue;
         out.push_back(lines[i]);
     }
     return out;
@@ -63,7 +67,7 @@ std::vector<std::string> without_own_blocks(const std::vector<std::string>& line
 // /V for the FreeDOS-like kernel (7.10); the other machines pass over it.
 const char* const START = "/V";
 
-std::string capture(const machines::MachineEntry& m, const std::string& switches = "/V /S") {
+std::string capture(const machines::MachineEntry& m, const std::string& switches = "/V /W") {
     SessionResult r = run_session({.machine = m.build, .command_line = switches});
     EXPECT_EQ(r.exit_code, 0) << r.standard_output;
     return r.files["QUARN.SNP"];
