@@ -21,6 +21,7 @@
 #include "host/renderer.h"
 #include "host/version.h"
 #include "host/snapshot_commands.h"
+#include "host/terminal.h"
 
 namespace {
 
@@ -152,7 +153,7 @@ int main(int argc, char** argv) {
     else sim::set_key_mode(sim::KeyMode::console);
     // On the terminal the clock is the real one, so the title screen stays
     // its five seconds; without it the simulated clock makes runs repeatable.
-    sim::use_real_clock(!opt.no_terminal);
+    sim::use_real_clock(!opt.no_terminal && host::terminal_real_clock());
 
     host::FrontEndSettings fs;
     fs.terminal = !opt.no_terminal;

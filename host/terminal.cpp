@@ -202,4 +202,6 @@ std::string terminal_read(int timeout_ms) {
 
 bool terminal_closed() { return closed; }
 
+bool terminal_real_clock() { return true; }
+
 }  // namespace host

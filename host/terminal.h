@@ -41,4 +41,9 @@ std::string terminal_read(int timeout_ms);
 // True once the terminal has gone (hung up, closed): no key can come.
 bool terminal_closed();
 
+// Sessions on this terminal run on the real clock (the title screen stays
+// its five seconds). The browser's page keeps the simulated clock: its menu
+// comes at once and a session's report is the one --report writes.
+bool terminal_real_clock();
+
 }  // namespace host

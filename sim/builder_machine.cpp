@@ -176,6 +176,8 @@ void reset_hardware(const MachineOptions& o) {
         d.free_clusters = d.removable ? 0 : 0x0FF8;
         dos().drives.push_back(d);
     }
+    // The BIOS's count of fixed disks: one behind the partitions.
+    set_mem8(BDA_SEGMENT, offsetof(BiosDataArea, fixed_disks), o.block_devices > 2 ? 1 : 0);
 }
 
 // The version's layout and where its fixed structures go.
@@ -212,9 +214,16 @@ void lay_bios_devices(Build& b) {
         else
             write_block_device(b.dev[i], next, d.attributes, strat, intr, b.o.block_devices);
     }
-    // DOS's own services live in its segment.
-    for (uint8_t n = 0x20; n <= 0x2F; ++n)
-        if (n < 0x22 || n > 0x24) move_service(n, far_ptr(b.dos_seg, (uint16_t)(SERVICES_AT + (n - 0x20) * 4)));
+    // DOS's own services live in its segment. DOS 2 sets INT 2Ah to 2Fh to
+    // 0000:0000 at start-up and has no multiplex handler: a call through
+    // one of them runs into the vector table.
+    for (uint8_t n = 0x20; n <= 0x2F; ++n) {
+        if (n >= 0x22 && n <= 0x24) continue;
+        if (!b.d3 && n >= 0x2A)
+            set_vector(n, far_ptr(0, 0));
+        else
+            move_service(n, far_ptr(b.dos_seg, (uint16_t)(SERVICES_AT + (n - 0x20) * 4)));
+    }
     // As every DOS does, the five bytes at 0000:00C0 (vectors 30h and 31h)
     // hold a far jump to the CP/M-style call entry in DOS's segment.
     put_byte(far_ptr(0, 0xC0), 0xEA);
@@ -310,7 +319,9 @@ void lay_command_interpreter(Build& b) {
     write_mcb(env_mcb, 'M', m.command_psp, b.v.command_env_paras);
     write_environment(m.command_env, COMMAND_VARIABLES, "");
     PspSpec cs;
-    cs.environment = m.command_env;
+    // DOS 2's command interpreter keeps 0000h at PSP offset 2Ch: its master
+    // environment is only the block of its own that follows its program.
+    cs.environment = b.d3 ? m.command_env : 0;
     cs.memory_top = m.top;
     cs.terminate = far_ptr(m.command_psp, 0x0132);
     cs.ctrl_break = far_ptr(m.command_psp, 0x013E);
@@ -319,6 +330,14 @@ void lay_command_interpreter(Build& b) {
     set_vector(0x22, cs.terminate);
     set_vector(0x23, cs.ctrl_break);
     set_vector(0x24, cs.critical_error);
+    // DOS 2's command interpreter sets the one vector of 2Ah-2Fh that is
+    // not 0000:0000 there: INT 2Eh, its command entry.
+    if (!b.d3) {
+        const FarPtr entry = far_ptr(m.command_psp, 0x025A);
+        set_mem8(entry.seg, entry.off, 0xCF);
+        set_handler(entry, [](Registers&) {});
+        set_vector(0x2E, entry);
+    }
     b.x = (uint16_t)(m.command_env + b.v.command_env_paras);
 }
 

@@ -1,6 +1,7 @@
 // DOS's facts about the country and the drives: INT 21h AH=38h (country
 // record), AX=6601h (code pages), AH=36h (free space), IOCTL 4408h/4409h
 // (removable media, remote drive).
+#include <cstdio>
 #include <cstring>
 
 #include "dosaccess/layout/country_info.h"
@@ -60,7 +61,13 @@ void d_country(Registers& r) {  // AH=38h
 
 void d_code_page(Registers& r) {  // AH=66h
     const Dos& d = st().dos;
-    if (d.major * 100 + d.minor < 330 || lo(r.ax) != 0x01) {
+    // Before DOS 3.30 the function is unknown: DOS answers AL=0 and leaves
+    // carry and the other registers as they were.
+    if (d.major * 100 + d.minor < 330) {
+        set_lo(r.ax, 0);
+        return;
+    }
+    if (lo(r.ax) != 0x01) {
         dos_error(r, 0x01);
         return;
     }
@@ -79,6 +86,10 @@ bool d_disk_free_table(Registers& r) {
         return true;
     }
     const Dos::Drive& v = d.drives[(size_t)i];
+    if (v.no_disk) {
+        std::fprintf(stderr, "sim: drive %c: has no disk: Abort, Retry, Ignore?\n", 'A' + i);
+        end_program(EXIT_CRITICAL_ERROR_PROMPT);
+    }
     r.ax = v.sectors_per_cluster;
     r.bx = v.free_clusters;
     r.cx = v.bytes_per_sector;

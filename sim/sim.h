@@ -225,6 +225,10 @@ struct Dos {
         uint16_t sectors_per_cluster = 4, bytes_per_sector = 512;
         uint16_t clusters = 0, free_clusters = 0;
         uint16_t error = 0;                 // non-zero: 4408h fails with it, AH=36h gives FFFFh
+        // No disk in the drive: AH=36h, which reads it, meets DOS's critical
+        // error prompt ("Abort, Retry, Ignore?") and the run ends there with
+        // EXIT_CRITICAL_ERROR_PROMPT. IOCTL 4408h asks the driver only.
+        bool no_disk = false;
     };
     std::vector<Drive> drives;
     // The XMS driver's function 00h: its revision (BX) and whether it has
@@ -425,6 +429,13 @@ const int EXIT_KEYS_EXHAUSTED = 0x1000;
 // Exit code of a run the program ended by halting the processor
 // (halt_machine: DOS's exit call came back).
 const int EXIT_HALTED = 0x1001;
+// Exit code of a run that called an interrupt whose vector points into the
+// vector table or the BIOS data area (0000:0000 on DOS 2 for INT 2Ah-2Fh):
+// a real processor runs into the table there and the machine hangs.
+const int EXIT_NO_HANDLER = 0x1002;
+// Exit code of a run that read a drive with no disk in it (Dos::Drive's
+// no_disk): DOS's critical error prompt waits for a key there for ever.
+const int EXIT_CRITICAL_ERROR_PROMPT = 0x1003;
 
 // Thrown by the simulated INT 21h AH=4Ch inside run() to leave the program;
 // run() catches it.

@@ -371,6 +371,9 @@ void poke_block(uint16_t seg, uint16_t off, const void* src, uint16_t n) {
     for (uint16_t i = 0; i < n; ++i) set_mem8(seg, (uint16_t)(off + i), p[i]);
 }
 
+// The vector table and the BIOS data area: no interrupt handler lives below.
+static const uint32_t NO_HANDLER_BELOW = 0x500;
+
 static void enter_flags(Registers& r) { r.flags = (uint16_t)((r.flags & FLAGS_LOADED) | 0x0202); }
 
 void call_interrupt(uint8_t number, Registers& r) {
@@ -381,6 +384,11 @@ void call_interrupt(uint8_t number, Registers& r) {
     Front& f = s.front;
     if (!f.interrupt || !f.interrupt(number, r)) {
         const uint32_t lin = linear(get_vector(number));
+        if (lin < NO_HANDLER_BELOW) {
+            std::fprintf(stderr, "sim: INT %02Xh called through %04X:%04X, where no handler can be\n",
+                         number, get_vector(number).seg, get_vector(number).off);
+            end_program(EXIT_NO_HANDLER);
+        }
         State::VectorHandler& v = s.vector_handlers[number];
         if (v.generation != s.handler_generation || v.lin != lin) {
             v.lin = lin;

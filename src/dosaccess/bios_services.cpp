@@ -84,6 +84,6 @@ uint8_t bios_block_move(uint16_t table_seg, uint16_t table_off, uint16_t words) 
     r.cx = words;
     r.es = table_seg;
     r.si = table_off;
-    call_interrupt(0x15, r);
+    service_call(0x15, r);
     return hi(r.ax);
 }

@@ -1,4 +1,5 @@
 #include "dosaccess/dos_file.h"
+#include "dosaccess/services.h"
 
 FarPtr asciiz_copy(const char* s, uint16_t n) {
     FarPtr buf = transfer_buffer();
@@ -21,7 +22,7 @@ bool open_path(uint16_t ax, const char* path, uint16_t n, uint16_t& handle) {
     Registers r = {};
     r.ax = ax;
     path_registers(r, path, n);
-    call_interrupt(0x21, r);
+    service_call(0x21, r);
     if (carry(r)) return false;
     handle = r.ax;
     return true;
@@ -46,7 +47,7 @@ uint16_t file_read(uint16_t handle, void* dest, uint16_t n) {
     r.cx = n;
     r.ds = buf.seg;
     r.dx = buf.off;
-    call_interrupt(0x21, r);
+    service_call(0x21, r);
     uint16_t got = carry(r) ? 0 : r.ax;
     if (got > n) got = n;
     peek_block(buf.seg, buf.off, dest, got);
@@ -64,7 +65,7 @@ bool file_write(uint16_t handle, const char* s, uint16_t n) {
         r.cx = chunk;
         r.ds = buf.seg;
         r.dx = buf.off;
-        call_interrupt(0x21, r);
+        service_call(0x21, r);
         if (carry(r) || r.ax != chunk) return false;
         s += chunk;
         n = (uint16_t)(n - chunk);
@@ -79,7 +80,7 @@ bool file_write_far(uint16_t handle, uint16_t seg, uint16_t off, uint16_t n) {
     r.cx = n;
     r.ds = seg;
     r.dx = off;
-    call_interrupt(0x21, r);
+    service_call(0x21, r);
     return !carry(r) && r.ax == n;
 }
 
@@ -87,7 +88,7 @@ bool file_delete(const char* path, uint16_t n) {
     Registers r = {};
     r.ax = 0x4100;
     path_registers(r, path, n);
-    call_interrupt(0x21, r);
+    service_call(0x21, r);
     return !carry(r);
 }
 
@@ -95,14 +96,14 @@ void file_rewind(uint16_t handle) {
     Registers r = {};
     r.ax = 0x4200;  // from the start of the file
     r.bx = handle;
-    call_interrupt(0x21, r);
+    service_call(0x21, r);
 }
 
 bool file_close(uint16_t handle) {
     Registers r = {};
     r.ax = 0x3E00;
     r.bx = handle;
-    call_interrupt(0x21, r);
+    service_call(0x21, r);
     return !carry(r);
 }
 
@@ -110,7 +111,7 @@ bool file_attributes(const char* path, uint16_t n, uint16_t& attributes) {
     Registers r = {};
     r.ax = 0x4300;
     path_registers(r, path, n);
-    call_interrupt(0x21, r);
+    service_call(0x21, r);
     attributes = r.cx;
     return !carry(r);
 }
@@ -119,7 +120,7 @@ bool handle_device_info(uint16_t handle, uint16_t& info) {
     Registers r = {};
     r.ax = 0x4400;
     r.bx = handle;
-    call_interrupt(0x21, r);
+    service_call(0x21, r);
     info = r.dx;
     return !carry(r);
 }

@@ -26,7 +26,7 @@ bool country_record(CountryInfo& info, uint16_t& country) {
     regs.bx = 0;
     regs.ds = buf.seg;
     regs.dx = buf.off;
-    call_interrupt(0x21, regs);
+    service_call(0x21, regs);
     if (carry(regs)) return false;
     info = CountryInfo();
     if (snapshot.dos_major < 3) {
@@ -45,8 +45,10 @@ bool country_record(CountryInfo& info, uint16_t& country) {
 }
 
 bool code_pages(uint16_t& active, uint16_t& system) {
-    // A call that answers with carry set failed; the record starts with
-    // carry clear, since DOS 2 leaves it as it was for calls it does not know.
+    // The call came with DOS 3.30. An older DOS answers it as a call it does
+    // not know: AL=0 and carry as it was, which reads like an answer, so it
+    // is not asked there. A call that answers with carry set failed.
+    if (snapshot.dos_major * 100 + snapshot.dos_minor < 330) return false;
     Registers regs = interrupt_call(0x21, 0x6601);
     if (carry(regs)) return false;
     active = regs.bx;
@@ -109,15 +111,14 @@ bool xms_info(XmsInfo& info) {
     if (lo(regs.ax) != 0x80) return false;
     regs = multiplex_call(0x4310);
     FarPtr entry = far_ptr(regs.es, regs.bx);
-    if (is_null(entry)) return false;
     regs = Registers{};
-    call_far_entry(regs, entry);
+    if (!entry_call(regs, entry)) return false;
     info.version = regs.ax;
     info.revision = regs.bx;
     info.hma_exists = regs.dx == 1;
     regs = Registers{};
     regs.ax = 0x0800;
-    call_far_entry(regs, entry);
+    entry_call(regs, entry);
     info.largest_kb = regs.ax;
     info.free_kb = regs.dx;
     return true;

@@ -23,21 +23,21 @@ const uint8_t ALTERNATE_MULTIPLEX = 0x2D;
 bool alternate_multiplex_check(uint8_t mux, Registers& answer) {
     answer = Registers{};
     answer.ax = make_word(mux, 0x00);
-    call_interrupt(ALTERNATE_MULTIPLEX, answer);
+    service_call(ALTERNATE_MULTIPLEX, answer);
     return lo(answer.ax) == 0xFF;
 }
 
 FarPtr alternate_multiplex_entry(uint8_t mux, const Registers& answer) {
     Registers r = answer;
     r.ax = make_word(mux, 0x01);
-    call_interrupt(ALTERNATE_MULTIPLEX, r);
+    service_call(ALTERNATE_MULTIPLEX, r);
     return lo(r.ax) == 0x00 ? far_ptr(0, 0) : far_ptr(r.dx, r.bx);
 }
 
 uint16_t qemm_first_umb(FarPtr entry, const Registers& check) {
     Registers r = check;
     set_hi(r.ax, 0x12);
-    call_far_entry(r, entry);
+    if (!entry_call(r, entry)) return 0;
     return carry(r) ? 0 : r.bx;
 }
 
@@ -50,7 +50,7 @@ FarPtr xms_entry_point() {
 void xms_free_kb(FarPtr entry, uint16_t& largest, uint16_t& total) {
     Registers r = {};
     r.ax = 0x0800;
-    call_far_entry(r, entry);
+    if (!entry_call(r, entry)) r.ax = r.dx = 0;
     largest = r.ax;
     total = r.dx;
 }

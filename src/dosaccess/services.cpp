@@ -1,12 +1,38 @@
 #include "dosaccess/services.h"
 
+namespace {
+const uint32_t FIRST_HANDLER_ADDRESS = 0x500;
+}
+
+bool handler_installed(uint8_t number) {
+    const uint16_t at = (uint16_t)(number * 4u);
+    // A segment from 0050h on is past the table whatever the offset: the
+    // one word read for almost every vector.
+    const uint16_t seg = peek_word(0, (uint16_t)(at + 2));
+    if (seg >= FIRST_HANDLER_ADDRESS / 16) return true;
+    return linear(seg, peek_word(0, at)) >= FIRST_HANDLER_ADDRESS;
+}
+
+void service_call(uint8_t number, Registers& r) {
+    // INT 21h too: DOS loaded the program through it, but a resident can
+    // have left it damaged, and a call into the vector table never returns
+    // (without DOS the version check then ends the program).
+    if (handler_installed(number)) call_interrupt(number, r);
+}
+
+bool entry_call(Registers& r, FarPtr entry) {
+    if (linear(entry) < FIRST_HANDLER_ADDRESS) return false;
+    call_far_entry(r, entry);
+    return true;
+}
+
 Registers interrupt_call(uint8_t number, uint16_t ax, uint16_t bx, uint16_t cx, uint16_t dx) {
     Registers r = {};
     r.ax = ax;
     r.bx = bx;
     r.cx = cx;
     r.dx = dx;
-    call_interrupt(number, r);
+    service_call(number, r);
     return r;
 }
 
@@ -16,7 +42,7 @@ Registers buffer_call(uint8_t number, uint16_t ax) {
     r.ax = ax;
     r.es = buf.seg;
     r.di = buf.off;
-    call_interrupt(number, r);
+    service_call(number, r);
     return r;
 }
 
@@ -106,7 +132,7 @@ void dos_free(uint16_t seg) {
     Registers r = {};
     r.ax = 0x4900;
     r.es = seg;
-    call_interrupt(0x21, r);
+    service_call(0x21, r);
 }
 
 bool dos_resize(uint16_t seg, uint16_t paras, uint16_t& largest) {
@@ -119,7 +145,7 @@ bool dos_resize(uint16_t seg, uint16_t paras, uint16_t& largest) {
     r.ax = 0x4A00;
     r.es = seg;
     r.bx = paras;
-    call_interrupt(0x21, r);
+    service_call(0x21, r);
     largest = r.bx;
     return !carry(r);
 }

@@ -8,6 +8,21 @@
 #include <stdint.h>
 #include "dosaccess/machine/machine.h"
 
+// Whether a handler can be where vector number points: not 0000:0000 (DOS 2
+// leaves INT 2Ah-2Fh so, many machines INT 67h) nor anywhere else in the
+// vector table or the BIOS data area, below 0050:0000. A call through such a
+// vector would run the table as code and never come back.
+bool handler_installed(uint8_t number);
+// call_interrupt of the machine contract for an installed handler; without
+// one the record stays as it is, as a handler that does not know the call
+// leaves it: every installation check then reads "not installed". Every
+// software interrupt of the program goes through here.
+void service_call(uint8_t number, Registers& r);
+// call_far_entry of the machine contract by the same rule: an entry point
+// in the vector table or the BIOS data area (0000:0000 from a driver that
+// gave none) is not called; false then, and the record stays as it is.
+bool entry_call(Registers& r, FarPtr entry);
+
 // Software interrupt number with AX..DX as given and every other register
 // and the flags zero (so a call an old DOS does not know leaves carry
 // clear); the registers it returns. The services below are built on it.

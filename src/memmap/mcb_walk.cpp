@@ -45,6 +45,62 @@ bool is_container(uint16_t s, const McbHeader& h) {
     return (umb || sc) && is_mcb_signature(peek_byte((uint16_t)(s + 1), offsetof(McbHeader, signature)));
 }
 
+// The chain the walk in hand started from.
+uint16_t walk_start = 0;
+
+// DOS 2's command interpreter keeps 0000h at PSP offset 2Ch: its master
+// environment is the block of its own right after its program block. The
+// block is taken for it when it holds NAME=value strings: the first string
+// has a name character first and an '=' in it, and the empty string that
+// ends them lies inside the block.
+bool dos2_master_environment(uint16_t s, uint32_t byte_limit) {
+    const uint16_t owner = block.owner;
+    if (snapshot.dos_major >= 3 || block.psp.environment_segment != 0 || block.psp.parent_psp != owner)
+        return false;
+    const uint16_t program_mcb = (uint16_t)(owner - 1);
+    if ((uint16_t)(program_mcb + peek_word(program_mcb, offsetof(McbHeader, size)) + 1) != s) return false;
+    const uint16_t e = (uint16_t)(s + 1);
+    if (byte_limit > 0x8000u) byte_limit = 0x8000u;
+    uint8_t first = peek_byte(e, 0);
+    if (first == '=' || !is_name_char(first)) return false;
+    bool equals = false;
+    for (uint16_t p = 1; p + 1u < byte_limit; ++p) {
+        uint8_t c = peek_byte(e, p);
+        if (c == '=') equals = true;
+        if (c == 0) return equals;
+    }
+    return false;
+}
+
+// The paragraphs of the blocks owner holds in the chain from start on,
+// along the links the walk follows; found is set when the block in hand
+// is among them.
+uint32_t owned_paragraphs(uint16_t start, uint16_t owner, bool& found) {
+    uint32_t total = 0;
+    uint16_t s = start;
+    bool after_reusable = false;
+    // A sound chain has far fewer blocks; the bound ends a looping one.
+    for (uint16_t steps = 0; steps < 0x1000 && s != 0; ++steps) {
+        McbHeader h;
+        peek_block(s, 0, &h, sizeof h);
+        if (!is_mcb_signature(h.signature)) break;
+        if (s == block.mcb_segment) found = true;
+        bool container = is_container(s, h);
+        // Each block with its MCB, as the summary counts it; this program's
+        // blocks with the MCBs that merge into free memory when it ends
+        // (those after a free block or one of its own).
+        bool reusable = h.owner == 0 || h.owner == snapshot.current_psp;
+        if (h.owner == owner && !container)
+            total += (uint32_t)h.size + (owner != snapshot.current_psp || after_reusable ? 1u : 0u);
+        if (!container) after_reusable = reusable;
+        if (h.signature == MCB_LAST && !container) break;
+        uint16_t next = container ? (uint16_t)(s + 1) : (uint16_t)(s + h.size + 1);
+        if (next <= s) break;
+        s = next;
+    }
+    return total;
+}
+
 void reset_block() {
     block.psp = PspDetails();
     block.env_count_offset = 0;
@@ -56,7 +112,18 @@ void reset_block() {
 
 }  // namespace
 
+uint32_t program_paragraphs(uint16_t owner) {
+    bool found = false;
+    uint32_t total = owned_paragraphs(snapshot.first_mcb, owner, found);
+    // A chain of its own (upper memory not linked to the first): its blocks
+    // as well.
+    if (!found) total += owned_paragraphs(walk_start, owner, found);
+    if (!found) total += (uint32_t)block.size_paras + (owner != snapshot.current_psp ? 1u : 0u);
+    return total;
+}
+
 void walk_chain(uint16_t start) {
+    walk_start = start;
     block.mcb_segment = start;
     tally_walk_start();
     for (;;) {
@@ -158,6 +225,8 @@ void read_psp_details() {
     block.psp.handle_table_size = h.handle_table_size;
     block.psp.handle_table_address = h.handle_table_address;
 
+    if (dos2_master_environment(block.mcb_segment, (uint32_t)block.size_paras * 16u))
+        block.psp.environment_segment = (uint16_t)(block.mcb_segment + 1);
     if ((uint16_t)(block.psp.environment_segment - 1) == block.mcb_segment) {
         block.check_environment = true;
         block.is_environment_block = true;
@@ -202,6 +271,10 @@ void find_environment_end(uint16_t e, uint32_t byte_limit) {
     // string count 0001h); the count's offset is p+1. The memory is read a
     // chunk at a time: w[0] is the byte before the chunk, and the two bytes
     // after it come along, so that a pattern across chunks is seen too.
+    // DOS 2 writes no string count and no program path after the strings:
+    // there the end is the empty string itself, and the offset after it
+    // is the bytes used, as the count's offset is on later versions.
+    const bool dos2 = snapshot.dos_major < 3;
     const uint16_t CHUNK = 256;
     uint8_t w[CHUNK + 3];
     uint32_t p = 0;
@@ -211,7 +284,10 @@ void find_environment_end(uint16_t e, uint32_t byte_limit) {
         peek_block(e, (uint16_t)(p - 1), w, (uint16_t)(n + 3));
         if (p == 0) w[0] = 0xFF;   // nothing before the first byte
         uint16_t i = 0;
-        while (i < n && !(w[i] == 0 && w[i + 1] == 0 && w[i + 2] == 0x01 && w[i + 3] == 0)) ++i;
+        if (dos2)
+            while (i < n && !(w[i] == 0 && w[i + 1] == 0)) ++i;
+        else
+            while (i < n && !(w[i] == 0 && w[i + 1] == 0 && w[i + 2] == 0x01 && w[i + 3] == 0)) ++i;
         found = i < n;
         p += found ? i + 1u : n;
     }

@@ -127,8 +127,10 @@ void tally_block() {
     ProgramMemory* p = program_of(owner);
     if (!p) return;
     if (block.is_program_block && owner != OWNER_DOS) p->name = program_name(owner);
-    // This program's blocks count as free; the others' hold their MCBs.
-    uint32_t held = reusable() ? paras : paras + mcb;
+    // Every owner's row holds its blocks' MCBs; this program's row (marked
+    // free, not part of USED) what it gives back: its blocks and the MCBs
+    // that merge with the free memory before them.
+    uint32_t held = paras + (!reusable() || merged ? mcb : 0u);
     if (upper)
         p->upper_paras += held;
     else

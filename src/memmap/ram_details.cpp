@@ -115,7 +115,8 @@ void resident_line() {
     line += "  ";
     line += block.owner_name;
     line.pad_to(46);
-    line += dec_right((uint32_t)block.size_paras * 16u, 6);
+    // All its blocks (program, environment, data), as the summary counts it.
+    line += dec_right(program_paragraphs(block.owner) * 16u, 6);
     line += " Bytes";
     if (current) line += "  (Current program)";
     emit_continued(line.ch, line.length(), 6);

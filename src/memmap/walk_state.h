@@ -76,6 +76,10 @@ void check_header(uint16_t segment);
 void read_psp_details();
 void read_command_tail();
 void find_environment_end(uint16_t segment, uint32_t byte_limit);
+// All the memory owner holds: the paragraphs of its blocks in the first
+// chain (and in the chain of the walk in hand when that is another one),
+// as the memory summary counts them.
+uint32_t program_paragraphs(uint16_t owner);
 
 // Character classes (char_classes.cpp).
 bool is_name_char(uint8_t c);

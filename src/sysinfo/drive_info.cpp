@@ -6,8 +6,7 @@
 // keeps in memory and the IOCTL call that asks the driver without touching
 // the media, so no drive spins and no "Abort, Retry, Fail" can come. A
 // drive that answers with an error shows it on its line and the list goes
-// on. DOS 2 keeps no directory structures: its drives are counted by DOS,
-// the BIOS's diskette drives are named without access, the others read.
+// on. DOS 2 keeps no directory structures: see dos2_drives.
 //
 // Where the directory structures mark no drive at all (DOSBox's DOS keeps
 // one for C: with no flags and a LASTDRIVE of 1), or are missing, DOS is
@@ -77,16 +76,8 @@ void error_text(const char* call, uint16_t code) {
     out_line += call;
 }
 
-// The space of a fixed local drive, read from its disk.
-void space_columns(uint8_t index) {
-    media("fixed");
-    out_line.pad_to(28);
-    DiskSpace d;
-    if (!disk_space((uint8_t)(index + 1), d)) {
-        fact_text("error_call", "INT 21h AH=36h");
-        out_line += "ERROR: no answer to INT 21h AH=36h";
-        return;
-    }
+// The sizes and space of a drive DOS answered AH=36h for.
+void space_figures(const DiskSpace& d) {
     uint32_t cluster = (uint32_t)d.sectors_per_cluster * d.bytes_per_sector;
     if (facts_wanted()) {
         fact_number("bytes_per_sector", d.bytes_per_sector);
@@ -101,14 +92,25 @@ void space_columns(uint8_t index) {
     out_line += dec_right((uint32_t)((uint64_t)cluster * d.free_clusters / 1024u), 12);
 }
 
+// The space of a fixed local drive, read from its disk.
+void space_columns(uint8_t index) {
+    media("fixed");
+    out_line.pad_to(28);
+    DiskSpace d;
+    if (!disk_space((uint8_t)(index + 1), d)) {
+        fact_text("error_call", "INT 21h AH=36h");
+        out_line += "ERROR: no answer to INT 21h AH=36h";
+        return;
+    }
+    space_figures(d);
+}
+
 // A local drive that is not an alias: removable or fixed from its driver.
 void local_drive(uint8_t index) {
     start_line(index, "local");
     bool removable = false;
     uint16_t error = 0;
-    if (snapshot.dos_major < 3) {
-        space_columns(index);
-    } else if (!drive_removable((uint8_t)(index + 1), removable, error)) {
+    if (!drive_removable((uint8_t)(index + 1), removable, error)) {
         error_text("IOCTL 4408h", error);
     } else if (removable) {
         media("removable");
@@ -209,23 +211,77 @@ void cds_drives() {
     }
 }
 
-// DOS 2: the drives DOS counts; the BIOS's diskette drives come first.
-void dos2_drives() {
+// DOS 2 keeps no drive kinds, and a drive read without a disk in it stops
+// at DOS's "Abort, Retry, Ignore?" (DOS 2 has no Fail). So only what cannot
+// meet that prompt is read: the drives DOS counts are the BIOS's diskette
+// drives first (never read), then one drive for each fixed disk the BIOS
+// found (read; one that DOS answers FFFFh for is not there and is not
+// listed); the drives after those are named on one line and not read. DOS 2
+// counts its drives at list of lists offset 10h: a version faked by another
+// DOS (which counts all 26 letters) has another field there, not a count
+// from 1 to the letters AH=0Eh gives.
+uint8_t dos2_drive_count() {
     uint8_t count = logical_drive_count();
     if (count > MAX_DRIVES) count = MAX_DRIVES;
+    FarPtr lol = snapshot.DosInfoTable;
+    uint8_t own = peek_byte(lol.seg, (uint16_t)(lol.off + offsetof(LolDos2, block_devices)));
+    return own >= 1 && own < count ? own : count;
+}
+
+void dos2_fixed_drive(uint8_t index) {
+    DiskSpace d;
+    if (!disk_space((uint8_t)(index + 1), d)) return;
+    start_line(index, "local");
+    media("fixed");
+    out_line.pad_to(28);
+    space_figures(d);
+    drive_line();
+}
+
+// The drives from first to last (from 0), none of them read.
+void dos2_unread_drives(uint8_t first, uint8_t last) {
+    for (uint8_t i = first; i <= last && facts_wanted(); ++i) {
+        start_line(i, "local");
+        media("unknown");
+        fact_end();
+    }
+    out_line.clear();
+    out_line += (char)('A' + first);
+    out_line += ':';
+    if (last > first) {
+        out_line += '-';
+        out_line += (char)('A' + last);
+        out_line += ':';
+    }
+    out_line.pad_to(7);
+    out_line += "local";
+    out_line.pad_to(17);
+    out_line += "unknown";
+    out_line.pad_to(28);
+    out_line += "not read: DOS 2 cannot say if a disk is in";
+    emit_line();
+}
+
+void dos2_drives() {
+    uint8_t count = dos2_drive_count();
+    if (count == 0) {
+        out_line = "No drive in use";
+        emit_line();
+        return;
+    }
     uint16_t equipment = peek_word(BDA_SEGMENT, offsetof(BiosDataArea, equipment));
     uint8_t diskettes = (equipment & 1) ? (uint8_t)(((equipment >> 6) & 3) + 1) : 0;
     // One diskette drive also answers as B:.
     if (diskettes == 1) diskettes = 2;
-    for (uint8_t i = 0; i < count; ++i) {
-        if (i < diskettes) {
-            start_line(i, "local");
-            media("removable");
-            drive_line();
-        } else {
-            local_drive(i);
-        }
+    uint8_t fixed = peek_byte(BDA_SEGMENT, offsetof(BiosDataArea, fixed_disks));
+    uint8_t i = 0;
+    for (; i < count && i < diskettes; ++i) {
+        start_line(i, "local");
+        media("removable");
+        drive_line();
     }
+    for (; i < count && fixed > 0; ++i, --fixed) dos2_fixed_drive(i);
+    if (i < count) dos2_unread_drives(i, (uint8_t)(count - 1));
 }
 
 }  // namespace

@@ -12,7 +12,9 @@ made from it, and reports every way the result could go wrong at run time:
   * slot tables that differ between groups, a null trap not at offset 0;
   * per-group copies (COMDAT code, runtime helpers) outside their group, or
     holding data;
-  * an MZ header, group layout or size limit that does not hold.
+  * an MZ header, group layout or size limit that does not hold;
+  * start-up code before the processor test's decision that an 8086 would
+    not run (i8086.py).
 
 Usable as a module (verify()) or from the command line:
     verify.py PROGRAM.elf [PROGRAM.EXE]
@@ -24,6 +26,7 @@ import subprocess
 import sys
 
 import glue
+import i8086
 from elf32 import (Elf, SHT_NOBITS, SHN_UNDEF, SHN_ABS, STT_FUNC, STT_SECTION, STT_FILE,
                    R_386_32, R_386_16, R_386_PC32, R_386_PLT32, R_386_PC16, RELOC_NAMES,
                    PC_RELATIVE)
@@ -155,6 +158,7 @@ def verify(elf_path, exe_path=None):
     _check_copies(img)
     _check_layout(img, exe_path)
     _check_instructions(img, elf_path)
+    _check_start_path(img)
     return img.errors
 
 
@@ -184,6 +188,21 @@ def _check_instructions(img, elf_path):
         if NOT_386.match(insn) or "%xmm" in insn or "%mm" in insn:
             img.error(f"{function} ({section}) at {parts[0].strip().rstrip(':')}: "
                       f"'{insn}' is not a 386 instruction")
+
+
+def _check_start_path(img):
+    """The code from _start up to the processor test's decision (start_386)
+    and the refusal's exit call is 8086 code (i8086.py)."""
+    entry, decision = img.sym("_start"), img.sym("start_386")
+    if entry is None or decision is None:
+        img.error("no _start or no start_386: the start-up path cannot be checked as 8086 code")
+        return
+    if entry.shndx != decision.shndx:
+        img.error("_start and start_386 lie in different sections")
+        return
+    sec = img.e.sections[entry.shndx]
+    for err in i8086.start_path_errors(sec.data, entry.value, decision.value):
+        img.error(err)
 
 
 def _check_relocations(img):

@@ -217,6 +217,52 @@ def case_instruction_of_a_later_cpu(env):
                    "verifier rejects", "cmov_func (.text1)", "is not a 386 instruction")
 
 
+NEEDS_386 = b"QUARN needs an 80386 or later processor\r\n"
+
+
+def case_start_up_refuses_an_8088_and_a_286(env):
+    """The start-up path run on three processor models: an 8086/8088 and a
+    286 get the message and exit code 9, a 386 goes on to 32-bit code."""
+    import run8086
+    b, _line = env.link(table())
+    with open(os.path.join(b.out, "FIX.EXE"), "rb") as f:
+        exe = f.read()
+    for model, want in (("8086", ("exit", 9, NEEDS_386)), ("286", ("exit", 9, NEEDS_386)),
+                        ("386", ("32-bit code", None, b""))):
+        got = run8086.run(exe, model)
+        assert (got.how, got.code, got.output) == want, (model, got)
+
+
+def case_start_up_code_of_a_386_before_the_processor_test(env):
+    """The processor test's first jump as the near form of a 386 (0F 84, as
+    the assembler makes of a conditional jump out of short range): the
+    verifier's decoder names it, and an 8088 and a 286 run into it."""
+    import i8086
+    import run8086
+    from elf32 import Elf
+    b, _line = env.link(table())
+    e = Elf.read(os.path.join(b.out, "FIX", "FIX.elf"))
+    start = next(s for s in e.symbols if s.name == "_start")
+    decision = next(s for s in e.symbols if s.name == "start_386")
+    code = bytearray(e.sections[start.shndx].data)
+    assert i8086.start_path_errors(bytes(code), start.value, decision.value) == []
+    # JNE +3; JMP NEAR not_386  becomes  JE NEAR not_386 (0F 84); NOP
+    at = code.index(b"\x75\x03\xE9", start.value)
+    assert at < decision.value, "the processor test's first jump is not where the test looks"
+    rel = int.from_bytes(code[at + 3:at + 5], "little") + 1
+    near = b"\x0F\x84" + (rel & 0xFFFF).to_bytes(2, "little") + b"\x90"
+    with open(os.path.join(b.out, "FIX.EXE"), "rb") as f:
+        exe = bytearray(f.read())
+    in_exe = exe.index(bytes(code[start.value:decision.value]))
+    code[at:at + 5] = near
+    exe[in_exe + at - start.value:in_exe + at - start.value + 5] = near
+    errors = i8086.start_path_errors(bytes(code), start.value, decision.value)
+    assert len(errors) == 1 and "0Fh (POP CS on an 8088" in errors[0], errors
+    for model in ("8086", "286"):
+        got = run8086.run(bytes(exe), model)
+        assert got.how == "fault" and "0Fh" in got.detail, (model, got)
+
+
 def case_moved_build_folder_is_configured_again(env):
     """A clone moved with its build folder: cmake refuses the folder as it
     is, and builds again after tools/build-folder."""

@@ -36,7 +36,9 @@ struct __attribute__((packed)) BiosDataArea {
     uint8_t midnight;       // 70h
     uint8_t break_flag;     // 71h
     uint16_t reset_flag;    // 72h
-    uint8_t disk[4];        // 74h
+    uint8_t disk_status;    // 74h the last fixed disk operation
+    uint8_t fixed_disks;    // 75h the fixed disks the BIOS found
+    uint8_t disk_control[2];// 76h
     uint8_t lpt_timeout[4]; // 78h
     uint8_t com_timeout[4]; // 7Ch
     uint16_t key_start;     // 80h
@@ -58,6 +60,7 @@ static_assert(offsetof(BiosDataArea, cursor) == 0x50, "cursor positions at 50h")
 static_assert(offsetof(BiosDataArea, cursor_shape) == 0x60, "cursor shape at 60h");
 static_assert(offsetof(BiosDataArea, crtc_base) == 0x63, "CRTC port at 63h");
 static_assert(offsetof(BiosDataArea, ticks) == 0x6C, "timer ticks at 6Ch");
+static_assert(offsetof(BiosDataArea, fixed_disks) == 0x75, "fixed disks at 75h");
 static_assert(offsetof(BiosDataArea, lpt_timeout) == 0x78, "printer time-outs at 78h");
 static_assert(offsetof(BiosDataArea, com_timeout) == 0x7C, "serial time-outs at 7Ch");
 static_assert(offsetof(BiosDataArea, key_start) == 0x80, "key buffer start at 80h");
@@ -82,7 +85,8 @@ static_assert(offsetof(BiosDataArea, palette) == 0x66, "palette at 66h");
 static_assert(offsetof(BiosDataArea, midnight) == 0x70, "midnight at 70h");
 static_assert(offsetof(BiosDataArea, break_flag) == 0x71, "break flag at 71h");
 static_assert(offsetof(BiosDataArea, reset_flag) == 0x72, "reset flag at 72h");
-static_assert(offsetof(BiosDataArea, disk) == 0x74, "disk at 74h");
+static_assert(offsetof(BiosDataArea, disk_status) == 0x74, "disk status at 74h");
+static_assert(offsetof(BiosDataArea, disk_control) == 0x76, "disk control at 76h");
 static_assert(offsetof(BiosDataArea, key_end) == 0x82, "key end at 82h");
 static_assert(offsetof(BiosDataArea, ega_switches) == 0x88, "ega switches at 88h");
 static_assert(offsetof(BiosDataArea, vga_flags) == 0x89, "vga flags at 89h");

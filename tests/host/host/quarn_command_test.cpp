@@ -333,7 +333,7 @@ TEST_F(QuarnCommand, ReportWithoutTheMenuOnStandardOutput) {
     // Linux lines: LF only.
     EXPECT_EQ(r.out.find('\r'), std::string::npos);
     EXPECT_EQ(r.out.rfind("\nRESIDENT SOFTWARE\nPSP   Program Name                              Size\n", 0), 0u);
-    EXPECT_NE(r.out.find("\nE11A  KEYB                                      6656 Bytes\n"), std::string::npos);
+    EXPECT_NE(r.out.find("\nE11A  KEYB                                      6768 Bytes\n"), std::string::npos);
 }
 
 // What refuses a run is said on standard error, with its own exit code.
@@ -450,6 +450,23 @@ public:
         }
         return false;
     }
+    // Sends key until done() holds, checking for 3 s after each press: the
+    // menu and the pager drop keys typed before they wait for one, which a
+    // loaded machine can make a key sent just after the screen was drawn.
+    template <typename Done>
+    bool press_until(const std::string& key, Done done) {
+        for (int press = 0; press < 8; ++press) {
+            (void)!std::system(("tmux -L " + socket_ + " send-keys " + key).c_str());
+            for (int i = 0; i < 60; ++i) {
+                if (done()) return true;
+                usleep(50000);
+            }
+        }
+        return false;
+    }
+    bool press_until_shown(const std::string& key, const std::string& text) {
+        return press_until(key, [&] { return query("capture-pane -p").find(text) != std::string::npos; });
+    }
     // One key at a time, as typed: the menu and the pager drop keys typed
     // ahead of their prompt.
     void keys(const std::string& k) {
@@ -485,22 +502,16 @@ TEST_F(QuarnCommand, UsableAt80x24InTmux) {
     EXPECT_EQ(t.query("display-message -p '#{pane_title}'"), "ORVANTIS                           QUARN V6.00b\n");
     // Each key once the screen shows the one before was taken: the menu
     // and the pager drop keys typed ahead of them.
-    t.keys("r");
-    bool marked = false;   // the mark in column 26 of the screen's row 3
-    for (int i = 0; i < 400 && !marked; ++i) {
+    ASSERT_TRUE(t.press_until("r", [&] {   // the mark in column 26 of the screen's row 3
         std::vector<std::string> rows = t.rows();
-        marked = rows.size() > 1 && rows[1].size() > 25 && rows[1][25] != ' ';
-        if (!marked) usleep(50000);
-    }
-    ASSERT_TRUE(marked) << t.query("capture-pane -p");
-    t.keys("o");
-    ASSERT_TRUE(t.wait_for("F2=ASC F3=SFT"));
+        return rows.size() > 1 && rows[1].size() > 25 && rows[1][25] != ' ';
+    })) << t.query("capture-pane -p");
+    ASSERT_TRUE(t.press_until_shown("o", "F2=ASC F3=SFT")) << t.query("capture-pane -p");
     std::vector<std::string> page = t.rows();
     EXPECT_EQ(page[0].substr(0, 14), "MCB  PSP  SIZE");
     EXPECT_EQ(page[22].substr(0, 13), "DOS reports :");
     EXPECT_EQ(page[23].substr(0, 7), "Keys : ");
-    t.keys("/");
-    ASSERT_TRUE(t.wait_for("Search =>"));
+    ASSERT_TRUE(t.press_until_shown("/", "Search =>")) << t.query("capture-pane -p");
     t.keys("C O M M A N D Enter");
     bool found = false;
     for (int i = 0; i < 200 && !found; ++i) {
@@ -510,10 +521,8 @@ TEST_F(QuarnCommand, UsableAt80x24InTmux) {
         if (!found) usleep(50000);
     }
     EXPECT_TRUE(found) << t.query("capture-pane -p");   // the line found in the first page row
-    t.keys("Escape");
-    ASSERT_TRUE(t.wait_for("PgDn=Output Section"));
-    t.keys("x");
-    for (int i = 0; i < 400 && t.query("display-message -p '#{pane_dead}'") != "1\n"; ++i) usleep(50000);
+    ASSERT_TRUE(t.press_until_shown("Escape", "PgDn=Output Section")) << t.query("capture-pane -p");
+    ASSERT_TRUE(t.press_until("x", [&] { return t.query("display-message -p '#{pane_dead}'") == "1\n"; }));
     EXPECT_EQ(t.query("display-message -p '#{pane_dead_status}'"), "3\n");
 }
 

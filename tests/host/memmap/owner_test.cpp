@@ -134,7 +134,8 @@ TEST_F(Owner, Dos3PathsInUpperCaseAndFortyCachedOwners) {
         }
         std::string line = hex4(psp) + "  " + name;
         line.resize(46, ' ');
-        expected.push_back(line + "   256 Bytes");
+        // The program block and its environment, with their MCBs.
+        expected.push_back(line + "   352 Bytes");
         mcb = (uint16_t)(mcb + 0x16);
     }
     sim::write_mcb(mcb, 'Z', 0, 0x0100);

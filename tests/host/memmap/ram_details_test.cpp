@@ -368,9 +368,6 @@ TEST_F(RamDetails, SubBlockWalkStopsAtTheEndOfItsBlock) {
     }
 }
 
-// One line per resident program under a heading that comes once per report;
-// the current program stands between blank lines; a long name pushes the
-// size to the right.
 // A name too long for the line takes the size to the next one: no line is
 // cut.
 TEST_F(RamDetails, AResidentLineTooLongGoesOnUnderIt) {
@@ -389,9 +386,13 @@ TEST_F(RamDetails, AResidentLineTooLongGoesOnUnderIt) {
     walk_chain(0x5302);
     std::vector<std::string> r = report();
     ASSERT_GE(r.size(), 5u);
-    EXPECT_EQ(joined({r[3], r[4]}), joined({"5303  " + path, "      256 Bytes"}));
+    EXPECT_EQ(joined({r[3], r[4]}), joined({"5303  " + path, "      416 Bytes"}));
 }
 
+// One line per resident program under a heading that comes once per report;
+// the current program stands between blank lines; a long name pushes the
+// size to the right. The size is all the memory the program holds: the
+// TSR at 5303 has its environment after its program block.
 TEST_F(RamDetails, ResidentSoftwareList) {
     start();
     sel.sel_resident_software = true;
@@ -428,12 +429,12 @@ TEST_F(RamDetails, ResidentSoftwareList) {
                                     "",
                                     "RESIDENT SOFTWARE",
                                     "PSP   Program Name" + std::string(30, ' ') + "Size",
-                                    padded("5001  PRINT") + "  4096 Bytes",
+                                    padded("5001  PRINT") + "  4112 Bytes",
                                     "",
                                     padded("5102  QUARN") + "  8192 Bytes  (Current program)",
                                     "",
-                                    "5303  " + path + "   256 Bytes",
-                                    padded("8001  MOUSE") + "  1024 Bytes",
+                                    "5303  " + path + "   416 Bytes",
+                                    padded("8001  MOUSE") + "  1040 Bytes",
                                 }));
     EXPECT_EQ(own_paragraphs, 0x0200u);
 }

@@ -207,6 +207,61 @@ TEST_F(Walk, EnvironmentLineShowsTheOffsetOfTheCountWord) {
                       "5022 0000 0100 No data available"}));
 }
 
+// DOS 2 writes no count word and no program path after the strings: the
+// used bytes end with the empty string. Its command interpreter keeps 0000h
+// at PSP offset 2Ch; its master environment is the block of its own right
+// after its program block, told from its other blocks (a batch file's data)
+// by the strings in it. DOS 3 keeps neither rule.
+TEST_F(Walk, Dos2EnvironmentsAndTheShellsMasterEnvironment) {
+    struct Case {
+        uint8_t major;
+        std::vector<std::string> lines;
+    } cases[] = {
+        {2,
+         {"PSP  5001 = Command interpreter ",
+          "5000 5001 0010 A000 --------- ---- ---- ---- 0000:0000 0000:0000 0000:0000 5001",
+          "PSP  5001 = Command interpreter ", "5011 5001 000A Environment         5012 0021",
+          "PSP  5001 = Command interpreter ", "501C 5001 0003 No data available",
+          "PSP  5025 = <unknown> ", "5020 5025 0003 Environment         5021 0005",
+          "PSP  5025 = <unknown> ",
+          "5024 5025 0010 A000 --------- ---- ---- ---- 0000:0000 0000:0000 0000:0000 5001", FREE,
+          "5035 0000 4FCA No data available"}},
+        {3,
+         {"PSP  5001 = Command interpreter ",
+          "5000 5001 0010 A000 --------- ---- ---- ---- 0000:0000 0000:0000 0000:0000 5001",
+          "PSP  5001 = Command interpreter ", "5011 5001 000A No data available",
+          "PSP  5001 = Command interpreter ", "501C 5001 0003 No data available",
+          "PSP  5025 = <unknown> ", "5020 5025 0003 Environment         5021 0030",
+          "PSP  5025 = <unknown> ",
+          "5024 5025 0010 A000 --------- ---- ---- ---- 0000:0000 0000:0000 0000:0000 5001", FREE,
+          "5035 0000 4FCA No data available"}},
+    };
+    for (const Case& c : cases) {
+        start(c.major, c.major == 2 ? 0 : 30);
+        sel.sel_ram_details = true;
+        sim::write_mcb(0x5000, 'M', 0x5001, 0x0010);
+        Psp shell;
+        shell.top = 0xA000;
+        shell.parent = 0x5001;
+        put_psp(0x5001, shell);
+        sim::write_mcb(0x5011, 'M', 0x5001, 0x000A);
+        sim::poke_bytes(0x5012, 0, std::string("COMSPEC=A:\\COMMAND.COM\0PATH=A:\\\0\0", 34));
+        sim::write_mcb(0x501C, 'M', 0x5001, 0x0003);
+        sim::poke_bytes(0x501D, 0, std::string("\x01\0AUTOEXEC.BAT\0", 16));
+        sim::write_mcb(0x5020, 'M', 0x5025, 0x0003);
+        sim::poke_bytes(0x5021, 0, std::string("A=1\0\0XYZ", 8));
+        sim::write_mcb(0x5024, 'M', 0x5025, 0x0010);
+        Psp program;
+        program.top = 0xA000;
+        program.parent = 0x5001;
+        program.env = 0x5021;
+        put_psp(0x5025, program);
+        sim::write_mcb(0x5035, 'Z', 0, 0x4FCA);
+        walk_chain(0x5000);
+        EXPECT_EQ(joined(report()), joined(c.lines)) << int(c.major);
+    }
+}
+
 // Links that lead back into the chain, wrapped 16-bit sums and a block that
 // points at itself end the walk, with or without lines to fill the report.
 // A chain that loops, wraps or breaks off ends after the last sound block

@@ -18,6 +18,9 @@
 #include "sim/builder.h"
 #include "sim/machines/machines.h"
 #include "sysinfo/sysinfo.h"
+#include "dosaccess/layout/bios_data_area.h"
+#include "dosaccess/layout/list_of_lists.h"
+#include "sim/builder.h"
 #include "console/console.h"
 
 namespace {
@@ -35,10 +38,9 @@ std::vector<std::string> output_lines(const SessionResult& r) {
     return lines;
 }
 
-std::vector<std::string> report_lines(const char* machine, const std::string& letters,
+std::vector<std::string> report_lines(const std::function<void()>& build, const std::string& letters,
                                       const std::string& switches = "") {
-    SessionResult r = run_session({.machine = [machine] { machines::find_machine(machine)->build(); },
-                                   .command_line = switches + "/R" + letters});
+    SessionResult r = run_session({.machine = build, .command_line = switches + "/R" + letters});
     EXPECT_TRUE(r.completed);
     EXPECT_EQ(r.exit_code, 0);
     std::vector<std::string> lines;
@@ -50,6 +52,11 @@ std::vector<std::string> report_lines(const char* machine, const std::string& le
         at = end + 2;
     }
     return lines;
+}
+
+std::vector<std::string> report_lines(const char* machine, const std::string& letters,
+                                      const std::string& switches = "") {
+    return report_lines([machine] { machines::find_machine(machine)->build(); }, letters, switches);
 }
 
 // The lines from the one that equals first, n of them.
@@ -81,7 +88,7 @@ TEST(SystemInformation, AllFourSectionsOnTheDos622Machine) {
         "Extended XMS   7340032  7168K    65536    64K  7274496  7104K  7274496  7104K",
         "Expanded EMS   2097152  2048K   131072   128K  1966080  1920K",
         "",
-        "FREE conventional memory includes QUARN's 131152 bytes, free once it ends;",
+        "FREE conventional memory includes QUARN's 131184 bytes, free once it ends;",
         "the status row's Free memory includes only its program block, 65536 bytes.",
         "",
         "XMS version             : 3.00  driver 3.00, HMA present",
@@ -98,7 +105,7 @@ TEST(SystemInformation, AllFourSectionsOnTheDos622Machine) {
         "SMARTDRV                           10608    10K         0     0K",
         "PRINT                               6768     6K         0     0K",
         "CLIPSAVE                            3088     3K         0     0K",
-        "QUARN (free)                      131152   128K         0     0K",
+        "QUARN (free)                      131184   128K         0     0K",
         "MOUSE                                  0     0K      8720     8K",
         "DOSKEY                                 0     0K      4208     4K",
         "KEYB                                   0     0K      6768     6K",
@@ -152,7 +159,7 @@ TEST(SystemInformation, AllFourSectionsOnDos211) {
         "------------  --------------- --------------- --------------- ---------------",
         "Conventional    524288   512K    18736    18K   505552   493K   505552   493K",
         "",
-        "FREE conventional memory includes QUARN's 131136 bytes, free once it ends;",
+        "FREE conventional memory includes QUARN's 131168 bytes, free once it ends;",
         "the status row's Free memory includes only its program block, 65536 bytes.",
         "",
         "XMS version             : no XMS driver",
@@ -165,7 +172,7 @@ TEST(SystemInformation, AllFourSectionsOnDos211) {
         "Command interpreter                 1728     1K         0     0K",
         "Program at PSP 030D                 5456     5K         0     0K",
         "Program at PSP 0462                  848     0K         0     0K",
-        "Program at PSP 0498 (free)        131136   128K         0     0K",
+        "Program at PSP 0498 (free)        131168   128K         0     0K",
         "",
         "SCREEN INFORMATION",
         "Video adapter           : MDA (monochrome)",
@@ -328,6 +335,35 @@ TEST(SystemInformation, TheProgramRowsAddUpToUsed) {
         }
         EXPECT_EQ(conventional, used("Conventional "));
         EXPECT_EQ(upper, used("Upper "));
+    }
+}
+
+// A program's size in the resident software list is all the memory it
+// holds, as the summary's row for it counts it (conventional and upper):
+// its program block, its environment and its other blocks (DOS 2's shell
+// keeps its master environment and a batch file's data in blocks of its own).
+TEST(SystemInformation, ResidentSoftwareAndTheSummaryGiveEveryProgramTheSameBytes) {
+    for (const machines::MachineEntry& m : machines::all_machines()) {
+        SCOPED_TRACE(m.name);
+        std::vector<std::string> lines = report_lines(m.name, "ES", "/V ");
+        std::vector<long> resident, summary;
+        bool in_programs = false;
+        for (const std::string& l : lines) {
+            size_t bytes = l.find(" Bytes");
+            if (l.size() > 52 && l[4] == ' ' && l[5] == ' ' && bytes == 52)
+                resident.push_back(std::stol(l.substr(46, 6)));
+            if (l.rfind("------------------------------  ", 0) == 0) {
+                in_programs = true;
+                continue;
+            }
+            if (in_programs && l.empty()) in_programs = false;
+            // The rows of no program: DOS's, the system's, and memory outside the chain.
+            if (in_programs && l.rfind("DOS, drivers, buffers", 0) != 0 && l.rfind("System: ", 0) != 0 &&
+                l.rfind("Outside the MCB chain", 0) != 0)
+                summary.push_back(std::stol(l.substr(32, 8)) + std::stol(l.substr(49, 8)));
+        }
+        EXPECT_FALSE(resident.empty());
+        EXPECT_EQ(resident, summary);
     }
 }
 
@@ -522,6 +558,58 @@ TEST(DriveInformation, ReadsNoRemovableOrRemoteDrive) {
         else if (std::string(name) != "pc") want = {2};  // C: alone
         EXPECT_EQ(sim::drives_read(), want);
         screen_array_release();
+    }
+}
+
+// DOS 2 keeps no drive kinds and knows no Fail: a drive read without a disk
+// waits at "Abort, Retry, Ignore?" for ever. Only the drives of the BIOS's
+// fixed disks are read; the BIOS's diskette drives are named; what follows
+// is one line, not read. A drive DOS answers FFFFh for is not there. A
+// version faked by another DOS counts 26 letters and has no drive count at
+// list of lists offset 10h: its absent drives are no errors either.
+TEST(DriveInformation, Dos2ReadsNoDriveThatCanMeetTheCriticalErrorPrompt) {
+    const std::string A = "A:     local     removable", B = "B:     local     removable";
+    const std::string C_FIXED = "C:     local     fixed         512     2048      16368       32736        8176";
+    const std::string UNREAD = "local     unknown    not read: DOS 2 cannot say if a disk is in";
+    struct Case {
+        const char* name;
+        uint8_t minor, diskettes, fixed_disks, letters, count_at_10h;
+        bool c_answers;
+        std::vector<std::string> lines;
+    } cases[] = {
+        // MS-DOS 2.00 under QEMU: one diskette drive, no hard disk, and
+        // DOS's drive C: with no disk in it.
+        {"empty C:", 0, 1, 0, 3, 3, true, {A, B, "C:     " + UNREAD}},
+        {"hard disk", 11, 2, 1, 3, 3, true, {A, B, C_FIXED}},
+        {"hard disk DOS does not answer for", 11, 2, 1, 3, 3, false, {A, B}},
+        {"faked, no BIOS disk", 11, 2, 0, 26, 0, true, {A, B, "C:-Z:  " + UNREAD}},
+        {"faked, a BIOS disk", 11, 2, 1, 26, 0, true, {A, B, C_FIXED, "D:-Z:  " + UNREAD}},
+        {"no drive", 11, 0, 0, 26, 0, true, {"A:-Z:  " + UNREAD}},
+    };
+    for (const Case& c : cases) {
+        auto build = [&c] {
+            sim::MachineOptions o;
+            o.dos_major = 2;
+            o.dos_minor = c.minor;
+            o.block_devices = 3;
+            sim::Machine m = sim::build_basic_machine(o);
+            uint16_t equipment = peek_word(BDA_SEGMENT, offsetof(BiosDataArea, equipment)) & ~0xC1;
+            if (c.diskettes) equipment |= (uint16_t)(1 | ((c.diskettes - 1) << 6));
+            poke_word(BDA_SEGMENT, offsetof(BiosDataArea, equipment), equipment);
+            poke_byte(BDA_SEGMENT, offsetof(BiosDataArea, fixed_disks), c.fixed_disks);
+            sim::dos().lastdrive = c.letters;
+            poke_byte(m.list_of_lists.seg, (uint16_t)(m.list_of_lists.off + offsetof(LolDos2, block_devices)),
+                          c.count_at_10h);
+            // The diskette drives are empty; a C: with no BIOS disk behind it too.
+            sim::dos().drives[1].no_disk = true;
+            if (c.fixed_disks == 0) sim::dos().drives[2].no_disk = true;
+            if (!c.c_answers) sim::dos().drives[2].error = 0x0F;
+        };
+        std::vector<std::string> want = {"", "DRIVE INFORMATION",
+            "DRIVE  TYPE      MEDIA      SECTOR  CLUSTER   CLUSTERS    TOTAL KB     FREE KB",
+            "-----  --------  ---------  ------  -------  ---------  ----------  ----------"};
+        want.insert(want.end(), c.lines.begin(), c.lines.end());
+        EXPECT_EQ(support::joined(report_lines(build, "V")), support::joined(want)) << c.name;
     }
 }
 

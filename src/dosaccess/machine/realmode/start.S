@@ -36,7 +36,12 @@ _start:
     popw %dx
     andw $0xF000, %dx
     cmpw $0xF000, %dx
-    je not_386
+    // Short conditional jumps only: the near form (0F 8x) is a 386's, and
+    // an 8088 takes 0Fh for POP CS, a 286 for an invalid opcode. The build
+    // decodes this path as 8086 code up to start_386 (tools/dos/verify.py).
+    jne 6f
+    jmp not_386
+6:
     movw %cx, %dx
     orw $0x7000, %dx
     pushw %dx
@@ -46,8 +51,12 @@ _start:
     pushw %cx
     popfw                           // the flags back as they were
     testw $0x7000, %dx
-    jz not_386
+    jnz start_386
+    jmp not_386
 
+    // A 386 or later: from here on 32-bit code may run.
+    .globl start_386
+start_386:
     cli
     movw %ax, %ss
     movl $__stack_top, %esp         // also clears the upper half of ESP
