@@ -171,11 +171,12 @@ uint16_t dpb_size(DosLayout layout);
 // header is left as it is.
 void write_buffers(DosLayout layout, const std::vector<FarPtr>& buffers);
 // DOS 4.0x: the buffer record at `at` and its hash-chain heads at `heads`;
-// the buffers are dealt to `chains` circles in turn. `csd` writes the
-// longer record of 4.01 from its service disk on; ems_page is every head's
-// EMS page (FFFFh: not in EMS).
+// the buffers are dealt to `chains` circles in turn. `long_form` writes the
+// longer record (01h at 0Ch, the EMS mode at 17h) instead of the short one
+// (the EMS mode at 0Ch); ems_mode FFh says the buffers are not in EMS;
+// head_page is every head's EMS page word.
 void write_buffer_info_dos4(FarPtr at, FarPtr heads, const std::vector<FarPtr>& buffers, uint16_t chains,
-                            bool csd, uint16_t ems_page = 0xFFFF);
+                            bool long_form, uint8_t ems_mode = 0xFF, uint16_t head_page = 0xFFFF);
 void write_buffer_info_dos5(FarPtr at, FarPtr first_buffer, uint16_t lookahead_count,
                             bool in_hma);
 uint16_t buffer_header_size(DosLayout layout);
@@ -297,10 +298,15 @@ struct MachineOptions {
     uint16_t umb_start = 0xD000;
     uint16_t umb_paras = 0x1FFF;    // the free 'Z' block's size in upper memory
     uint16_t files = 30;            // SFT entries (5 in DOS's data, rest in a block)
+    // The tables after DOS's own, when the rest is split over several
+    // blocks (FreeDOS: 3 and 12 for FILES=20); empty: one block of files - 5.
+    std::vector<uint16_t> file_blocks;
     uint16_t fcbs = 4;
     bool fcb_table = true;          // DOS 3+; false: no FCBS= table, its pointer 0000:0000 (FreeDOS)
     uint16_t buffers = 15;
     uint16_t buffer_hash_chains = 4;  // DOS 4.0x: the circles the buffers hang in (at most 8)
+    bool buffer_record_long = true;   // DOS 4.0x: the long buffer record (short: false)
+    uint16_t buffer_head_page = 0xFFFF; // DOS 4.0x: the heads' EMS page word
     uint8_t lastdrive = 5;          // E:
     uint8_t block_devices = 3;      // A: B: C: (A: and B: diskettes when there are more)
     uint8_t cpu_family = 3;         // Hardware::cpu_family

@@ -457,7 +457,7 @@ void write_buffers(DosLayout layout, const std::vector<FarPtr>& buffers) {
 }
 
 void write_buffer_info_dos4(FarPtr at, FarPtr heads, const std::vector<FarPtr>& buffers, uint16_t chains,
-                            bool csd, uint16_t ems_page) {
+                            bool long_form, uint8_t ems_mode, uint16_t head_page) {
     size_t n = buffers.size();
     if (chains == 0) chains = 1;
     if (chains > n) chains = (uint16_t)n;
@@ -467,19 +467,25 @@ void write_buffer_info_dos4(FarPtr at, FarPtr heads, const std::vector<FarPtr>& 
         for (size_t i = c; i < n; i += chains) ring.push_back(buffers[i]);
         write_buffers(DosLayout::dos4, ring);
         BufferHashHeadDos4 h{};
-        h.ems_page = ems_page;
+        h.ems_page = head_page;
         h.lru_buffer = ring[0];
         put(far_ptr(heads.seg, (uint16_t)(heads.off + c * sizeof h)), h);
     }
-    BufferInfoDos4Csd r{};
-    r.common.hash_heads = heads;
-    r.common.hash_count = chains;
-    r.common.lookahead_buffer = END_OF_CHAIN;
-    r.common.flag = csd ? 0x01 : 0x00;
-    r.ems_handle = r.ems_page = 0xFFFF;
-    // 4.00's record ends at the flag.
-    if (csd) put(at, r);
-    else put(at, r.common);
+    BufferInfoDos4Long r{};
+    r.head.hash_heads = heads;
+    r.head.hash_count = chains;
+    r.head.lookahead_buffer = END_OF_CHAIN;
+    if (!long_form) {
+        r.head.flag = ems_mode;
+        put(at, r.head);
+        return;
+    }
+    r.head.flag = BUFFER_RECORD_LONG;
+    r.ems_mode = ems_mode;
+    r.ems_frame_page = 0xFFFF;
+    r.ems_segment_count = 1;
+    r.ems_frame_segment = 0xFFFF;
+    put(at, r);
 }
 
 void write_buffer_info_dos5(FarPtr at, FarPtr first_buffer, uint16_t lookahead_count, bool in_hma) {

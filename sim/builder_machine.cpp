@@ -92,14 +92,17 @@ const BiosDevice BIOS_DEVICES[] = {{"CON", 0x8013},  {"AUX", 0x8000},  {"PRN", 0
 const int BIOS_DEVICE_COUNT = sizeof BIOS_DEVICES / sizeof BIOS_DEVICES[0];
 const int CON_DEVICE = 0, CLOCK_DEVICE = 3, DISK_DEVICE = 4;
 const uint16_t SECTOR_BYTES = 512;
+// The CP/M-style call entry the far jump at 0000:00C0 leads to.
+const uint16_t CPM_ENTRY_OFFSET = 0x0340;
 
 // Where the simulated DOS keeps its tables in its segment N, as DOS 5 does:
 // the list of lists at N:0026, the first file table block at N:00CC, the
 // INT 20h-2Fh services from N:0300, one 4-byte stub each; DOS 4's buffer
-// record at N:0200 with its hash-chain heads at N:0220, DOS 5's buffer
-// information at N:0210, the HMA query answer at N:0380.
+// record at N:0200 (the long one takes 23h bytes) with its hash-chain heads
+// at N:0240, DOS 5's buffer information at N:0210, the HMA query answer at
+// N:0380.
 const uint16_t LOL_AT = 0x0026, FIRST_SFT_AT = 0x00CC, SERVICES_AT = 0x0300;
-const uint16_t BUFFER_RECORD_AT = 0x0200, HASH_HEADS_AT = 0x0220, BUFFER_INFO_AT = 0x0210;
+const uint16_t BUFFER_RECORD_AT = 0x0200, HASH_HEADS_AT = 0x0240, BUFFER_INFO_AT = 0x0210;
 const uint16_t HMA_QUERY_AT = 0x0380;
 // The BIOS part of DOS at 0070h: a device header every 20h bytes from
 // 0070:0040, each with its strategy and interrupt routines behind it.
@@ -221,6 +224,10 @@ void lay_bios_devices(Build& b) {
         else
             move_service(n, far_ptr(b.dos_seg, (uint16_t)(SERVICES_AT + (n - 0x20) * 4)));
     }
+    // As every DOS does, the five bytes at 0000:00C0 (vectors 30h and 31h)
+    // hold a far jump to the CP/M-style call entry in DOS's segment.
+    put_byte(far_ptr(0, 0xC0), 0xEA);
+    put(far_ptr(0, 0xC1), far_ptr(b.dos_seg, CPM_ENTRY_OFFSET));
 }
 
 // The disk buffer right below the drive parameter blocks, then the DPBs up
@@ -246,14 +253,14 @@ void lay_system_block(Build& b) {
     if (o.qemm) b.drivers.push_back({Driver::qemm, "QEMM386", 0x0080});
     for (Driver& d : b.drivers) d.seg = b.area('D', d.paras, d.file);
 
-    FarPtr second_sft = END_OF_CHAIN;
-    if (o.files > 5) {
-        uint16_t n = (uint16_t)(o.files - 5);
-        uint16_t seg = b.area('F', paras(sizeof(FileTableHeader) + n * entry_size(layout)), "");
-        second_sft = far_ptr(seg, 0);
-        write_table_block(second_sft, END_OF_CHAIN, n, layout);
-    }
-    write_table_block(m.first_sft, second_sft, 5, layout);
+    std::vector<uint16_t> blocks = o.file_blocks;
+    if (blocks.empty() && o.files > 5) blocks.push_back((uint16_t)(o.files - 5));
+    std::vector<FarPtr> tables;
+    for (uint16_t n : blocks)
+        tables.push_back(far_ptr(b.area('F', paras(sizeof(FileTableHeader) + n * entry_size(layout)), ""), 0));
+    for (size_t i = 0; i < tables.size(); ++i)
+        write_table_block(tables[i], i + 1 < tables.size() ? tables[i + 1] : END_OF_CHAIN, blocks[i], layout);
+    write_table_block(m.first_sft, tables.empty() ? END_OF_CHAIN : tables[0], 5, layout);
 
     if (b.d3 && o.fcb_table) {
         uint16_t seg = b.area('X', paras(sizeof(FileTableHeader) + o.fcbs * entry_size(layout)), "");
@@ -295,7 +302,8 @@ void lay_system_block(Build& b) {
     // Buffers need the A20 gate when they sit in the HMA.
     set_a20(b.high || o.xms);
     if (layout == DosLayout::dos4)
-        write_buffer_info_dos4(m.buffers, far_ptr(b.dos_seg, HASH_HEADS_AT), b.buffers, o.buffer_hash_chains, o.dos_minor >= 1);
+        write_buffer_info_dos4(m.buffers, far_ptr(b.dos_seg, HASH_HEADS_AT), b.buffers, o.buffer_hash_chains,
+                               o.buffer_record_long, BUFFERS_NOT_IN_EMS, o.buffer_head_page);
     else
         write_buffers(layout, b.buffers);
     if (b.d5) write_buffer_info_dos5(m.buffers, b.buffers[0], 0, b.high);

@@ -1,5 +1,7 @@
-// A 286 AT with an EGA and 640 KB running DOS 4.00 (before its corrective
-// service disk): the short buffer record, 30 buffers in six hash chains.
+// A 286 AT with an EGA and 640 KB running MS-DOS 4.00 as its published
+// source builds it, with FILES=20 and BUFFERS=20 (no /X): the long buffer
+// record (01h at 0Ch, EMS mode FFh at 17h), one hash chain of all 20
+// buffers in the BUFFERS= sub-block, its head's EMS page word 0000h.
 #include "sim/machines/builds.h"
 #include "sim/machines/machine_kit.h"
 
@@ -15,8 +17,9 @@ void build_at_dos400() {
     o.conventional_kb = 640;
     o.extended_kb = 0;
     o.files = 20;
-    o.buffers = 30;
-    o.buffer_hash_chains = 6;
+    o.buffers = 20;
+    o.buffer_hash_chains = 1;
+    o.buffer_head_page = 0x0000;
     o.residents = {{"MOUSE", 0x0230, "C:\\MOUSE\\MOUSE.COM", true, ""}};
     sim::Machine m = sim::build_basic_machine(o);
     hook(0x33, m.resident_psps[0], 0x0110);

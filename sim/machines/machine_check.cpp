@@ -154,6 +154,8 @@ struct Walker {
         for (int n = 0; n < 256; ++n) {
             // 22h..24h hold the command interpreter's addresses, not handlers.
             if (n >= 0x22 && n <= 0x24) continue;
+            // 30h and 31h are the CP/M-style far jump when 0000:00C0 holds EAh.
+            if ((n == 0x30 || n == 0x31) && peek_byte(0, 0xC0) == 0xEA) continue;
             FarPtr v = sim::get_vector((uint8_t)n);
             uint32_t at = linear(v);
             if (at == 0 || at < low || at >= 0xF0000) continue;

@@ -77,10 +77,14 @@ void report_system_area() {
     const uint16_t b = snapshot.max_block_size;
     const FarPtr d = read_list_of_lists().first_dpb;
 
-    const uint16_t kernel_io = (uint16_t)(n - 0x70);
+    // A kernel may keep its data segment in the chain, above the first MCB
+    // (a DOS 7.10-class kernel): the area below the MCB then ends at the
+    // MCB, DOS's own area is not one of it, and no size may wrap round.
+    const bool dos_below = n > 0x70 && n < f;
+    const uint16_t kernel_io = (uint16_t)((dos_below ? n : f > 0x70 ? f : 0x70) - 0x70);
     const uint16_t buffer_paras = (uint16_t)(b / 16);
     const uint16_t dpb = (uint16_t)(d.seg + d.off / 16);
-    const bool dpb_below = dpb < f;
+    const bool dpb_below = dos_below && dpb < f && dpb > n + buffer_paras;
     const uint16_t kernel_dos = dpb_below ? (uint16_t)(dpb - n - buffer_paras) : (uint16_t)(f - n);
     const uint16_t dpb_paras = (uint16_t)(f - d.seg - d.off / 16);
     const uint16_t buffer_shown = (uint16_t)(d.seg + (uint16_t)(d.off - b - 1) / 16);
@@ -99,11 +103,14 @@ void report_system_area() {
     area_line("0070", hex_word(kernel_io), " DOS interface to hardware    (IBMBIO.COM/IO.SYS)");
     area_vector_lines(0x0070, kernel_io);
     driver_lines(0x0070, kernel_io);
-    area_line(hex_word(n), hex_word(kernel_dos), " Interrupt handlers, services (IBMDOS.COM/MSDOS.SYS)");
-    area_vector_lines(n, kernel_dos);
+    if (dos_below) {
+        area_line(hex_word(n), hex_word(kernel_dos), " Interrupt handlers, services (IBMDOS.COM/MSDOS.SYS)");
+        area_vector_lines(n, kernel_dos);
+    }
     address_line("DOS info table      ", snapshot.DosInfoTable);
+    if (!dos_below) out_line += " (above the first MCB)";
     emit_line();
-    driver_lines(n, kernel_dos);
+    if (dos_below) driver_lines(n, kernel_dos);
     if (snapshot.dos_major >= 5) {
         address_line("Disk buffer info    ", snapshot.buffer_info);
         emit_line();

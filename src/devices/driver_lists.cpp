@@ -100,7 +100,10 @@ void list_drivers_in_area(uint16_t segment, uint16_t paragraphs) {
         const DriverEntry& e = driver_table.entry[i];
         int32_t lin = (int32_t)linear(e.header_segment, e.header_offset);
         if (lin < lo || lin > hi) continue;
-        bool above_dos = lin >= first_mcb;
+        // NUL heads the chain from DOS's own data, which a kernel may keep
+        // above its first MCB: no DEVICE= line loaded it.
+        bool nul = e.header_segment == snapshot.nul_device.seg && e.header_offset == snapshot.nul_device.off;
+        bool above_dos = lin >= first_mcb && !nul;
         uint16_t sub_block = (uint16_t)(e.header_segment - 1);
         if (snapshot.dos_major < 5 || !above_dos) {
             // A driver inside DOS itself (or any driver before DOS 5,

@@ -35,6 +35,24 @@ TableWalk walk_tables(FarPtr start) {
     return w;
 }
 
+}  // namespace
+
+bool in_file_tables(FarPtr table) {
+    FarPtr block = snapshot.FilesStart;
+    chain_reset(chain_guard);
+    uint16_t entry = sft_entry_size(snapshot.dos_major);
+    while (block.off != 0xFFFF && chain_visit(chain_guard, linear(block))) {
+        if (block.seg == table.seg && block.off == table.off) return true;
+        FileTableHeader h;
+        peek_block(block.seg, block.off, &h, sizeof h);
+        if (check_file_table(block, h.count, entry) != TABLE_SOUND) return false;
+        block = h.next;
+    }
+    return false;
+}
+
+namespace {
+
 Text8 read_rom_date() {
     Text8 date;
     for (uint16_t off = 0xFFF5; off <= 0xFFFC; ++off) {
@@ -94,14 +112,13 @@ void take_snapshot_step(SnapshotStep step) {
     switch (step) {
     case STEP_LIST_OF_LISTS: snapshot.DosInfoTable = get_list_of_lists(); break;
     case STEP_FIRST_MCB: snapshot.first_mcb = first_mcb_of(snapshot.DosInfoTable); break;
-    case STEP_FILES: {
-        FileTableHeader first;
-        FarPtr sft = read_list_of_lists().first_sft;
-        peek_block(sft.seg, sft.off, &first, sizeof first);
-        snapshot.FilesStart = first.next;
+    case STEP_FILES:
+        // The chain starts at the table the list of lists points to: DOS's
+        // own first table, which holds AUX, CON, PRN and the first files a
+        // program opens, is as much a part of FILES= as the ones it links to.
+        snapshot.FilesStart = read_list_of_lists().first_sft;
         snapshot.file_handles = walk_tables(snapshot.FilesStart).entries;
         break;
-    }
     case STEP_FCBS:
         if (snapshot.dos_major > 2) {
             snapshot.FilesStart2 = read_list_of_lists().fcb_table;

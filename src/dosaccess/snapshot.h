@@ -52,3 +52,5 @@ uint8_t block_device_count();
 // DOS 4+: the word BUFFERS= set (up to 10000 with /X); DOS 2, 3: counted.
 uint16_t disk_buffer_count();
 bool secondary_cache_present();
+// The system file table at table is one of the sound chain from FilesStart.
+bool in_file_tables(FarPtr table);

@@ -119,6 +119,7 @@ void build_report(CodeLoad load) {
     if (sel.sel_ram_details) report_system_area();
     walk_chain(snapshot.first_mcb);
     walk_upper_memory();
+    list_dos_tables_left();
     build_later_sections();
     if (sel.sel_upper_plan) build_plan_section();
 }

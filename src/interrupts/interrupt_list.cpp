@@ -54,6 +54,11 @@ void list_interrupts() {
     // Also when it is empty: the section then ends with an empty line.
     out_line = line;
     emit_line();
+    if (cpm_jump_present) {
+        out_line = "30-31 are no vectors: 0000:00C0 holds the CP/M-style far jump to ";
+        out_line += hex_address(cpm_jump_target.seg, cpm_jump_target.off);
+        emit_line();
+    }
 }
 
 void list_other_interrupts() {

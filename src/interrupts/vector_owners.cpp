@@ -92,9 +92,12 @@ void test_vectors(VectorTable table, uint16_t start, uint16_t length) {
     t.low = (uint32_t)start * 16u;
     t.end = t.low + (uint32_t)length * 16u;
     t.found = false;
+    t.cpm_jump = false;
     if (table == LIVE_TABLE) {
         for (uint16_t v = 0; v < VECTOR_COUNT && !t.found; ++v)
             t.found = points_into(t, cycle_vectors[v].seg, cycle_vectors[v].off);
+        t.cpm_jump = cpm_jump_present && points_into(t, cpm_jump_target.seg, cpm_jump_target.off);
+        if (t.cpm_jump) t.found = true;
     } else {
         for (int16_t i = 0; i <= saved_vectors.last && !t.found; ++i)
             t.found = points_into(t, saved_vectors.entries[i].seg, saved_vectors.entries[i].off);
@@ -115,6 +118,14 @@ void list_vectors() {
             write_entry(w, (uint8_t)v, p.seg, p.off);
         }
         end_lines(w);
+        if (live_test.cpm_jump) {
+            // The five bytes at 0000:00C0 are a jump, not vectors 30h, 31h.
+            out_line = spaces(15);
+            out_line += "CP/M call jump      ";
+            out_line += hex_address(cpm_jump_target.seg, cpm_jump_target.off);
+            out_line += " (0000:00C0, not vectors 30h-31h)";
+            emit_line();
+        }
     }
     if (saved_test.found) {
         start_lines(w, "Saved irt  ");

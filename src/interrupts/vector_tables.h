@@ -16,6 +16,12 @@ FarPtr dos_vector(uint8_t number);
 const uint16_t VECTOR_COUNT = 256;
 extern FarPtr cycle_vectors[VECTOR_COUNT];
 
+// The CP/M-style far jump in place of vectors 30h and 31h, when the byte at
+// 0000:00C0 is the far jump's opcode EAh (read_cycle_vectors).
+const uint16_t CPM_JUMP_OFFSET = 0x00C0;
+extern bool cpm_jump_present;
+extern FarPtr cpm_jump_target;
+
 const uint16_t WATCHED_VECTORS = 19;
 extern const uint8_t watched_vector_numbers[WATCHED_VECTORS];
 // The watched vectors' values at start, in the order of the numbers above;
@@ -45,6 +51,7 @@ const uint16_t VECTOR_LINE_CHARS = VECTOR_ENTRY_CHARS * VECTORS_PER_LINE;
 struct AreaTest {
     uint32_t low, end;
     bool found;
+    bool cpm_jump;    // the live table's area holds the CP/M-style jump's target
 };
 
 extern AreaTest live_test;

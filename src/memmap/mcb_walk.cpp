@@ -78,6 +78,7 @@ bool dos2_master_environment(uint16_t s, uint32_t byte_limit) {
 uint32_t owned_paragraphs(uint16_t start, uint16_t owner, bool& found) {
     uint32_t total = 0;
     uint16_t s = start;
+    bool after_reusable = false;
     // A sound chain has far fewer blocks; the bound ends a looping one.
     for (uint16_t steps = 0; steps < 0x1000 && s != 0; ++steps) {
         McbHeader h;
@@ -85,7 +86,13 @@ uint32_t owned_paragraphs(uint16_t start, uint16_t owner, bool& found) {
         if (!is_mcb_signature(h.signature)) break;
         if (s == block.mcb_segment) found = true;
         bool container = is_container(s, h);
-        if (h.owner == owner && !container) total += h.size;
+        // Each block with its MCB, as the summary counts it; this program's
+        // blocks with the MCBs that merge into free memory when it ends
+        // (those after a free block or one of its own).
+        bool reusable = h.owner == 0 || h.owner == snapshot.current_psp;
+        if (h.owner == owner && !container)
+            total += (uint32_t)h.size + (owner != snapshot.current_psp || after_reusable ? 1u : 0u);
+        if (!container) after_reusable = reusable;
         if (h.signature == MCB_LAST && !container) break;
         uint16_t next = container ? (uint16_t)(s + 1) : (uint16_t)(s + h.size + 1);
         if (next <= s) break;
@@ -111,7 +118,7 @@ uint32_t program_paragraphs(uint16_t owner) {
     // A chain of its own (upper memory not linked to the first): its blocks
     // as well.
     if (!found) total += owned_paragraphs(walk_start, owner, found);
-    if (!found) total += block.size_paras;
+    if (!found) total += (uint32_t)block.size_paras + (owner != snapshot.current_psp ? 1u : 0u);
     return total;
 }
 
@@ -170,16 +177,19 @@ void check_header(uint16_t s) {
     // the first megabyte) is no conventional block: its size stands.
     if (s >= conventional_top) return;
 
-    // The last conventional block: it reaches the top of conventional memory.
-    block.size_paras = (uint16_t)(conventional_top - s);
+    // The last conventional block keeps the size DOS gives it: stretched to
+    // the top of conventional memory it would take in what lies between
+    // its end and A000h (the BIOS's extended data below 640 KB) and reach a
+    // paragraph past the top. Only an EMS page frame inside it, which
+    // DOS's size does not tell, makes the block end below the frame.
+    last_block_adjusted = true;
     if (ems_present && ems_status() == 0) {
         uint16_t frame = ems_page_frame();
         if (frame >= s && frame < 0xA000) {
-            block.size_paras = (uint16_t)(block.size_paras - EMS_FRAME_PARAGRAPHS);
+            block.size_paras = (uint16_t)(conventional_top - s - EMS_FRAME_PARAGRAPHS);
             ems_frame_in_last_block = true;
         }
     }
-    last_block_adjusted = true;
 }
 
 void read_block() {

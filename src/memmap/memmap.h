@@ -16,6 +16,8 @@ void emit_area_heading(const char* title);
 void walk_chain(uint16_t start);
 // After the first walk: finds and walks an upper memory chain (AT only).
 void walk_upper_memory();
+// After both walks: DOS's tables when no block of them held them.
+void list_dos_tables_left();
 
 // This program's own block and the not allocated conventional blocks, in
 // paragraphs, for the pager's free memory figures.

@@ -80,6 +80,8 @@ void memory_tally_reset() {
     memory_tally.programs_dropped = false;
     in_run = false;
     bios_top = (uint32_t)conventional_kb() * 64u;
+    memory_tally.system_conventional_paras = snapshot.first_mcb < bios_top ? snapshot.first_mcb : bios_top;
+    memory_tally.system_upper_paras = 0;
 }
 
 void tally_walk_start() { in_run = false; }
@@ -89,11 +91,14 @@ void tally_block() {
     uint16_t s = block.mcb_segment;
     bool upper = s >= conventional_top;
     uint32_t paras = block.size_paras;
+    uint32_t mcb = 1;  // the block's MCB, when it lies in the memory counted
+    bool merged = in_run;
     if (!upper) {
         // The link block over video memory counts only below the top.
         uint32_t top = bios_top < conventional_top ? bios_top : conventional_top;
         uint32_t end = (uint32_t)s + 1 + paras;
         if (end > top) paras = top > s ? top - s - 1 : 0;
+        if (s >= top) mcb = 0;
     } else {
         t.upper_walked = true;
         // A container is walked into: its blocks count, not the container.
@@ -104,16 +109,17 @@ void tally_block() {
             in_run = false;
             return;
         }
-        t.upper_total_paras += paras;
+        t.upper_total_paras += paras + mcb;
     }
     if (reusable()) {
         // Blocks next to each other merge when freed: the MCB between them
-        // is free memory then too.
-        uint32_t gained = paras + (in_run ? 1u : 0u);
+        // is free memory then too. The MCB that starts a run stays in use.
+        uint32_t gained = paras + (merged ? mcb : 0u);
         if (upper)
             t.upper_free_paras += gained;
         else
             t.conventional_free_paras += gained;
+        if (!merged) (upper ? t.system_upper_paras : t.system_conventional_paras) += mcb;
     }
     extend_run(paras, upper ? t.upper_largest_paras : t.conventional_largest_paras);
     if (block.owner == 0) return;
@@ -121,8 +127,12 @@ void tally_block() {
     ProgramMemory* p = program_of(owner);
     if (!p) return;
     if (block.is_program_block && owner != OWNER_DOS) p->name = program_name(owner);
+    // Every owner's row holds its blocks' MCBs; this program's row (marked
+    // free, not part of USED) what it gives back: its blocks and the MCBs
+    // that merge with the free memory before them.
+    uint32_t held = paras + (!reusable() || merged ? mcb : 0u);
     if (upper)
-        p->upper_paras += paras;
+        p->upper_paras += held;
     else
-        p->conventional_paras += paras;
+        p->conventional_paras += held;
 }

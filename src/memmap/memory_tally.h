@@ -23,12 +23,20 @@ struct MemoryTally {
     // program DOS can load after this one.
     uint32_t conventional_free_paras;
     uint32_t conventional_largest_paras;
-    // The upper chain's blocks, without the areas it steps over ("SC"
-    // blocks of DOS) and without the containers that hold chains of their own.
+    // The upper chain's blocks with their MCBs, without the areas it steps
+    // over ("SC" blocks of DOS) and without the containers that hold chains
+    // of their own.
     bool upper_walked;
     uint32_t upper_total_paras;
     uint32_t upper_free_paras;
     uint32_t upper_largest_paras;
+    // What belongs to no program: the memory below the first MCB (the
+    // vector table, the BIOS's and DOS's data, DOS's code there) and the
+    // MCB of each free block that no free block before it merges with.
+    // Every program's figures hold its blocks' MCBs, so the rows add up to
+    // the memory in use.
+    uint32_t system_conventional_paras;
+    uint32_t system_upper_paras;
     uint16_t program_count;
     bool programs_dropped;        // more owners than the table holds
     ProgramMemory programs[TALLY_PROGRAMS];

@@ -16,15 +16,17 @@
 namespace {
 
 
+// A long command tail goes on under the owner's name, on lines of its own:
+// no line is cut.
 void first_line() {
-    out_line = "PSP  ";
-    out_line += hex_word(block.owner);
-    out_line += " = ";
-    out_line += block.owner_name;
-    out_line += " ";
-    out_line += block.command_tail;
-    out_line += block.block_remark;
-    emit_line();
+    Text255 line = "PSP  ";
+    line += hex_word(block.owner);
+    line += " = ";
+    line += block.owner_name;
+    line += " ";
+    line += block.command_tail;
+    line += block.block_remark;
+    emit_continued(line.ch, line.length(), 15);
 }
 
 void psp_columns() {
@@ -108,15 +110,16 @@ void resident_line() {
     }
     bool current = block.owner == snapshot.current_psp;
     if (current) emit_blank();
-    out_line = hex_word(block.owner);
-    out_line += "  ";
-    out_line += block.owner_name;
-    out_line.pad_to(46);
+    // A long name takes the size to the next line rather than lose it.
+    Text255 line = hex_word(block.owner);
+    line += "  ";
+    line += block.owner_name;
+    line.pad_to(46);
     // All its blocks (program, environment, data), as the summary counts it.
-    out_line += dec_right(program_paragraphs(block.owner) * 16u, 6);
-    out_line += " Bytes";
-    if (current) out_line += "  (Current program)";
-    emit_line();
+    line += dec_right(program_paragraphs(block.owner) * 16u, 6);
+    line += " Bytes";
+    if (current) line += "  (Current program)";
+    emit_continued(line.ch, line.length(), 6);
     if (current) emit_blank();
 }
 
@@ -142,8 +145,15 @@ void report_block() {
     // carry the same owner, are not it.
     bool system_code = peek_byte(block.mcb_segment, offsetof(McbHeader, name)) == 'S' &&
                        peek_byte(block.mcb_segment, offsetof(McbHeader, name) + 1) == 'C';
-    if (sel.sel_ram_details && block.owner == OWNER_CONFIG && (snapshot.dos_major < 5 || !system_code))
+    if (sel.sel_ram_details && block.owner == OWNER_CONFIG && (snapshot.dos_major < 5 || !system_code)) {
         list_system_block();
+    } else if (sel.sel_ram_details && block.owner == OWNER_CONFIG) {
+        // A kernel that keeps its data segment in a system code block of
+        // the chain: DOS's tables go under the block that holds that data.
+        uint32_t nul = linear(snapshot.nul_device);
+        uint32_t low = (uint32_t)block.mcb_segment * 16u + 16u;
+        if (nul >= low && nul < low + (uint32_t)block.size_paras * 16u) list_dos_tables();
+    }
 
     block.mcb_segment = block.next_segment;
 }

@@ -18,6 +18,9 @@
 #include "report/format.h"
 #include "report/screen_array.h"
 
+// The disk buffers of DOS's chain that lie in [seg, seg + paras).
+uint16_t buffers_within(uint16_t seg, uint16_t paras);
+
 namespace {
 
 void indented(const char* label) {
@@ -95,10 +98,24 @@ bool sub_block(uint16_t x) {
     case 'E': label = "DEVICE DRIVER APPENDAGE="; break;
     case 'I': label = "IFS DRIVER="; break;
     case 'T': label = "INSTALL="; break;
-    case 'F':
-        label = "FILES=";
-        label += dec_text(peek_word(data, offsetof(FileTableHeader, count)));
+    case 'F': {
+        // The block holds one table of the chain; FILES= is what the whole
+        // chain holds, DOS's own first table with it. A table the chain
+        // does not reach shows its own count only.
+        uint16_t count = peek_word(data, offsetof(FileTableHeader, count));
+        bool chained = in_file_tables(far_ptr(data, 0));
+        label = chained ? "FILES=" : "FILES";
+        if (chained) label += dec_text(snapshot.file_handles);
+        remark = chained ? "(file table: " : "(file table of ";
+        remark += dec_text(count);
+        if (chained) {
+            remark += " of the ";
+            remark += dec_text(snapshot.file_handles);
+        }
+        remark += count == 1 ? " entry" : " entries";
+        remark += chained ? ")" : ", not in the chain)";
         break;
+    }
     case 'X':
         label = "FCBS=";
         label += dec_text(snapshot.fcb_count);
@@ -122,6 +139,22 @@ bool sub_block(uint16_t x) {
             remark += "Secondary cache)";
         } else if (!remark.empty()) {
             remark += ")";
+        }
+        // What the block holds: the buffers of the chain that lie in it.
+        if (uint16_t n = buffers_within(data, h.size)) {
+            Text79 held = "(";
+            held += dec_text(n);
+            held += n == 1 ? " disk buffer" : " disk buffers";
+            if (remark.empty()) {
+                held += " of ";
+                held += dec_text((uint16_t)(snapshot.max_block_size + (snapshot.dos_major <= 3 ? sizeof(DiskBufferDos3)
+                                                                                                : sizeof(DiskBufferDos4))));
+                held += " bytes)";
+            } else {
+                held += "/";
+                held += remark.range1<79>(2, remark.length());
+            }
+            remark = held;
         }
         break;
     case 'L':
@@ -159,7 +192,12 @@ void list_sub_blocks() {
     while (x < end && sub_block((uint16_t)x)) x += 1u + peek_word((uint16_t)x, offsetof(SubBlockHeader, size));
 }
 
+// Set while the buffers are counted for a sub-block's remark: a fault is
+// named once, under the buffer lines.
+bool quiet_faults;
+
 void fault_line(const char* what, FarPtr at, TableFault fault) {
+    if (quiet_faults) return;
     out_line = "ERROR => ";
     out_line += table_fault_text(what, at, fault);
     emit_line();
@@ -231,6 +269,29 @@ void note_buffer(BufferGroup& g, FarPtr b) {
 
 void list_system_block() {
     if (snapshot.dos_major >= 4) list_sub_blocks();
+    list_dos_tables();
+}
+
+namespace {
+
+bool tables_pending() {
+    return (!run_config.no_incompatible && sft_list_pending) ||
+           ((snapshot.dos_major == 3 || snapshot.fcb_blocks > 1) && fcb_list_pending) || buffer_list_pending;
+}
+
+}  // namespace
+
+void list_dos_tables_left() {
+    if (!sel.sel_ram_details || !tables_pending()) return;
+    // No block of the walks held them: they follow the walks, under a line
+    // of their own, as DOS keeps them.
+    emit_blank();
+    out_line = "DOS TABLES (in no DOS system block)";
+    emit_line();
+    list_dos_tables();
+}
+
+void list_dos_tables() {
     if (!run_config.no_incompatible && sft_list_pending) {
         file_tables(snapshot.FilesStart, "system file table", "No. of file handles ", "System file table   ");
         sft_list_pending = false;
@@ -254,6 +315,8 @@ struct BufferWalk {
     uint16_t size;        // bytes of one buffer, header included
     uint16_t ems_chains;  // DOS 4 hash chains whose buffers are in EMS
     bool failed;          // an error line ended the walk
+    uint32_t within_low, within_end;  // a range whose buffers are counted
+    uint16_t within;
 };
 
 // Checks the buffer at b and counts it; false after the error line.
@@ -266,6 +329,7 @@ bool take_buffer(BufferWalk& w, FarPtr b) {
         return false;
     }
     uint32_t l = linear(b);
+    if (l >= w.within_low && l < w.within_end) ++w.within;
     if (l >= linear(snapshot.first_mcb, 0) && l < 0xA0000u) note_buffer(w.low, b);
     if (l > 0x9FFFFu) note_buffer(w.high, b);
     return true;
@@ -322,10 +386,16 @@ void walk_hash_chains(BufferWalk& w, FarPtr record, uint16_t count) {
         w.failed = true;
         return;
     }
+    // The EMS mode by the record's form; with it off no chain is in EMS,
+    // whatever page words the heads hold (MS-DOS 4.00 leaves 0000h there).
+    uint8_t mode = info.flag;
+    if (info.flag == BUFFER_RECORD_LONG)
+        mode = peek_byte(record.seg, (uint16_t)(record.off + offsetof(BufferInfoDos4Long, ems_mode)));
+    bool ems = mode != BUFFERS_NOT_IN_EMS;
     for (uint16_t i = 0; i < info.hash_count && !w.failed; ++i) {
         BufferHashHeadDos4 h;
         peek_block(info.hash_heads.seg, (uint16_t)(info.hash_heads.off + i * sizeof h), &h, sizeof h);
-        if (h.ems_page != BUFFER_NOT_IN_EMS) {
+        if (ems && h.ems_page != BUFFER_NOT_IN_EMS) {
             ++w.ems_chains;
             continue;
         }
@@ -333,11 +403,8 @@ void walk_hash_chains(BufferWalk& w, FarPtr record, uint16_t count) {
     }
 }
 
-}  // namespace
-
-void list_disk_buffers() {
+void walk_buffers(BufferWalk& w) {
     uint16_t dos = snapshot.dos_major;
-    BufferWalk w = {{0, 0, {0, 0}}, {0, 0, {0, 0}}, 0, 0, false};
     w.size = (uint16_t)(snapshot.max_block_size + (dos <= 3 ? sizeof(DiskBufferDos3) : sizeof(DiskBufferDos4)));
     uint16_t count = disk_buffer_count();
     if (count == 0) count = 1;
@@ -349,6 +416,23 @@ void list_disk_buffers() {
     } else {
         walk_buffer_circle(w, peek_far(snapshot.buffer_info.seg, snapshot.buffer_info.off), count);
     }
+}
+
+}  // namespace
+
+uint16_t buffers_within(uint16_t seg, uint16_t paras) {
+    BufferWalk w = {{0, 0, {0, 0}}, {0, 0, {0, 0}}, 0, 0, false, 0, 0, 0};
+    w.within_low = (uint32_t)seg * 16u;
+    w.within_end = w.within_low + (uint32_t)paras * 16u;
+    quiet_faults = true;
+    walk_buffers(w);
+    quiet_faults = false;
+    return w.within;
+}
+
+void list_disk_buffers() {
+    BufferWalk w = {{0, 0, {0, 0}}, {0, 0, {0, 0}}, 0, 0, false, 0, 0, 0};
+    walk_buffers(w);
     buffer_group_lines(w.low, "Low  memory buffers ", w.size);
     buffer_group_lines(w.high, "High memory buffers ", w.size);
     if (w.ems_chains != 0) {

@@ -99,6 +99,8 @@ void classify_owner();
 // details (system_blocks.cpp).
 void report_block();
 void list_system_block();
+// The file tables, FCB tables and disk buffers, once a report.
+void list_dos_tables();
 void list_disk_buffers();
 void list_directory_structure();
 

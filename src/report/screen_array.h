@@ -51,6 +51,10 @@ void set_emit_hook(EmitHook hook);
 
 void emit_line();
 void emit_blank();
+// A line that may be longer than 79 characters: as many lines as it needs,
+// each broken at a blank where it has one, the ones after the first
+// indented by indent blanks. Nothing is cut.
+void emit_continued(const char* text, uint16_t n, uint16_t indent);
 // label, blanks, ": " and value, the colon in column 25, or in column 50
 // when the label begins with three blanks.
 void emit_field(const char* label, uint16_t label_length, const char* value, uint16_t value_length);

@@ -262,17 +262,34 @@ void program_lines() {
     for (uint16_t i = 0; i < NAME_WIDTH; ++i) out_line += '-';
     out_line += "  ---------------  ---------------";
     emit_line();
-    for (uint16_t i = 0; i < m.program_count; ++i) {
-        const ProgramMemory& p = m.programs[i];
+    // The rows add up to the memory in use: the system's row first, then
+    // every owner with its blocks' MCBs. This program's own blocks count as
+    // free (it gives them back), so its row says so and is not in USED.
+    ProgramMemory system = {0, "System: vectors, DOS, MCBs", m.system_conventional_paras, m.system_upper_paras};
+    // A walk that ended at a fault in the chain leaves memory that no
+    // block accounts for: it gets a row of its own.
+    uint32_t rows = m.system_conventional_paras;
+    for (uint16_t i = 0; i < m.program_count; ++i)
+        if (m.programs[i].psp != snapshot.current_psp) rows += m.programs[i].conventional_paras;
+    uint32_t total = (uint32_t)conventional_kb() * 64u;
+    uint32_t accounted = rows + m.conventional_free_paras;
+    ProgramMemory unwalked = {0, "Outside the MCB chain", total > accounted ? total - accounted : 0, 0};
+    for (int16_t i = -2; i < (int16_t)m.program_count; ++i) {
+        if (i == -1 && unwalked.conventional_paras == 0) continue;
+        const ProgramMemory& p = i == -2 ? system : i == -1 ? unwalked : m.programs[i];
+        Text<50> name = p.name;
+        if (i >= 0 && p.psp == snapshot.current_psp) name += " (free)";
+        if (i == -1 && m.programs_dropped) continue;
         if (facts_wanted()) {
             fact_item("programs");
             fact_hex("psp", p.psp);
-            fact_text("name", p.name);
+            fact_text("name", name);
             fact_number("conventional_bytes", p.conventional_paras * 16u);
             fact_number("upper_bytes", p.upper_paras * 16u);
             fact_end();
         }
-        out_line = p.name;
+        out_line = name;
+        out_line.truncate(NAME_WIDTH);
         out_line.pad_to(NAME_WIDTH);
         out_line += "  ";
         out_line += bytes_and_kb(p.conventional_paras * 16u);

@@ -148,7 +148,10 @@ void list_entry(uint16_t kind, const EntryView& e, TableCounts& c) {
     // all: its open files stay "Not found".)
     bool has_owner = e.owner_psp != 0 || snapshot.dos_major < 3;
     if (snapshot.dos_major >= 3 && has_owner) owner = find_owner_name(e.owner_psp, e.open_count);
-    if (owner.empty() && has_owner && sel.sel_ram_details && e.open_count != 0) owner = "Not found";
+    // A PSP below the first MCB is the kernel's own (FreeDOS opens AUX, CON
+    // and PRN for the one it keeps at 0060h): no block of the report names it.
+    if (owner.empty() && has_owner && sel.sel_ram_details && e.open_count != 0)
+        owner = snapshot.dos_major >= 3 && e.owner_psp < snapshot.first_mcb ? "DOS" : "Not found";
     Text79 row = "  ";
     row += hex_word(e.open_count);
     row += "   ";

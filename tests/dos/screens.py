@@ -8,9 +8,11 @@ program waits for a key, without timing or polling (PROG < KEYS.BIN reads
 every key as it comes; nothing is typed ahead or dropped).
 
     keysnap_com(folder)       assembles KEYSNAP.COM there (nasm), its path
-    realdos_autoexec(line)    an AUTOEXEC.BAT for ../shared/realdos/run.sh -B
-                              that loads KEYSNAP and runs line as run.sh
-                              does its program (RC.TXT, SCREEN.TXT, power off)
+    realdos_autoexec(line, before, keysnap)  an AUTOEXEC.BAT for
+                              ../shared/realdos/run.sh -B that loads KEYSNAP
+                              (unless keysnap is false), runs the lines before,
+                              then line as run.sh does its program (RC.TXT,
+                              SCREEN.TXT, power off)
     read_screens(path)        the pictures in the file: a list of screens,
                               each a list of rows (trailing blanks cut)
 """
@@ -29,8 +31,8 @@ def keysnap_com(folder):
     return path
 
 
-def realdos_autoexec(line):
-    lines = ["@ECHO OFF", "PATH A:\\", f"A:\\KEYSNAP.COM A:\\{SCREENS}",
+def realdos_autoexec(line, before=(), keysnap=True):
+    lines = ["@ECHO OFF", "PATH A:\\", *([f"A:\\KEYSNAP.COM A:\\{SCREENS}"] if keysnap else []), *before,
              f"{line} < A:\\KEYS.BIN > A:\\OUT.TXT", "SET RC="]
     # The last IF ERRORLEVEL n that holds, counting up, is the exit code.
     for i in range(0, 256, 16):

@@ -51,36 +51,50 @@ static_assert(offsetof(DiskBufferDos4, sector_offset) == 0x0B, "sector offset at
 
 // DOS 4.00 and 4.01: LoL+12h points at this record. The buffers hang in
 // hash chains: each chain is a circle of buffers linked by offsets in one
-// segment, and its head names the chain's least recently used buffer. 4.01
-// from its corrective service disk on has a longer record (the byte 01h at
-// 0Ch and fields behind it the program does not read).
+// segment, and its head names the chain's least recently used buffer. The
+// record comes in two forms that share their first 12 bytes. In the short
+// one the byte at 0Ch is the EMS mode (FFh: the buffers are not in
+// expanded memory). The long one (DOS 4 built with the EMS page bookkeeping
+// for BUFFERS= /X, 4.01 from its service disk on, and MS-DOS 4.00 as its
+// published source builds) holds 01h at 0Ch, four EMS page words behind
+// it, and the EMS mode at 17h. The form is told by the byte at 0Ch: 01h
+// is no EMS mode of the short form (that holds FFh or 00h).
 struct __attribute__((packed)) BufferInfoDos4 {
     FarPtr hash_heads;           // 00h array of hash_count BufferHashHeadDos4
     uint16_t hash_count;         // 04h
     FarPtr lookahead_buffer;     // 06h
     uint16_t lookahead_count;    // 0Ah
-    uint8_t flag;                // 0Ch
+    uint8_t flag;                // 0Ch short form: EMS mode; long form: 01h
 };
 static_assert(offsetof(BufferInfoDos4, hash_count) == 4, "DOS 4 hash chain count");
 static_assert(offsetof(BufferInfoDos4, flag) == 0x0C, "DOS 4 buffer record flag");
-static_assert(sizeof(BufferInfoDos4) == 0x0D, "DOS 4.00 buffer record");
+static_assert(sizeof(BufferInfoDos4) == 0x0D, "DOS 4 buffer record, shared part");
 static_assert(offsetof(BufferInfoDos4, lookahead_buffer) == 0x06, "lookahead buffer at 06h");
 static_assert(offsetof(BufferInfoDos4, lookahead_count) == 0x0A, "lookahead count at 0Ah");
 
-// The longer record of 4.01 from its service disk on (flag 01h): an EMS
-// handle and a page word behind the flag, FFFFh when the buffers are not in
-// EMS. The program reads only the common part.
-struct __attribute__((packed)) BufferInfoDos4Csd {
-    BufferInfoDos4 common;       // 00h..0Ch
-    uint16_t ems_handle;         // 0Dh
-    uint16_t ems_page;           // 0Fh
+struct __attribute__((packed)) BufferInfoDos4Long {
+    BufferInfoDos4 head;         // 00h, flag 01h
+    uint16_t ems_last_page[2];   // 0Dh
+    uint16_t ems_first_page[2];  // 11h
+    uint16_t ems_pages_below_640k; // 15h
+    uint8_t ems_mode;            // 17h FFh: not in expanded memory
+    uint16_t ems_handle;         // 18h
+    uint16_t ems_frame_page;     // 1Ah
+    uint16_t ems_segment_count;  // 1Ch
+    uint16_t ems_frame_segment;  // 1Eh
+    uint16_t reserved;           // 20h
+    uint8_t ems_map;             // 22h
 };
-static_assert(offsetof(BufferInfoDos4Csd, ems_handle) == 0x0D, "DOS 4.01 buffer record EMS handle");
-static_assert(offsetof(BufferInfoDos4Csd, ems_page) == 0x0F, "DOS 4.01 buffer record EMS page");
-static_assert(sizeof(BufferInfoDos4Csd) == 0x11, "DOS 4.01 buffer record");
+static_assert(offsetof(BufferInfoDos4Long, ems_last_page) == 0x0D, "long record EMS pages");
+static_assert(offsetof(BufferInfoDos4Long, ems_mode) == 0x17, "long record EMS mode");
+static_assert(offsetof(BufferInfoDos4Long, ems_frame_segment) == 0x1E, "long record page frame");
+static_assert(sizeof(BufferInfoDos4Long) == 0x23, "DOS 4 long buffer record");
+const uint8_t BUFFER_RECORD_LONG = 0x01;
+const uint8_t BUFFERS_NOT_IN_EMS = 0xFF;
 
 struct __attribute__((packed)) BufferHashHeadDos4 {
-    uint16_t ems_page;           // 00h FFFFh when the chain is not in EMS
+    uint16_t ems_page;           // 00h the chain's EMS page (FFFFh: none); only
+                                 //     read when the record's EMS mode is on
     FarPtr lru_buffer;           // 02h
     uint8_t dirty;               // 06h dirty buffers of the chain
     uint8_t reserved;            // 07h

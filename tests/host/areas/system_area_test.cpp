@@ -95,6 +95,26 @@ TEST_F(SystemArea, Dos5WithFreeHmaShowsTheDriveParameters) {
               })));
 }
 
+// A kernel whose first MCB lies below its data segment (a DOS 7.10-class
+// kernel: MCB 010Bh, DOS's data at 0124h, the drive parameters in the HMA):
+// the area below the MCB ends at the MCB, no size wraps round, and DOS's
+// own area is left to the block of the chain that holds it, so that no
+// vector is listed under two areas.
+TEST_F(SystemArea, FirstMcbBelowDosData) {
+    build({7, 10, 0x0124, 0x010B, far_ptr(0xFFFF, 0x1000), 2, false});
+    sel.sel_interrupts = true;
+    sim::set_vector(0x61, far_ptr(0x0124, 0x0400));
+    sim::set_vector(0x60, far_ptr(0x0070, 0x0100));
+    read_cycle_vectors();
+    report_system_area();
+    std::vector<std::string> r = report();
+    EXPECT_EQ(joined(std::vector<std::string>(r.begin() + 7, r.end())),
+              joined({"0070      009B DOS interface to hardware    (IBMBIO.COM/IO.SYS)",
+                      IN15 + "Interrupts 60=0070:0100 ",
+                      IN15 + "DOS info table      0124:0026 (above the first MCB)",
+                      IN15 + "Disk buffer info    0124:0080", "", "Valid MCB/PSP    USER RAM", dashes(25)}));
+}
+
 // "/DOS" marks a drive parameter area larger than its blocks need; a last
 // paragraph holding a single byte does not count as needed.
 TEST_F(SystemArea, DosMarkWhenTheAreaIsLargerThanTheBlocksNeed) {

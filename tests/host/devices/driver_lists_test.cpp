@@ -87,6 +87,16 @@ TEST_F(DriverAreas, DriversInsideDosCarryTheLabelOnTheFirstLineOnly) {
                                 }));
 }
 
+// A kernel may keep its data, NUL with it, above its first MCB: NUL is
+// still DOS's own, not a driver a DEVICE= line loaded.
+TEST_F(DriverAreas, NulAboveTheFirstMcbIsStillDosOwn) {
+    build(7);
+    snapshot.first_mcb = 0x3000;
+    snapshot.nul_device = far_ptr(0x4000, 0x0000);
+    list_drivers_in_area(0x4000, 0x0002);
+    EXPECT_EQ(joined(report()), joined({blanks(15) + "Dev.driver NUL      4000:0000 "}));
+}
+
 TEST_F(DriverAreas, DriversLoadedByDeviceLinesShowTheirFileAndRemarks) {
     build(5);
     list_drivers_in_area(0x5100, 0x0500);

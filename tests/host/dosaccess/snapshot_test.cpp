@@ -58,11 +58,10 @@ TEST(Snapshot, FieldsOfEachListOfListsLayout) {
         EXPECT_TRUE(same(snapshot.nul_device, m.nul)) << what;
         EXPECT_TRUE(same(snapshot.drive_first, m.first_dpb)) << what;
         EXPECT_EQ(snapshot.max_block_size, 512) << what;
-        // The walk starts at the block the first one links to: the five
-        // entries in DOS's own data are not counted.
-        FileTableHeader first = sim::get<FileTableHeader>(m.first_sft);
-        EXPECT_TRUE(same(snapshot.FilesStart, first.next)) << what;
-        EXPECT_EQ(snapshot.file_handles, 25) << what;
+        // The walk starts at the table the list of lists points to: the
+        // five entries in DOS's own data count with the FILES=30.
+        EXPECT_TRUE(same(snapshot.FilesStart, m.first_sft)) << what;
+        EXPECT_EQ(snapshot.file_handles, 30) << what;
         EXPECT_EQ(snapshot.current_psp, m.quarn_psp) << what;
         EXPECT_EQ(str(snapshot.RomDate), "01/01/92") << what;
         EXPECT_EQ(snapshot.MachineId, 0xFC) << what;
@@ -99,16 +98,16 @@ TEST(Snapshot, FileTableChainsOfSeveralBlocks) {
     sim::put_far(sft2, sft3);
     sim::put_far(m.fcb_table, fcb2);
     take_snapshot();
-    EXPECT_EQ(snapshot.file_handles, 25 + 10);
+    EXPECT_EQ(snapshot.file_handles, 5 + 25 + 10);
     EXPECT_EQ(snapshot.fcb_count, 4 + 3);
     EXPECT_EQ(snapshot.fcb_blocks, 2);
 
-    // No block after the first: no handles counted.
+    // No block after the first: DOS's own five entries are all.
     start(3, 30);
     sim::put_far(sim::basic_machine().first_sft, sim::END_OF_CHAIN);
     take_snapshot();
-    EXPECT_EQ(snapshot.FilesStart.off, 0xFFFF);
-    EXPECT_EQ(snapshot.file_handles, 0);
+    EXPECT_TRUE(same(snapshot.FilesStart, sim::basic_machine().first_sft));
+    EXPECT_EQ(snapshot.file_handles, 5);
 }
 
 // A block that links back is counted once, and the walk ends there.
@@ -119,7 +118,7 @@ TEST(Snapshot, ChainsThatLoopBackStillEnd) {
     sim::put_far(m.fcb_table, m.fcb_table);
     sim::put_far(m.buffers, m.buffers);  // the first buffer links to itself
     take_snapshot();
-    EXPECT_EQ(snapshot.file_handles, 25);
+    EXPECT_EQ(snapshot.file_handles, 5 + 25);
     EXPECT_EQ(snapshot.fcb_blocks, 1);
     EXPECT_EQ(disk_buffer_count(), 1);
 }

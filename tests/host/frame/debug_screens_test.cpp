@@ -104,8 +104,8 @@ std::vector<std::string> version_lines(const sim::Machine& m, const std::string&
         "drive table = " + address(m.first_dpb),
         "max blksize = 512",
         "current PSP = " + hex4(m.quarn_psp),
-        "SFT handle  = " + address(sim::get<FileTableHeader>(m.first_sft).next),
-        "no handles  = 25",
+        "SFT handle  = " + address(m.first_sft),
+        "no handles  = 30",
     };
     if (fcbs) {
         lines.push_back("SFT fcb     = " + address(m.fcb_table));

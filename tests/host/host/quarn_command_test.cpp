@@ -335,7 +335,7 @@ TEST_F(QuarnCommand, ReportWithoutTheMenuOnStandardOutput) {
     // Linux lines: LF only.
     EXPECT_EQ(r.out.find('\r'), std::string::npos);
     EXPECT_EQ(r.out.rfind("\nRESIDENT SOFTWARE\nPSP   Program Name                              Size\n", 0), 0u);
-    EXPECT_NE(r.out.find("\nE11A  KEYB                                      6736 Bytes\n"), std::string::npos);
+    EXPECT_NE(r.out.find("\nE11A  KEYB                                      6768 Bytes\n"), std::string::npos);
 }
 
 // A capture's own blocks are shown free when its file is replayed, and a

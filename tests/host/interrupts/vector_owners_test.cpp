@@ -69,6 +69,34 @@ TEST_F(VectorOwners, AreaBoundsAndHandlersAtOffsetOrSegmentZero) {
     }
 }
 
+// The five bytes at 0000:00C0 (where vectors 30h and 31h would be) are the
+// far jump EAh oooo ssss of the CP/M-style call entry: the area it leads
+// into says so, and neither 30h nor 31h is taken for a vector of any area.
+// Without EAh there, they are vectors like any other.
+TEST_F(VectorOwners, TheCpmJumpAt00C0IsNoVectors) {
+    struct Case {
+        uint8_t opcode;
+        uint16_t area;
+        std::vector<std::string> lines;
+    } cases[] = {
+        {0xEA, 0x6300, {IN15 + "CP/M call jump      6012:3456 (0000:00C0, not vectors 30h-31h)"}},
+        // The jump's bytes read as vectors: 30h = 1234:56EA (bytes EA 56 34
+        // 12), 31h = 3412:0060 (bytes 60 00 12 34).
+        {0xEA, 0x1794, {}},
+        {0xEA, 0x3418, {}},
+        {0x00, 0x1794, {IN15 + "Interrupts 30=1234:5600 "}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(hex4(c.area));
+        sim::put_byte(far_ptr(0, 0xC0), c.opcode);
+        sim::put_word(far_ptr(0, 0xC1), 0x3456);
+        sim::put_word(far_ptr(0, 0xC3), 0x6012);
+        sim::put_byte(far_ptr(0, 0xC5), 0x00);
+        sim::put_word(far_ptr(0, 0xC6), 0x3412);
+        EXPECT_EQ(joined(area_lines(c.area, 0x100)), joined(c.lines));
+    }
+}
+
 // Watched vectors are saved only when segment and offset both changed; the
 // saved line shows the start-up value under the area it points into.
 TEST_F(VectorOwners, SavedTableHoldsWatchedVectorsWhoseSegmentAndOffsetChanged) {

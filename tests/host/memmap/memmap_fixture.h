@@ -19,6 +19,7 @@
 #include "sim/sim.h"
 #include "dosaccess/snapshot.h"
 #include "base/run_config.h"
+#include "interrupts/interrupts.h"
 #include "memmap/memmap.h"
 #include "memmap/walk_state.h"
 #include "report/screen_array.h"

@@ -66,10 +66,10 @@ TEST_F(Owner, Dos5NamesFromMcbsParentsAndReleasedEnvironments) {
                   "PSP  0000 = Memory not allocated ",
                   "5224 0000 000A Released environment C:\\DOS\\MEM.EXE",
                   "PSP  0000 = Memory not allocated ",
-                  "522F 0000 4DD1 No data available",
+                  "522F 0000 0100 No data available",
               }));
     // The free blocks below the top, each with its MCB paragraph.
-    EXPECT_EQ(unallocated_paragraphs, 0x000Bu + 0x4DD2u);
+    EXPECT_EQ(unallocated_paragraphs, 0x000Bu + 0x0101u);
 }
 
 TEST_F(Owner, CommandInterpreterWithoutMcbName) {
@@ -134,8 +134,8 @@ TEST_F(Owner, Dos3PathsInUpperCaseAndFortyCachedOwners) {
         }
         std::string line = hex4(psp) + "  " + name;
         line.resize(46, ' ');
-        // The program block and its environment.
-        expected.push_back(line + "   320 Bytes");
+        // The program block and its environment, with their MCBs.
+        expected.push_back(line + "   352 Bytes");
         mcb = (uint16_t)(mcb + 0x16);
     }
     sim::write_mcb(mcb, 'Z', 0, 0x0100);

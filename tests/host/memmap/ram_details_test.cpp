@@ -63,7 +63,7 @@ protected:
     const std::vector<std::string> block_and_sub_blocks = {
         "PSP  0008 = CONFIG.SYS ",
         "5000 0008 0100 No data available",
-        "501B      0004 FILES=30  ",
+        "501B      0004 FILES  (file table of 30 entries, not in the chain)",
         "5020      0010 FCBS=4  (not used)",
         IN15 + "FCB table  moved to 4400:0000 (Size = 00F2h Bytes)",
         "5031      0021 BUFFERS=2,1  ",
@@ -78,7 +78,7 @@ protected:
         IN15 + "Low  memory buffers 2",
         IN15 + "Disk buffer area    4200:0000 (Size = 0428h Bytes)",
         FREE,
-        "5101 0000 4EFF No data available",
+        "5101 0000 0100 No data available",
     };
 
     static std::vector<std::string> concat(std::vector<std::string> a, const std::vector<std::string>& b,
@@ -175,7 +175,7 @@ TEST_F(RamDetails, Dos3SystemBlock) {
                                         IN15 + "Disk buffer area    C800:0000 (Size = 0210h Bytes)",
                                         IN15 + "Directory structure 4500:0000 (Size = 0195h Bytes)",
                                         FREE,
-                                        "5101 0000 4EFF No data available",
+                                        "5101 0000 0100 No data available",
                                     }));
     }
 }
@@ -224,32 +224,42 @@ TEST_F(RamDetails, AFaultyTableEndsItsChainWithTheErrorLine) {
 
 // DOS 4.00 and 4.01: the buffer record's hash chains, each a circle of its
 // own, counted together by where the buffers lie; chains in EMS are named.
+// The record's form is read from its data: the EMS mode is the byte at 0Ch
+// in the short form and at 17h in the long one (01h at 0Ch); with the mode
+// FFh no chain is in EMS, whatever page word its head holds (MS-DOS 4.00
+// with BUFFERS=20 and no /X leaves 0000h there).
 TEST_F(RamDetails, Dos4BuffersHangInHashChains) {
+    const std::vector<std::string> walked = {
+        IN15 + "Low  memory buffers 3", IN15 + "Disk buffer area    4200:0000 (Size = 063Ch Bytes)",
+        IN15 + "High memory buffers 2", IN15 + "Disk buffer area    C800:0000 (Size = 0428h Bytes)"};
     struct Case {
-        uint8_t minor;
-        uint16_t ems_page;
+        bool long_form;
+        uint8_t ems_mode;
+        uint16_t head_page;
         std::vector<std::string> lines;
     } cases[] = {
-        {0, 0xFFFF, {IN15 + "Low  memory buffers 3", IN15 + "Disk buffer area    4200:0000 (Size = 063Ch Bytes)",
-                     IN15 + "High memory buffers 2", IN15 + "Disk buffer area    C800:0000 (Size = 0428h Bytes)"}},
-        {1, 0xFFFF, {IN15 + "Low  memory buffers 3", IN15 + "Disk buffer area    4200:0000 (Size = 063Ch Bytes)",
-                     IN15 + "High memory buffers 2", IN15 + "Disk buffer area    C800:0000 (Size = 0428h Bytes)"}},
-        {1, 0x0003, {IN15 + "EMS  memory buffers in 2 hash chains"}},
+        {false, 0xFF, 0xFFFF, walked},
+        {true, 0xFF, 0xFFFF, walked},
+        {true, 0xFF, 0x0000, walked},
+        {false, 0xFF, 0x0000, walked},
+        {true, 0x00, 0x0003, {IN15 + "EMS  memory buffers in 2 hash chains"}},
+        {false, 0x00, 0x0003, {IN15 + "EMS  memory buffers in 2 hash chains"}},
     };
     for (const Case& c : cases) {
         CaseEnd end(*this);
-        SCOPED_TRACE(int(c.minor));
-        start(4, c.minor);
+        SCOPED_TRACE(std::string(c.long_form ? "long" : "short") + " mode " + std::to_string(c.ems_mode) +
+                     " page " + std::to_string(c.head_page));
+        start(4, 0);
         sel.sel_ram_details = true;
         sim::ListOfLists lol;
         lol.first_mcb = WORK_AREA;
         lol.buffers = far_ptr(0x4100, 0);
         lol.buffers_x = 5;
         sim::write_list_of_lists(far_ptr(0x4000, 0x26), sim::DosLayout::dos4, lol);
-        sim::write_buffer_info_dos4(far_ptr(0x4100, 0), far_ptr(0x4100, 0x20),
+        sim::write_buffer_info_dos4(far_ptr(0x4100, 0), far_ptr(0x4100, 0x40),
                                     {far_ptr(0x4200, 0), far_ptr(0xC800, 0), far_ptr(0x4200, 0x214),
                                      far_ptr(0xC800, 0x214), far_ptr(0x4200, 0x428)},
-                                    2, c.minor == 1, c.ems_page);
+                                    2, c.long_form, c.ems_mode, c.head_page);
         snapshot.DosInfoTable = far_ptr(0x4000, 0x26);
         snapshot.max_block_size = 512;
         snapshot.FilesStart = sim::END_OF_CHAIN;
@@ -260,8 +270,60 @@ TEST_F(RamDetails, Dos4BuffersHangInHashChains) {
         std::vector<std::string> want = {"PSP  0008 = CONFIG.SYS ", "5000 0008 0100 No data available"};
         want.insert(want.end(), c.lines.begin(), c.lines.end());
         want.push_back(FREE);
-        want.push_back("5101 0000 4EFF No data available");
+        want.push_back("5101 0000 0100 No data available");
         EXPECT_EQ(joined(report()), joined(want));
+    }
+}
+
+// A DOS 7.10-class kernel keeps its data segment (the list of lists, NUL,
+// the first file table) in a system code block of the chain, its FILES=
+// tables low and in upper memory, and its buffers in the HMA: the tables
+// are listed under the block that holds DOS's data, and when no block of
+// DOS's holds it, after the walks under a line of their own.
+TEST_F(RamDetails, TablesOfAKernelWhoseDataLiesInTheChain) {
+    const std::vector<std::string> tables = {
+        IN15 + "No. of file handles 5", IN15 + "System file table   5012:00CC (Size = 0130h Bytes)",
+        IN15 + "No. of file handles 3", IN15 + "System file table   5050:0000 (Size = 00C0h Bytes)",
+        IN15 + "No. of file handles 16", IN15 + "System file table   C900:0000 (Size = 03C0h Bytes)",
+        IN15 + "High memory buffers 20", IN15 + "Disk buffer area    FFFF:0010 (Size = 2990h Bytes)"};
+    for (uint16_t owner : {0x0008, 0x0007}) {
+        CaseEnd end(*this);
+        SCOPED_TRACE(owner);
+        start(7, 10);
+        sel.sel_ram_details = true;
+        sim::set_a20(true);
+        sim::ListOfLists lol;
+        lol.first_mcb = 0x5000;
+        lol.buffers = far_ptr(0x5012, 0x80);
+        lol.buffers_x = 20;
+        sim::write_list_of_lists(far_ptr(0x5012, 0x26), sim::DosLayout::dos5, lol);
+        std::vector<FarPtr> buffers;
+        for (uint16_t i = 0; i < 20; ++i) buffers.push_back(far_ptr(0xFFFF, (uint16_t)(0x10 + i * 532)));
+        sim::write_buffers(sim::DosLayout::dos5, buffers);
+        sim::write_buffer_info_dos5(far_ptr(0x5012, 0x80), buffers[0], 0, true);
+        sim::write_table_block(far_ptr(0x5012, 0xCC), far_ptr(0x5050, 0), 5, sim::DosLayout::dos5);
+        sim::write_table_block(far_ptr(0x5050, 0), far_ptr(0xC900, 0), 3, sim::DosLayout::dos5);
+        sim::write_table_block(far_ptr(0xC900, 0), sim::END_OF_CHAIN, 16, sim::DosLayout::dos5);
+        snapshot.DosInfoTable = far_ptr(0x5012, 0x26);
+        snapshot.nul_device = far_ptr(0x5012, 0x48);
+        snapshot.buffer_info = far_ptr(0x5012, 0x80);
+        snapshot.max_block_size = 512;
+        snapshot.FilesStart = far_ptr(0x5012, 0xCC);
+        snapshot.file_handles = 24;
+        sim::write_mcb(0x5000, 'M', owner, 0x0100, "SC");
+        sim::write_mcb(0x5101, 'Z', 0, 0x0100);
+        walk_chain(0x5000);
+        list_dos_tables_left();
+        std::vector<std::string> r = report();
+        std::vector<std::string> want = tables;
+        size_t from = 2;  // the block's two lines, then its tables
+        if (owner != 0x0008) {
+            want.insert(want.begin(), {"", "DOS TABLES (in no DOS system block)"});
+            from = 4;     // the free block's two lines come first
+        }
+        ASSERT_GE(r.size(), from + want.size()) << joined(r);
+        EXPECT_EQ(joined(std::vector<std::string>(r.begin() + (long)from, r.begin() + (long)(from + want.size()))),
+                  joined(want));
     }
 }
 
@@ -276,7 +338,7 @@ TEST_F(RamDetails, SystemBlockDetailsAppearOncePerReport) {
     walk_chain(0x5000);
     std::vector<std::string> lines = report();
     std::vector<std::string> second(lines.begin() + first_walk, lines.end());
-    EXPECT_EQ(joined(second), joined(concat(block_and_sub_blocks, {FREE, "5101 0000 4EFF No data available"})));
+    EXPECT_EQ(joined(second), joined(concat(block_and_sub_blocks, {FREE, "5101 0000 0100 No data available"})));
 }
 
 // The sub-block walk keeps inside its block: a sub-block whose size would
@@ -302,8 +364,29 @@ TEST_F(RamDetails, SubBlockWalkStopsAtTheEndOfItsBlock) {
         sim::write_mcb(0x5021, 'Z', 0, 0x0100);
         walk_chain(0x5000);
         EXPECT_EQ(joined(report()), joined({"PSP  0008 = CONFIG.SYS ", "5000 0008 0020 No data available", c.line,
-                                            FREE, "5021 0000 4FDF No data available"}));
+                                            FREE, "5021 0000 0100 No data available"}));
     }
+}
+
+// A name too long for the line takes the size to the next one: no line is
+// cut.
+TEST_F(RamDetails, AResidentLineTooLongGoesOnUnderIt) {
+    start();
+    sel.sel_resident_software = true;
+    snapshot.current_psp = 0x7000;
+    const std::string path = "C:\\PROGRAMS\\A-VERY-LONG-DIRECTORY-NAME\\ANOTHER-LONG-SUBDIRECTORY\\TSR.COM";
+    ASSERT_EQ(path.size(), 72u);
+    sim::write_mcb(0x5302, 'M', 0x5303, 0x0010);
+    Psp tsr;
+    tsr.env = 0x5314;
+    put_psp(0x5303, tsr);
+    sim::write_mcb(0x5313, 'M', 0x5303, 0x0008);
+    sim::write_environment(0x5314, {"PATH=C:\\"}, path);
+    sim::write_mcb(0x531C, 'Z', 0, 0x0100);
+    walk_chain(0x5302);
+    std::vector<std::string> r = report();
+    ASSERT_GE(r.size(), 5u);
+    EXPECT_EQ(joined({r[3], r[4]}), joined({"5303  " + path, "      416 Bytes"}));
 }
 
 // One line per resident program under a heading that comes once per report;
@@ -346,12 +429,12 @@ TEST_F(RamDetails, ResidentSoftwareList) {
                                     "",
                                     "RESIDENT SOFTWARE",
                                     "PSP   Program Name" + std::string(30, ' ') + "Size",
-                                    padded("5001  PRINT") + "  4096 Bytes",
+                                    padded("5001  PRINT") + "  4112 Bytes",
                                     "",
                                     padded("5102  QUARN") + "  8192 Bytes  (Current program)",
                                     "",
-                                    "5303  " + path + "   384 Bytes",
-                                    padded("8001  MOUSE") + "  1024 Bytes",
+                                    "5303  " + path + "   416 Bytes",
+                                    padded("8001  MOUSE") + "  1040 Bytes",
                                 }));
     EXPECT_EQ(own_paragraphs, 0x0200u);
 }

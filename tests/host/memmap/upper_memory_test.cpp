@@ -109,7 +109,7 @@ TEST_F(UpperMemory, WhereTheSearchFindsTheChain) {
          },
          two_block_lines(0xC800)},
         {"the last hit, below the top", 704, [](UpperMemory&) { two_blocks(0xA800, 0x0010); },
-         two_block_lines(0xA800, 0x07EF)},  // the last block reaches B000h
+         two_block_lines(0xA800, 0x0010)},  // the last block keeps its size
     };
     for (const Case& c : cases) {
         CaseEnd end(*this);

@@ -18,7 +18,7 @@ TEST_F(Walk, AChainWhoseFirstBlockIsZHasOneBlock) {
     sim::write_mcb(0x5000, 'Z', 0, 0x0100);
     walk_chain(0x5000);
     // The last block below the top reaches A000h.
-    EXPECT_EQ(joined(report()), joined({FREE, "5000 0000 5000 No data available"}));
+    EXPECT_EQ(joined(report()), joined({FREE, "5000 0000 0100 No data available"}));
 }
 
 TEST_F(Walk, DescendsIntoUmbContainersFromDos4AndStepsOverThemBefore) {
@@ -27,8 +27,8 @@ TEST_F(Walk, DescendsIntoUmbContainersFromDos4AndStepsOverThemBefore) {
         std::vector<std::string> lines;
     } cases[] = {
         {5, {FREE, "5000 0000 0020 No data available", FREE, "5001 0000 000E No data available", FREE,
-             "5010 0000 0010 No data available", FREE, "5021 0000 4FDF No data available"}},
-        {3, {FREE, "5000 0000 0020 No data available", FREE, "5021 0000 4FDF No data available"}},
+             "5010 0000 0010 No data available", FREE, "5021 0000 0100 No data available"}},
+        {3, {FREE, "5000 0000 0020 No data available", FREE, "5021 0000 0100 No data available"}},
     };
     for (const Case& c : cases) {
         CaseEnd end(*this);
@@ -109,16 +109,16 @@ TEST_F(Walk, UnlinkedUpperMemoryGoesOnPastTheZBlock) {
     }
 }
 
-TEST_F(Walk, LastBlockReachesTheTopLessAnEmsFrameInside) {
+TEST_F(Walk, LastBlockKeepsItsSizeButAnEmsFrameInsideEndsIt) {
     struct Case {
         uint16_t kb, frame;  // frame 0: no expanded memory
         std::string first, second;
     } cases[] = {
-        {639, 0, FREE, "8000 0000 2000 No data available"},
+        {639, 0, FREE, "8000 0000 0100 No data available"},
         {639, 0x9000, "PSP  0000 = Memory not allocated/EMS page frame at 9000 ",
          "8000 0000 0FFF No data available"},
-        {639, 0xE000, FREE, "8000 0000 2000 No data available"},
-        {704, 0, FREE, "8000 0000 3000 No data available"},
+        {639, 0xE000, FREE, "8000 0000 0100 No data available"},
+        {704, 0, FREE, "8000 0000 0100 No data available"},
         {704, 0x9000, "PSP  0000 = Memory not allocated/EMS page frame at 9000 ",
          "8000 0000 1FFF No data available"},
     };
@@ -149,7 +149,7 @@ TEST_F(Walk, ABlockOfSizeZeroIsReportedWithoutPspDetails) {
     sim::write_mcb(0x6000, 'M', 0x6001, 0x0100, "PROG");  // the owner's block, elsewhere
     walk_chain(0x5000);
     EXPECT_EQ(joined(report()), joined({"PSP  6001 = PROG   (MCB only)", "5000 6001 0000 No data available", FREE,
-                                        "5001 0000 4FFF No data available"}));
+                                        "5001 0000 0100 No data available"}));
 }
 
 TEST_F(Walk, ACommandTailIsShownOnlyWhenPrintableAsAWhole) {
@@ -162,6 +162,11 @@ TEST_F(Walk, ACommandTailIsShownOnlyWhenPrintableAsAWhole) {
         {" /\r/B", 5, "PSP  5001 = TSR "},
         {" /A\x01", 4, "PSP  5001 = TSR "},
         {"", 0, "PSP  5001 = TSR "},
+        // Too long for one line: it goes on under the name, broken at a blank.
+        {" /OPTION00 /OPTION01 /OPTION02 /OPTION03 /OPTION04 /OPTION05 /OPTION06 /OPTION07 /OPTION08 /OPTION09"
+         " /OPTION10 /OPTION11", 120,
+         "PSP  5001 = TSR  /OPTION00 /OPTION01 /OPTION02 /OPTION03 /OPTION04 /OPTION05\n" + std::string(15, ' ') +
+             "/OPTION06 /OPTION07 /OPTION08 /OPTION09 /OPTION10 /OPTION11"},
     };
     for (const Case& c : cases) {
         CaseEnd end(*this);
@@ -178,7 +183,7 @@ TEST_F(Walk, ACommandTailIsShownOnlyWhenPrintableAsAWhole) {
         walk_chain(0x5000);
         EXPECT_EQ(joined(report()),
                   joined({c.first, "5000 5001 0010 5011 --------- ---- ---- ---- 0000:0000 0000:0000 0000:0000 4000",
-                          FREE, "5011 0000 4FEF No data available"}));
+                          FREE, "5011 0000 0100 No data available"}));
     }
 }
 
@@ -199,7 +204,7 @@ TEST_F(Walk, EnvironmentLineShowsTheOffsetOfTheCountWord) {
     EXPECT_EQ(joined(report()),
               joined({"PSP  5012 = X ", "5000 5012 0010 Environment         5001 0005", "PSP  5012 = X ",
                       "5011 5012 0010 5022 --------- ---- ---- ---- 0000:0000 0000:0000 0000:0000 4000", FREE,
-                      "5022 0000 4FDE No data available"}));
+                      "5022 0000 0100 No data available"}));
 }
 
 // DOS 2 writes no count word and no program path after the strings: the

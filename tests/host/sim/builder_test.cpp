@@ -231,15 +231,16 @@ TEST(Builder, LayoutWritersForHandMadeCases) {
     sim::reset();
     // A DOS 4.01 buffer record with two hash chains: three buffers dealt
     // to two circles, the heads naming each circle's first buffer.
-    sim::write_buffer_info_dos4(far_ptr(0x2000, 0), far_ptr(0x2000, 0x20),
+    sim::write_buffer_info_dos4(far_ptr(0x2000, 0), far_ptr(0x2000, 0x40),
                                 {far_ptr(0x3000, 0x0000), far_ptr(0x3000, 0x0214), far_ptr(0x3000, 0x0428)}, 2,
                                 true);
-    EXPECT_EQ(peek_far(0x2000, 0).off, 0x20);
+    EXPECT_EQ(peek_far(0x2000, 0).off, 0x40);
     EXPECT_EQ(peek_word(0x2000, 4), 2);
     EXPECT_EQ(peek_byte(0x2000, 0x0C), 0x01);
-    EXPECT_EQ(peek_word(0x2000, 0x20), 0xFFFF);
-    EXPECT_EQ(peek_far(0x2000, 0x22).off, 0x0000);
-    EXPECT_EQ(peek_far(0x2000, 0x2A).off, 0x0214);
+    EXPECT_EQ(peek_byte(0x2000, 0x17), 0xFF);  // the long form's EMS mode: none
+    EXPECT_EQ(peek_word(0x2000, 0x40), 0xFFFF);
+    EXPECT_EQ(peek_far(0x2000, 0x42).off, 0x0000);
+    EXPECT_EQ(peek_far(0x2000, 0x4A).off, 0x0214);
     EXPECT_EQ(peek_word(0x3000, 0), 0x0428);
     EXPECT_EQ(peek_word(0x3000, 0x0428), 0x0000);
     EXPECT_EQ(peek_word(0x3000, 0x0214), 0x0214);

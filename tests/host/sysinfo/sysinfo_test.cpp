@@ -83,12 +83,12 @@ TEST(SystemInformation, AllFourSectionsOnTheDos622Machine) {
         "MEMORY                  TOTAL            USED            FREE         LARGEST",
         "------------  --------------- --------------- --------------- ---------------",
         "Conventional    655360   640K    48112    46K   607248   593K   607168   592K",
-        "Upper            81712    79K    24368    23K    57344    56K    54352    53K",
+        "Upper            81872    79K    24528    23K    57344    56K    54352    53K",
         "HMA              65520    63K    62624    61K     2896     2K",
         "Extended XMS   7340032  7168K    65536    64K  7274496  7104K  7274496  7104K",
         "Expanded EMS   2097152  2048K   131072   128K  1966080  1920K",
         "",
-        "FREE conventional memory includes QUARN's 126912 bytes, free once it ends;",
+        "FREE conventional memory includes QUARN's 126944 bytes, free once it ends;",
         "the status row's Free memory includes only its program block, 65536 bytes.",
         "",
         "XMS version             : 3.00  driver 3.00, HMA present",
@@ -96,15 +96,19 @@ TEST(SystemInformation, AllFourSectionsOnTheDos622Machine) {
         "",
         "PROGRAM                            CONVENTIONAL            UPPER",
         "------------------------------  ---------------  ---------------",
-        "DOS, drivers, buffers              14784    14K      4752     4K",
-        "Command interpreter COMMAND         3072     3K         0     0K",
-        "SMARTDRV                           10576    10K         0     0K",
-        "PRINT                               6736     6K         0     0K",
-        "CLIPSAVE                            3072     3K         0     0K",
-        "QUARN                             126912   123K         0     0K",
-        "MOUSE                                  0     0K      8704     8K",
-        "DOSKEY                                 0     0K      4176     4K",
-        "KEYB                                   0     0K      6736     6K",
+        // The rows add up to USED: the system's row holds the memory below
+        // the first MCB and the MCBs that start a free run; each owner's
+        // row its blocks' MCBs. The program's own blocks are free.
+        "System: vectors, DOS, MCBs          9728     9K        48     0K",
+        "DOS, drivers, buffers              14816    14K      4784     4K",
+        "Command interpreter COMMAND         3104     3K         0     0K",
+        "SMARTDRV                           10608    10K         0     0K",
+        "PRINT                               6768     6K         0     0K",
+        "CLIPSAVE                            3088     3K         0     0K",
+        "QUARN (free)                      126944   123K         0     0K",
+        "MOUSE                                  0     0K      8720     8K",
+        "DOSKEY                                 0     0K      4208     4K",
+        "KEYB                                   0     0K      6768     6K",
         "",
         "SCREEN INFORMATION",
         "Video adapter           : VGA",
@@ -155,7 +159,7 @@ TEST(SystemInformation, AllFourSectionsOnDos211) {
         "------------  --------------- --------------- --------------- ---------------",
         "Conventional    524288   512K    18736    18K   505552   493K   505552   493K",
         "",
-        "FREE conventional memory includes QUARN's 126912 bytes, free once it ends;",
+        "FREE conventional memory includes QUARN's 126944 bytes, free once it ends;",
         "the status row's Free memory includes only its program block, 65536 bytes.",
         "",
         "XMS version             : no XMS driver",
@@ -163,11 +167,12 @@ TEST(SystemInformation, AllFourSectionsOnDos211) {
         "",
         "PROGRAM                            CONVENTIONAL            UPPER",
         "------------------------------  ---------------  ---------------",
-        "DOS, drivers, buffers                656     0K         0     0K",
-        "Command interpreter                 1696     1K         0     0K",
-        "Program at PSP 030D                 5424     5K         0     0K",
-        "Program at PSP 0462                  816     0K         0     0K",
-        "Program at PSP 0498               126912   123K         0     0K",
+        "System: vectors, DOS, MCBs         10032     9K         0     0K",
+        "DOS, drivers, buffers                672     0K         0     0K",
+        "Command interpreter                 1728     1K         0     0K",
+        "Program at PSP 030D                 5456     5K         0     0K",
+        "Program at PSP 0462                  848     0K         0     0K",
+        "Program at PSP 0498 (free)        126944   123K         0     0K",
         "",
         "SCREEN INFORMATION",
         "Video adapter           : MDA (monochrome)",
@@ -229,10 +234,15 @@ TEST(SystemInformation, ProcessorDosAndMemoryOnEveryDosVersion) {
          {"DOS true version        : 5.00  revision 0",
           "DOS runs in             : low memory (DOS says HMA; XMS has no HMA)"}, ""},
         {"qemm", {"Processor               : 80386"}, ""},
+        // Too long for one line: the value goes on under itself, not cut.
+        {"freedos",
+         {"Processor               : Pentium class, GenuineIntel, family 6 model 6",
+          "                          stepping 3",
+          "Machine id              : FCh  PC-AT"}, ""},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.machine);
-        std::vector<std::string> lines = report_lines(c.machine, "S");
+        std::vector<std::string> lines = report_lines(c.machine, "S", "/V ");
         EXPECT_EQ(support::joined(section(lines, c.lines[0], c.lines.size())), support::joined(c.lines));
         if (c.memory.empty()) continue;
         std::vector<std::string> rows = section(lines, "MEMORY                  TOTAL            USED            FREE         LARGEST", 20);
@@ -303,6 +313,31 @@ TEST(SystemInformation, EveryLineFitsAndEveryMachineHasAllFour) {
     }
 }
 
+// Every byte the memory table counts as used belongs to one row of the
+// program table, on every machine: the rows but this program's own (which
+// count as free) add up to USED, conventional and upper.
+TEST(SystemInformation, TheProgramRowsAddUpToUsed) {
+    for (const machines::MachineEntry& m : machines::all_machines()) {
+        SCOPED_TRACE(m.name);
+        std::vector<std::string> lines = report_lines(m.name, "S", "/V ");
+        auto used = [&](const std::string& label) -> long {
+            for (const std::string& l : lines)
+                if (l.rfind(label, 0) == 0 && l.size() >= 45) return std::stol(l.substr(29, 9));
+            return 0;
+        };
+        long conventional = 0, upper = 0;
+        auto it = std::find(lines.begin(), lines.end(), "PROGRAM                            CONVENTIONAL            UPPER");
+        ASSERT_NE(it, lines.end());
+        for (it += 2; it != lines.end() && !it->empty(); ++it) {
+            if (it->substr(0, 30).find(" (free)") != std::string::npos) continue;
+            conventional += std::stol(it->substr(32, 8));
+            upper += std::stol(it->substr(49, 8));
+        }
+        EXPECT_EQ(conventional, used("Conventional "));
+        EXPECT_EQ(upper, used("Upper "));
+    }
+}
+
 // A program's size in the resident software list is all the memory it
 // holds, as the summary's row for it counts it (conventional and upper):
 // its program block, its environment and its other blocks (DOS 2's shell
@@ -322,7 +357,9 @@ TEST(SystemInformation, ResidentSoftwareAndTheSummaryGiveEveryProgramTheSameByte
                 continue;
             }
             if (in_programs && l.empty()) in_programs = false;
-            if (in_programs && l.rfind("DOS, drivers, buffers", 0) != 0)
+            // The rows of no program: DOS's, the system's, and memory outside the chain.
+            if (in_programs && l.rfind("DOS, drivers, buffers", 0) != 0 && l.rfind("System: ", 0) != 0 &&
+                l.rfind("Outside the MCB chain", 0) != 0)
                 summary.push_back(std::stol(l.substr(32, 8)) + std::stol(l.substr(49, 8)));
         }
         EXPECT_FALSE(resident.empty());
@@ -384,7 +421,7 @@ TEST(SystemInformation, TheSummarysFreeAndTheStatusRowsToldApart) {
     std::string status = r.screen.row_text(49);
     long free_memory = number_after(status, "Free memory : ");
     long not_allocated = number_after(status, "Not allocated : ");
-    std::string quarn = r.screen.row_text(r.screen.find_row("QUARN      "));
+    std::string quarn = r.screen.row_text(r.screen.find_row("QUARN (free) "));
     long quarn_bytes = std::stol(quarn.substr(30));
     int note = r.screen.find_row("FREE conventional memory");
     ASSERT_GT(note, 0);

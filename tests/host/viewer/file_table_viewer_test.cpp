@@ -180,6 +180,20 @@ TEST_F(FileTables, AnEntryOfPsp0HasNoOwner) {
     EXPECT_EQ(row(6), padded("  0001   F       .TXT  1234  in use      COMMAND"));
 }
 
+// A PSP below the first MCB is the kernel's own: FreeDOS opens AUX, CON and
+// PRN in its first table for the PSP it keeps at 0060h.
+TEST_F(FileTables, AnOwnerBelowTheFirstMcbIsDos) {
+    build(5, 0);
+    sel.sel_ram_details = true;
+    snapshot.first_mcb = sim::basic_machine().first_mcb;
+    block(BLOCK1, NOWHERE, 2);
+    entry(BLOCK1, 0, 4, "AUX", 0x0060);
+    entry(BLOCK1, 1, 1, "F.TXT", 0x1234);
+    EXPECT_EQ(run_show(RAM_DETAILS), 4);
+    EXPECT_EQ(row(5), padded("  0004   AUX     .     0060  in use      DOS"));
+    EXPECT_EQ(row(6), padded("  0001   F       .TXT  1234  in use      COMMAND"));
+}
+
 // DOS 2 entries are 40 bytes with the name at offset 4 and no owner; the
 // open count is the first byte alone (the second is the open mode, here 2).
 TEST_F(FileTables, Dos2EntriesHaveNoOwner) {
@@ -329,8 +343,15 @@ TEST_F(FileTables, OwnerFromTheMemoryMapsOwnLines) {
         show_file_tables();
     });
     EXPECT_EQ(code, 4);
-    EXPECT_EQ(row(5), padded("  0001   SPOOL   .DAT  " + support::hex4(resident) + "  in use      PRINTQ"));
-    EXPECT_EQ(row(7), padded("Total number of entries : 25"));
+    // DOS's own first table comes first: the shell's AUX, CON and PRN,
+    // then the file the resident opened; the totals count all 5 + 25.
+    std::string shell = "  0B30  in use      Command";
+    EXPECT_EQ(row(5), padded("  0003   AUX     ." + std::string(3, ' ') + shell));
+    EXPECT_EQ(row(6), padded("  0009   CON     ." + std::string(3, ' ') + shell));
+    EXPECT_EQ(row(7), padded("  0003   PRN     ." + std::string(3, ' ') + shell));
+    EXPECT_EQ(row(8), padded("  0001   SPOOL   .DAT  " + support::hex4(resident) + "  in use      PRINTQ"));
+    EXPECT_EQ(row(10), padded("Total number of entries : 30"));
+    EXPECT_EQ(row(11), padded("Entries in use          : 4"));
 }
 
 }  // namespace

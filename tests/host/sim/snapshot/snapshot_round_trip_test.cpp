@@ -44,7 +44,7 @@ std::vector<std::string> without_own_blocks(const std::vector<std::string>& line
     // The summary names the program by its file name even where the
     // blocks have no name (DOS before 4).
     const std::regex own_summary("(QUARN|" + std::regex_replace(own_name, std::regex("[^A-Za-z0-9_ ]"), ".") +
-                                 "|Program at PSP " + own_psp_text + ") +[0-9]+ +[0-9]+K +[0-9]+ +[0-9]+K");
+                                 "|Program at PSP " + own_psp_text + ")( \\(free\\))? +[0-9]+ +[0-9]+K +[0-9]+ +[0-9]+K");
     std::vector<std::string> out;
     bool after_own = false;
     for (size_t i = 0; i < lines.size(); ++i) {
