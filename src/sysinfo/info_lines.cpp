@@ -23,13 +23,17 @@ Text<20> bytes_and_kb(uint32_t bytes) {
 }
 
 Text<8> bcd_version(uint16_t v) {
+    // Each nibble as its hexadecimal digit: a BCD version reads as decimal,
+    // and a driver whose word is not BCD (JemmEx's revision 031Dh) shows as
+    // "3.1D" rather than as the character after '9'.
+    static const char digits[] = "0123456789ABCDEF";
     Text<8> t;
     uint8_t major = hi(v);
-    if (major >= 0x10) t += (char)('0' + (major >> 4));
-    t += (char)('0' + (major & 0x0F));
+    if (major >= 0x10) t += digits[major >> 4];
+    t += digits[major & 0x0F];
     t += '.';
-    t += (char)('0' + ((v >> 4) & 0x0F));
-    t += (char)('0' + (v & 0x0F));
+    t += digits[(v >> 4) & 0x0F];
+    t += digits[v & 0x0F];
     return t;
 }
 

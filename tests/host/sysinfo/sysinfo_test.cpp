@@ -613,4 +613,15 @@ TEST(DriveInformation, Dos2ReadsNoDriveThatCanMeetTheCriticalErrorPrompt) {
     }
 }
 
+// Version words as their nibbles: BCD reads as decimal, and a driver
+// revision that is not BCD keeps its hexadecimal digit (JemmEx: 031Dh).
+TEST(SystemInformation, XmsRevisionThatIsNotBcd) {
+    auto build = [] {
+        machines::find_machine("at386")->build();
+        sim::dos().xms_revision = 0x031D;
+    };
+    EXPECT_EQ(section(report_lines(build, "S"), "XMS version             : 3.00  driver 3.1D, HMA present", 1),
+              std::vector<std::string>{"XMS version             : 3.00  driver 3.1D, HMA present"});
+}
+
 }  // namespace
