@@ -62,8 +62,13 @@ TEST_P(DemoMachine, IsConsistent) {
         EXPECT_NE(faults[1].find("device chain"), std::string::npos) << faults[1];
         EXPECT_NE(faults[1].find("does not end"), std::string::npos) << faults[1];
     } else if (GetParam() == "dosbox") {
-        // DOSBox's one made-up buffer head, links FFFFh.
-        EXPECT_EQ(joined(faults), joined({"disk buffers: the one at C83A:0000 leads to one that does not link back"}));
+        // What DOSBox 0.74 really holds: the block of 0040h, the shell's
+        // PSP below the first MCB, the one-paragraph owner-8 block with no
+        // sub-blocks, the one made-up buffer head (links FFFFh).
+        EXPECT_EQ(joined(faults), joined({"MCB 0176: owner 0040 is not a program block's PSP",
+                                          "PSP 0191: parent 0118 is not a PSP",
+                                          "DOS system block: no sub-block at 0170",
+                                          "disk buffers: the one at C83A:0000 leads to one that does not link back"}));
     } else {
         EXPECT_TRUE(faults.empty()) << GetParam() << ":" << joined(faults);
     }
@@ -167,8 +172,8 @@ TEST_P(DemoMachine, SelectAllToAListFileIsWholeAndSound) {
     ASSERT_EQ(r.files.count("QUARN.LST"), 1u);
     std::vector<std::string> faults = list_file_faults(r.files["QUARN.LST"]);
     std::vector<std::string> expected;
-    if (GetParam() == "dosbox")  // its second file table below the first MCB, its made-up buffer head
-        expected = {"ERROR => Faulty system file table at 085C:0000 (over an MCB)",
+    if (GetParam() == "dosbox")  // its first file table runs over the first MCB, its made-up buffer head
+        expected = {"ERROR => Faulty system file table at 0080:00CC (over an MCB)",
                     "ERROR => Faulty disk buffer at C83A:0000 (the next one does not link back)"};
     if (GetParam() == "damaged")
         expected = {"ERROR => Device driver chain loops back to 0070:0060",
@@ -203,7 +208,7 @@ TEST_P(DemoMachine, TheFileTablesF3ListsAreReal) {
     }
     std::vector<std::string> expected;
     if (GetParam() == "dosbox")
-        expected = {"Error = Faulty system file table at 085C:0000 (over an MCB)",
+        expected = {"Error = Faulty system file table at 0080:00CC (over an MCB)",
                     "Error = Faulty FCB table at C834:0000 (an entry holds no file name)"};
     EXPECT_EQ(joined(errors), joined(expected)) << GetParam();
 }
