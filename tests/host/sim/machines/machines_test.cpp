@@ -239,9 +239,59 @@ TEST(DemoMachines, TheDosboxMachineAnswersAsDosbox) {
     size_t at = r.standard_output.find(tail);
     ASSERT_NE(at, std::string::npos) << r.standard_output;
     std::string devices = r.standard_output.substr(at + tail.size());
-    EXPECT_TRUE(std::regex_match(devices, std::regex("NUL        [0-9A-F]{4}:0048   8004  [0-9A-F]{4}   [0-9A-F]{4}   NUL \r\n"
+    EXPECT_TRUE(std::regex_match(devices, std::regex("NUL        0080:0048   8004  0000   0000   NUL \r\n"
                                                      "CON        00A0:0000   8013  FFFF   FFFF   STDIN STDOUT INT29 \r\n")))
         << devices;
+}
+
+// The dosbox machine's low memory is DOSBox 0.74's, as a capture of the
+// real one shows it and the end-to-end tests hold it: DOS's segment 0080h,
+// the first file table at 0080:00CC running over the first MCB at 016Fh,
+// the shell (PSP 0118h) below the chain, the 0040h block, QUARN's
+// environment at 0188h (PATH, COMSPEC and the demo machines' QUARN=),
+// the last conventional block ending at 9FFEh, the 9FFFh link to D000h.
+TEST(DemoMachines, TheDosboxMachinesLowMemoryIsDosboxs) {
+    SessionResult r = run_session({.machine = machine("dosbox"), .command_line = "/RR"});
+    ASSERT_TRUE(r.completed);
+    const std::string want =
+        "SYSTEM AREA\r\n"
+        "START     SIZE\r\n"
+        "SEGM.     PARA\r\n"
+        "----      ----\r\n"
+        "0000      0040 Interrupt vector table\r\n"
+        "0040      0010 BIOS data area\r\n"
+        "0050      0020 DOS data area\r\n"
+        "0070      0010 DOS interface to hardware    (IBMBIO.COM/IO.SYS)\r\n"
+        "0080      00EF Interrupt handlers, services (IBMDOS.COM/MSDOS.SYS)\r\n"
+        "               DOS info table      0080:0026\r\n"
+        "               Disk buffer info    0080:006D\r\n"
+        "\r\n"
+        "Valid MCB/PSP    USER RAM\r\n"
+        "-------------------------\r\n"
+        "PSP  0008 = CONFIG.SYS \r\n"
+        "016F 0008 0001 No data available\r\n"
+        "ERROR => Faulty system file table at 0080:00CC (over an MCB)\r\n"
+        "ERROR => Faulty disk buffer at C83A:0000 (the next one does not link back)\r\n"
+        "PSP  0000 = Memory not allocated \r\n"
+        "0171 0000 0004 No data available\r\n"
+        "PSP  0040 = <unknown> \r\n"
+        "0176 0040 0010 No data available\r\n"
+        "PSP  0191 = QUARN   (Current program)\r\n"
+        "0187 0191 0008 Environment         0188 002F\r\n"
+        "PSP  0191 = QUARN  /RR  (Current program)\r\n"
+        "0190 0191 1000 9FFF 0191:0018 0014 ---- ---- F000:20C8 0118:0000 0118:0110 0118\r\n"
+        "PSP  0191 = QUARN   (Current program)\r\n"
+        "1191 0191 1000 No data available\r\n"
+        "PSP  0000 = Memory not allocated \r\n"
+        "2192 0000 7E6C No data available\r\n"
+        "PSP  0008 = Locked-out \r\n"
+        "9FFF 0008 3000 No data available\r\n"
+        "\r\n"
+        "Valid MCB/PSP    UPPER MEMORY BLOCKS\r\n"
+        "------------------------------------\r\n"
+        "PSP  0000 = Memory not allocated \r\n"
+        "D000 0000 0FFF No data available\r\n";
+    EXPECT_NE(r.standard_output.find(want), std::string::npos) << r.standard_output;
 }
 
 }  // namespace
