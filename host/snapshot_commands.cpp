@@ -113,6 +113,10 @@ bool start_snapshot_machine(const std::string& path, SnapshotInfo* info) {
     }
     if (info) *info = s.info;
     snapshot::start_machine(s);
+    const snapshot::CaptureBlocks c = snapshot::capture_blocks(s);
+    if (c.count > 0)
+        fprintf(stderr, "quarn: %s: the capture's own %u blocks (%u bytes) are shown as free memory\n", path.c_str(),
+                (unsigned)c.count, (unsigned)c.bytes);
     return true;
 }
 

@@ -158,6 +158,16 @@ bool take_chunk(Snapshot& s, const Chunk& c, bool& have_info, std::string& error
         }
         return true;
     }
+    if (c.type == CHUNK_OWN_BLOCKS) {
+        if (n % sizeof(OwnBlock) != 0)
+            return fail(error, where(c) + ": " + std::to_string(n) + " bytes, not whole blocks of 20 bytes");
+        for (uint32_t i = 0; i < n; i += sizeof(OwnBlock)) {
+            OwnBlock b;
+            std::memcpy(&b, d + i, sizeof b);
+            s.own_blocks.push_back(b);
+        }
+        return true;
+    }
     if (c.type == CHUNK_FILE) {
         if (n < 5 || n < 5u + d[4]) return fail(error, where(c) + ": " + std::to_string(n) + " bytes, no size and path");
         uint32_t size = u32(d), kept = n - 5u - d[4];

@@ -40,6 +40,9 @@ struct Snapshot {
     };
     std::vector<Fill> fills;
     std::vector<RecordedPort> ports;
+    // The capturing program's blocks and the free ones at one moment
+    // (CHUNK_OWN_BLOCKS; empty in files written before it).
+    std::vector<OwnBlock> own_blocks;
     uint16_t version = SNAPSHOT_VERSION;   // of the file read
     // The chunks of a type this reader does not know, passed over: "chunk
     // NAME at byte N".

@@ -3,7 +3,10 @@
 #include <cstring>
 #include <map>
 #include <memory>
+#include <set>
 
+#include "dosaccess/layout/mcb.h"
+#include "dosaccess/layout/psp.h"
 #include "sim/sim.h"
 
 namespace snapshot {
@@ -236,6 +239,70 @@ const RecordedCall* find_call(const Snapshot& s, uint8_t kind, uint8_t number, F
     return nullptr;
 }
 
+namespace {
+
+uint16_t word_at(uint32_t a) { return (uint16_t)(sim::read_physical(a) | sim::read_physical(a + 1) << 8); }
+void put_word(uint32_t a, uint16_t v) {
+    sim::write_physical(a, (uint8_t)v);
+    sim::write_physical(a + 1, (uint8_t)(v >> 8));
+}
+// A block the file marks as the capture's, still the capturing program's in
+// the memory read back; never the program's own block or its environment,
+// whatever a damaged file says (the replayed program runs in them).
+bool is_capture_block(const Snapshot& s, const OwnBlock& b) {
+    const uint16_t psp = s.info.current_psp;
+    const uint32_t at = (uint32_t)b.mcb * 16u;
+    const uint16_t seg = (uint16_t)(b.mcb + 1);
+    const uint16_t env = word_at((uint32_t)psp * 16u + offsetof(PspHeader, environment_segment));
+    return (b.flags & OWN_BLOCK_CAPTURE) && is_mcb_signature(sim::read_physical(at)) &&
+           word_at(at + 1) == psp && seg != psp && seg != env;
+}
+
+// The capture's blocks freed, then every free block that is or follows one
+// of them joined with the free blocks after it.
+void free_capture_blocks(const Snapshot& s, uint16_t first_mcb) {
+    std::set<uint16_t> freed;
+    for (const OwnBlock& b : s.own_blocks)
+        if (is_capture_block(s, b)) {
+            put_word((uint32_t)b.mcb * 16u + 1, OWNER_FREE);
+            freed.insert(b.mcb);
+        }
+    if (freed.empty()) return;
+    uint16_t mcb = first_mcb;
+    for (int step = 0; step < 4096; ++step) {
+        const uint32_t at = (uint32_t)mcb * 16u;
+        const uint8_t sig = sim::read_physical(at);
+        if (sig != MCB_MIDDLE) return;
+        const uint32_t next = (uint32_t)mcb + 1u + word_at(at + 3);
+        if (next >= 0xA000u) return;
+        const uint32_t next_at = next * 16u;
+        const bool joins = word_at(at + 1) == OWNER_FREE && word_at(next_at + 1) == OWNER_FREE &&
+                           is_mcb_signature(sim::read_physical(next_at)) &&
+                           (freed.count(mcb) || freed.count((uint16_t)next));
+        if (!joins) {
+            mcb = (uint16_t)next;
+            continue;
+        }
+        put_word(at + 3, (uint16_t)(word_at(at + 3) + word_at(next_at + 3) + 1));
+        sim::write_physical(at, sim::read_physical(next_at));
+        freed.insert(mcb);
+    }
+}
+
+}  // namespace
+
+CaptureBlocks capture_blocks(const Snapshot& s) {
+    CaptureBlocks c;
+    for (const OwnBlock& b : s.own_blocks) {
+        if (!(b.flags & OWN_BLOCK_CAPTURE)) continue;
+        McbHeader h;
+        std::memcpy(&h, b.header, sizeof h);
+        ++c.count;
+        c.bytes += (h.size + 1u) * 16u;
+    }
+    return c;
+}
+
 void start_machine(const Snapshot& s) {
     auto m = std::make_shared<Machine>();
     m->snap = s;
@@ -253,8 +320,10 @@ void start_machine(const Snapshot& s) {
     d.major = s.info.dos_major;
     d.minor = s.info.dos_minor;
     d.current_psp = s.info.current_psp;
-    if (const RecordedCall* c = find_call(s, RECORD_INT, 0x21, far_ptr(0, 0), function(0x5200)))
+    if (const RecordedCall* c = find_call(s, RECORD_INT, 0x21, far_ptr(0, 0), function(0x5200))) {
         d.list_of_lists = far_ptr(c->out.es, c->out.bx);
+        free_capture_blocks(s, word_at(linear(c->out.es, (uint16_t)(c->out.bx - 2))));
+    }
     if (const RecordedCall* c = find_call(s, RECORD_INT, 0x67, far_ptr(0, 0), function(0x4100)))
         if (hi(c->out.ax) == 0) m->ems_frame = c->out.bx;
     sim::set_date(s.info.year, s.info.month, s.info.day);

@@ -27,7 +27,19 @@ namespace snapshot {
 // Resets the simulated PC to the snapshot's machine, the current PSP the
 // capturing program's, with DOS's current state (list of lists, version)
 // from the recorded answers.
+// The blocks the file marks as the capture's (the code, tables and buffers
+// the capture held besides the program's own block and its environment)
+// are shown free, each joined with the free blocks beside it as DOS joins
+// them, so that the machine is the one the capture found.
 void start_machine(const Snapshot& s);
+
+// The capture's blocks start_machine shows free: how many, and their bytes
+// with their MCBs.
+struct CaptureBlocks {
+    uint16_t count = 0;
+    uint32_t bytes = 0;
+};
+CaptureBlocks capture_blocks(const Snapshot& s);
 
 // The recorded answer start_machine uses for a call, or nullptr: exposed for
 // tests and for the comparison of two snapshots.

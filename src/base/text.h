@@ -6,6 +6,12 @@
 
 #include <stdint.h>
 
+// Asks for a text whose every byte is given (zero), so that a record of
+// texts in static storage is set up by the compiler and needs no start-up
+// code: the code of the walks is read from the program's file only when a
+// report runs.
+struct Zeroed {};
+
 inline uint16_t cstr_length(const char* s) {
     uint16_t n = 0;
     while (s[n] != 0) ++n;
@@ -29,6 +35,7 @@ struct Text {
     char ch[N];
 
     Text() = default;
+    constexpr explicit Text(Zeroed) : len(0), ch{} {}
     // A text of another size converts, cut to N characters.
     template <uint16_t M>
     Text(const Text<M>& t) { assign(t); }

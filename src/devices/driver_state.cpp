@@ -3,10 +3,10 @@
 
 bool ems_present;
 bool driver_prescan;
-DriverTable driver_table;
+constinit DriverTable driver_table;
 
 namespace {
-const PortDetails no_port_details{};
+constinit const PortDetails no_port_details{};
 }
 
 namespace {

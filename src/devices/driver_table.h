@@ -12,9 +12,9 @@
 // starts after 37 blanks; the record keeps the text without them.
 const uint16_t DETAIL_INDENT = 37;
 struct PortDetails {
-    Text30 port_remark;                 // base address, "not used" or "special I/O port"
-    Text<79 - DETAIL_INDENT> detail_1;  // serial ports: line settings
-    Text<79 - DETAIL_INDENT> detail_2;  // COM and LPT ports: time-out value
+    Text30 port_remark{Zeroed{}};                // base address, "not used" or "special I/O port"
+    Text<79 - DETAIL_INDENT> detail_1{Zeroed{}}; // serial ports: line settings
+    Text<79 - DETAIL_INDENT> detail_2{Zeroed{}}; // COM and LPT ports: time-out value
     bool indented = false;              // the long form
 };
 // The detail lines as they are shown; empty when the port has none.
@@ -22,14 +22,14 @@ Text79 detail_line_1(const PortDetails& d);
 Text79 detail_line_2(const PortDetails& d);
 
 struct DriverEntry {
-    Text8 name;               // character device: its name; block device:
+    Text8 name{Zeroed{}};     // character device: its name; block device:
                               // "BLOCK  " and the last hex digit of its units
-    uint16_t header_segment;
-    uint16_t header_offset;
-    uint16_t attributes;
-    uint16_t strategy;
-    uint16_t interrupt;
-    int8_t port;              // index into DriverTable::ports, -1 none
+    uint16_t header_segment = 0;
+    uint16_t header_offset = 0;
+    uint16_t attributes = 0;
+    uint16_t strategy = 0;
+    uint16_t interrupt = 0;
+    int8_t port = 0;             // index into DriverTable::ports, -1 none
 };
 
 const int16_t DRIVER_TABLE_SIZE = 41;
@@ -39,9 +39,9 @@ const int16_t PORT_DETAILS_SIZE = 16;
 
 struct DriverTable {
     DriverEntry entry[DRIVER_TABLE_SIZE];
-    int16_t last_index;       // -1 when empty
+    int16_t last_index = 0;   // -1 when empty
     PortDetails ports[PORT_DETAILS_SIZE];
-    int16_t last_port;        // -1 when none
+    int16_t last_port = 0;    // -1 when none
 };
 
 // The names of the set attribute bits, each followed by a blank (made when

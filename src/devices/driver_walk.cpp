@@ -29,7 +29,7 @@ const char* const block_low_bit_names[5] = {"b0", "HUGE", "b2", "b3", "b4"};
 // The header in hand.
 FarPtr current;
 DeviceHeader header;
-Text8 header_name;
+constinit Text8 header_name{Zeroed{}};
 bool first_header;
 
 // Every header this walk has read, by linear address. A damaged chain can

@@ -134,11 +134,3 @@ bool windows_running() {
     return running && !run_config.show_all;
 }
 
-bool ems_name_at_vector() {
-    const char name[] = "EMMXXXX0";
-    FarPtr v = get_vector(0x67);
-    if (v.seg == 0) return false;
-    for (uint16_t i = 0; i < 8; ++i)
-        if (peek_byte(v.seg, (uint16_t)(0x0A + i)) != (uint8_t)name[i]) return false;
-    return true;
-}

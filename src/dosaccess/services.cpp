@@ -73,11 +73,6 @@ char get_switch_char() {
     return (char)lo(interrupt_call(0x21, 0x3700).dx);
 }
 
-uint8_t logical_drive_count() {
-    uint8_t drive = lo(interrupt_call(0x21, 0x1900).ax);
-    return lo(interrupt_call(0x21, 0x0E00, 0, 0, drive).ax);
-}
-
 FarPtr get_vector(uint8_t number) {
     Registers r = interrupt_call(0x21, make_word(0x35, number));
     return far_ptr(r.es, r.bx);

@@ -155,8 +155,6 @@ void take_snapshot() {
     for (uint8_t s = 0; s < SNAPSHOT_STEPS; ++s) take_snapshot_step((SnapshotStep)s);
 }
 
-uint8_t block_device_count() { return read_list_of_lists().block_devices; }
-
 uint16_t disk_buffer_count() {
     LolView v = read_list_of_lists();
     if (snapshot.dos_major >= 4) return v.buffers_x;
@@ -173,9 +171,3 @@ uint16_t disk_buffer_count() {
     return count;
 }
 
-bool secondary_cache_present() {
-    if (snapshot.dos_major < 5) return false;
-    BufferInfoDos5 info;
-    peek_block(snapshot.buffer_info.seg, snapshot.buffer_info.off, &info, sizeof info);
-    return info.lookahead_count != 0;
-}

@@ -5,7 +5,7 @@
 #include "dosaccess/snapshot.h"
 #include "dosaccess/start_screen.h"
 #include "frame/capture/capture.h"
-#include "frame/command_line.h"
+#include "frame/startup/command_line.h"
 #include "frame/debug_screens.h"
 #include "frame/report_cycle.h"
 #include "frame/plan_once.h"
@@ -65,12 +65,12 @@ void program_main() {
     connect_report_display();
     console_init();
     version_gate();
-    // The code of the capture and of the debug screens goes back to DOS
-    // before the report store is taken, so that the store follows the
-    // program's block as before.
+    // The switches are read by code of the tail (start-up only). That code,
+    // the capture's and the debug screens' go back to DOS before the
+    // report store is taken, so that the store follows the program's block.
+    parse_command_line();
     if (!switch_given('W') && !switch_given('D')) release_tail_code();
     screen_array_allocate();
-    parse_command_line();
     read_dos_data();
     if (run_config.plan_only) plan_once();
     if (run_config.report_only) report_once();

@@ -19,7 +19,18 @@ void plan_once() {
     cycle_reset();
     report_streaming = true;
     channel_open(OUTPUT_STDOUT, "");
-    driver_prescan_walk();
+    // The walks are the report's sections' code; without it there is no
+    // plan either.
+    const CodeLoad sections = report_code_hold();
+    if (sections != CODE_READY) {
+        out_line = "ERROR => Report sections not loaded: ";
+        out_line += code_load_reason(sections);
+        emit_line();
+        report_streaming = false;
+        channel_close();
+        screen_array_release();
+        dos_exit(EXIT_PLAN_FILES);
+    }
     walk_chain(snapshot.first_mcb);
     walk_upper_memory();
     uint8_t code = EXIT_REPORT;
@@ -33,6 +44,7 @@ void plan_once() {
         if (report_upper_plan(true) != PLAN_FILES_WRITTEN) code = EXIT_PLAN_FILES;
         release_code(CODE_PLAN);
     }
+    report_code_release(sections);
     report_streaming = false;
     channel_close();
     screen_array_release();

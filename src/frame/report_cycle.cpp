@@ -22,10 +22,10 @@
 
 namespace {
 
-// The system area, the adapter segment and the information sections are
-// code read from the program's file while they run. When it cannot be
-// loaded, one line says why in a section's place, after a blank line
-// where the section begins with one.
+// The report's sections are code read from the program's file while a
+// report is built (report_code_hold), the upper memory plan's while it is
+// written. When it cannot be loaded, one line says why in its place, after
+// a blank line where the section begins with one.
 void not_loaded(const char* name, CodeLoad load, bool blank) {
     if (blank) emit_blank();
     out_line = "ERROR => ";
@@ -35,49 +35,18 @@ void not_loaded(const char* name, CodeLoad load, bool blank) {
     emit_line();
 }
 
-// The system area comes right under the column head; its USER RAM heading
-// is shown also without it.
-void build_system_area() {
-    const CodeLoad load = hold_code(CODE_SECTIONS);
-    if (load != CODE_READY) {
-        not_loaded("System area", load, false);
-        user_ram_heading();
-        return;
-    }
-    report_system_area();
-    release_code(CODE_SECTIONS);
-}
-
 // /X keeps the country information out, Select All too.
 bool country_selected() { return sel.sel_country_info && !run_config.no_incompatible; }
 
-bool info_selected() {
-    return sel.sel_system_info || sel.sel_screen_info || country_selected() || sel.sel_drive_info;
-}
-
 // The adapter segment, the other interrupts and the system, screen,
-// country and drive information: one load serves the sections among them.
+// country and drive information.
 void build_later_sections() {
-    const bool held = sel.sel_adapter_segment || info_selected();
-    const CodeLoad load = held ? hold_code(CODE_SECTIONS) : CODE_READY;
-    if (sel.sel_adapter_segment) {
-        if (load == CODE_READY)
-            report_adapter_segment();
-        else
-            not_loaded("Adapter segment", load, true);
-    }
+    if (sel.sel_adapter_segment) report_adapter_segment();
     if (sel.sel_interrupts) list_other_interrupts();
-    if (info_selected()) {
-        if (load != CODE_READY) {
-            not_loaded("Information sections", load, true);
-        } else {
-            if (sel.sel_system_info) report_system_info();
-            if (sel.sel_screen_info) report_screen_info();
-            if (country_selected()) report_country_info();
-            if (sel.sel_drive_info) report_drive_info();
-        }
-    }
-    if (held && load == CODE_READY) release_code(CODE_SECTIONS);
+    if (sel.sel_system_info) report_system_info();
+    if (sel.sel_screen_info) report_screen_info();
+    if (country_selected()) report_country_info();
+    if (sel.sel_drive_info) report_drive_info();
 }
 
 // The upper memory plan comes last, from the walks above; on the screen,
@@ -97,7 +66,6 @@ void build_plan_section() {
 // Everything a report is built from starts afresh: nothing a previous
 // cycle selected or found carries over.
 void report_state_reset() {
-    memmap_cycle_reset();
     screen_array_reset();
     pager_cycle_reset();
     ems_present = false;
@@ -116,9 +84,29 @@ void cycle_reset() {
     if (!run_config.debug_mode) set_break_checking(false);
 }
 
+CodeLoad report_code_hold() {
+    const CodeLoad load = hold_code(CODE_SECTIONS);
+    if (load != CODE_READY) return load;
+    memmap_cycle_reset();
+    // The pre-scan checks the chain's start and sets ems_present for the
+    // walks and the viewers; it records no drivers and writes no lines.
+    driver_prescan = true;
+    walk_driver_chain();
+    driver_prescan = false;
+    return CODE_READY;
+}
+
+void report_code_release(CodeLoad load) {
+    if (load == CODE_READY) release_code(CODE_SECTIONS);
+}
+
 // The sections, in the order their side effects need: the vector owners,
 // the EMS flag and the driver rows are ready before the walks read them.
-void build_report() {
+void build_report(CodeLoad load) {
+    if (load != CODE_READY) {
+        not_loaded("Report sections", load, false);
+        return;
+    }
     if (sel.sel_interrupts || sel.interrupts_alone) read_cycle_vectors();
     if (sel.sel_interrupts) collect_saved_vectors();
     if (sel.sel_device_drivers || sel.drivers_alone) walk_driver_chain();
@@ -128,20 +116,12 @@ void build_report() {
         if (snapshot.dos_major > 2) list_alternate_multiplex();
     }
     if (sel.drivers_alone) list_all_drivers();
-    // The sections' code is given back before the memory is walked, so
-    // that the walk finds the program's blocks as they are without it.
-    if (sel.sel_ram_details) build_system_area();
+    if (sel.sel_ram_details) report_system_area();
     walk_chain(snapshot.first_mcb);
     walk_upper_memory();
     list_dos_tables_left();
     build_later_sections();
     if (sel.sel_upper_plan) build_plan_section();
-}
-
-void driver_prescan_walk() {
-    driver_prescan = true;
-    walk_driver_chain();
-    driver_prescan = false;
 }
 
 namespace {
@@ -189,19 +169,20 @@ void show_report() {
 void report_cycle() {
     for (;;) {
         cycle_reset();
-        // The pre-scan checks the chain's start and sets ems_present for
-        // the walks below; it records no drivers and writes no lines.
         whole_screen();
-        driver_prescan_walk();
         text_background(BLACK);
         text_colour(LIGHT_GREY);
         clear_screen();
         show_dos_version();
         start_output();
+        // The sections' code is in memory from the menu's choice to the
+        // report's last line: the menu and the pager run without it.
+        const CodeLoad load = report_code_hold();
         if (!sel.contents_only) {
             draw_footer();
-            build_report();
+            build_report(load);
         }
+        report_code_release(load);
         report_lines = screen_ix;
         report_loading = false;
         if (!sel.contents_only) draw_free_memory();

@@ -20,20 +20,21 @@ void report_once() {
     report_streaming = true;
     select_by_letters(run_config.report_letters);
     channel_open(OUTPUT_STDOUT, "");
-    driver_prescan_walk();
+    const CodeLoad load = report_code_hold();
     // The column head of the RAM details lines once, as on a list file's
     // first page.
     if (sel.sel_ram_details) draw_column_header();
     if (any_section_selected()) {
         derive_selections();
-        build_report();
+        build_report(load);
         // A data reader gets the multiplex residents too, which the report
         // lists only when interrupts are chosen alone.
-        if (facts_wanted() && !sel.interrupts_alone) {
+        if (load == CODE_READY && facts_wanted() && !sel.interrupts_alone) {
             list_multiplex();
             if (snapshot.dos_major > 2) list_alternate_multiplex();
         }
     }
+    report_code_release(load);
     report_streaming = false;
     channel_close();
     screen_array_release();

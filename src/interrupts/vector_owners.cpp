@@ -8,11 +8,6 @@
 #include "report/format.h"
 #include "report/screen_array.h"
 
-const uint8_t watched_vector_numbers[WATCHED_VECTORS] = {
-    0x00, 0x02, 0x1B, 0x21, 0x23, 0x24, 0x34, 0x35, 0x36, 0x37,
-    0x38, 0x39, 0x3A, 0x3B, 0x3C, 0x3D, 0x3E, 0x3F, 0x75,
-};
-FarPtr startup_vectors[WATCHED_VECTORS];
 SavedVectors saved_vectors;
 AreaTest live_test;
 AreaTest saved_test;
@@ -75,10 +70,6 @@ void end_lines(VectorLineWriter& w) {
 }
 
 }  // namespace
-
-void keep_startup_vectors() {
-    for (uint16_t i = 0; i < WATCHED_VECTORS; ++i) startup_vectors[i] = dos_vector(watched_vector_numbers[i]);
-}
 
 // A watched vector is listed only when its segment and its offset have both
 // changed since start.

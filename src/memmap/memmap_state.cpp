@@ -4,7 +4,7 @@
 #include "dosaccess/services.h"
 #include "memmap/walk_state.h"
 
-CurrentBlock block;
+constinit CurrentBlock block{};
 
 uint16_t conventional_top;
 bool chain_end;
@@ -19,7 +19,7 @@ bool sft_list_pending;
 bool fcb_list_pending;
 bool buffer_list_pending;
 
-OwnerNameEntry owner_cache[OWNER_CACHE_SIZE];
+constinit OwnerNameEntry owner_cache[OWNER_CACHE_SIZE];
 uint16_t owner_cache_count;
 
 uint32_t own_paragraphs;

@@ -6,7 +6,7 @@
 #include "memmap/walk_state.h"
 #include "report/format.h"
 
-MemoryTally memory_tally;
+constinit MemoryTally memory_tally{};
 
 namespace {
 

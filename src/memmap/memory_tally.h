@@ -8,7 +8,7 @@
 
 struct ProgramMemory {
     uint16_t psp;                 // the owner; 0008h stands for DOS and its drivers
-    Text<30> name;
+    Text<30> name{Zeroed{}};
     uint32_t conventional_paras;
     uint32_t upper_paras;
 };

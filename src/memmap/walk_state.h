@@ -29,17 +29,17 @@ struct CurrentBlock {
     bool valid;
     bool is_container;          // holds an MCB chain of its own, walked next
     PspDetails psp;
-    Text<128> command_tail;
+    Text<128> command_tail{Zeroed{}};
     bool is_environment_block;
     bool is_program_block;
     bool check_environment;
     uint16_t env_count_offset;
     bool env_end_found;
     bool psp_details_valid;
-    Text79 owner_name;
-    Text79 block_remark;
+    Text79 owner_name{Zeroed{}};
+    Text79 block_remark{Zeroed{}};
     bool released_environment;
-    Text255 released_program_name;
+    Text255 released_program_name{Zeroed{}};
 };
 
 extern CurrentBlock block;
@@ -64,8 +64,8 @@ extern bool buffer_list_pending;
 // The owner-name cache.
 const uint16_t OWNER_CACHE_SIZE = 40;
 struct OwnerNameEntry {
-    Text<4> owner;      // the owner segment as hex_word
-    Text<60> name;
+    Text<4> owner{Zeroed{}};   // the owner segment as hex_word
+    Text<60> name{Zeroed{}};
 };
 extern OwnerNameEntry owner_cache[OWNER_CACHE_SIZE];
 extern uint16_t owner_cache_count;

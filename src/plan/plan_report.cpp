@@ -5,7 +5,7 @@
 // start should show. No plan is better than a wrong one: a candidate whose
 // line or sizes are not known stays as it is, and counts as staying.
 #include "plan/plan.h"
-#include "dosaccess/info_services.h"
+#include "dosaccess/inquiry/info_services.h"
 #include "dosaccess/machine/machine.h"
 #include "dosaccess/services.h"
 #include "dosaccess/snapshot.h"

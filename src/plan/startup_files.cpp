@@ -5,7 +5,7 @@
 // block (at most PLAN_FILE_BYTES; a longer file is not edited), and its
 // lines are read back from there one at a time, CR and LF taken off.
 #include "dosaccess/dos_file.h"
-#include "dosaccess/info_services.h"
+#include "dosaccess/inquiry/info_services.h"
 #include "dosaccess/layout/psp.h"
 #include "dosaccess/services.h"
 #include "dosaccess/snapshot.h"

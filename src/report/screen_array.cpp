@@ -3,7 +3,10 @@
 #include "base/run_config.h"
 #include "dosaccess/dos_file.h"
 #include "dosaccess/machine/machine.h"
+#include "dosaccess/layout/mcb.h"
+#include "dosaccess/layout/psp.h"
 #include "dosaccess/services.h"
+#include "dosaccess/snapshot.h"
 #include "report/facts.h"
 #include "report/format.h"
 
@@ -32,6 +35,29 @@ const uint16_t TARGET_PARAGRAPHS = (uint16_t)((SCREEN_ARRAY_TARGET_BYTES + 15) /
 const uint16_t RESERVE_PARAGRAPHS = 256;
 
 uint16_t reserve_paragraphs() { return (uint16_t)(RESERVE_PARAGRAPHS + code_block_paragraphs()); }
+
+// All the program's blocks together, their MCBs counted, stay within
+// 128 KB: the store grows only as far as the program's block, its
+// environment, the largest block of code and the reserve leave room for.
+const uint32_t BUDGET_PARAGRAPHS = 8192;
+
+// The paragraphs of the block at seg with its MCB, when it is the program's.
+uint32_t own_block_paragraphs(uint16_t seg) {
+    const uint16_t mcb = (uint16_t)(seg - 1);
+    if (seg == 0 || !is_mcb_signature(peek_byte(mcb, offsetof(McbHeader, signature)))) return 0;
+    if (peek_word(mcb, offsetof(McbHeader, owner)) != snapshot.current_psp) return 0;
+    return 1u + peek_word(mcb, offsetof(McbHeader, size));
+}
+
+uint16_t target_paragraphs() {
+    const uint16_t psp = snapshot.current_psp;
+    const uint32_t others = own_block_paragraphs(psp) +
+                            own_block_paragraphs(peek_word(psp, offsetof(PspHeader, environment_segment))) +
+                            1u + reserve_paragraphs() + 1u;  // the store's MCB, the code block's
+    if (others + FLOOR_PARAGRAPHS >= BUDGET_PARAGRAPHS) return FLOOR_PARAGRAPHS;
+    const uint32_t room = BUDGET_PARAGRAPHS - others;
+    return room < TARGET_PARAGRAPHS ? (uint16_t)room : TARGET_PARAGRAPHS;
+}
 const uint32_t SLOT_BYTES = 80;  // the longest stored line: length byte and 79 characters
 
 // Line n starts at the position of line max(16k, 1), k = n / 16, plus the
@@ -65,10 +91,11 @@ bool has_room(const Text79& line) {
 }
 
 void grow_block() {
-    if (block_seg == 0 || block_paras >= TARGET_PARAGRAPHS) return;
+    const uint16_t target = target_paragraphs();
+    if (block_seg == 0 || block_paras >= target) return;
     uint16_t largest;
-    if (dos_resize(block_seg, TARGET_PARAGRAPHS, largest)) {
-        block_paras = TARGET_PARAGRAPHS;
+    if (dos_resize(block_seg, target, largest)) {
+        block_paras = target;
         return;
     }
     // DOS said the most the block can have; take that less the reserve.
@@ -183,49 +210,3 @@ void emit_blank() {
     emit_line();
 }
 
-void emit_continued(const char* text, uint16_t n, uint16_t indent) {
-    uint16_t pos = 0;
-    do {
-        uint16_t room = (uint16_t)(79 - (pos == 0 ? 0 : indent));
-        uint16_t take = (uint16_t)(n - pos);
-        if (take > room) {
-            take = room;
-            while (take > 0 && text[pos + take] != ' ') --take;
-            while (take > 0 && text[pos + take - 1] == ' ') --take;
-            if (take == 0) take = room;
-        }
-        out_line = spaces((int16_t)(pos == 0 ? 0 : indent));
-        out_line.append(text + pos, take);
-        emit_line();
-        pos = (uint16_t)(pos + take);
-        if (pos < n) while (pos < n && text[pos] == ' ') ++pos;
-    } while (pos < n);
-}
-
-void emit_field(const char* label, uint16_t label_length, const char* value, uint16_t value_length) {
-    bool indented = label_length >= 3 && label[0] == ' ' && label[1] == ' ' && label[2] == ' ';
-    uint16_t width = indented ? 49 : 24;
-    // A value too long for the line goes on under itself on the lines
-    // after, broken at a blank where it has one: no line is cut.
-    const uint16_t room = (uint16_t)(79 - width - 2);
-    uint16_t pos = 0;
-    do {
-        uint16_t n = (uint16_t)(value_length - pos);
-        if (n > room) {
-            n = room;
-            while (n > 0 && value[pos + n] != ' ') --n;
-            if (n == 0) n = room;
-        }
-        if (pos == 0) {
-            out_line.assign(label, label_length);
-            out_line += spaces((int16_t)(width - label_length));
-            out_line += ": ";
-        } else {
-            out_line = spaces((int16_t)(width + 2));
-        }
-        out_line.append(value + pos, n);
-        emit_line();
-        pos = (uint16_t)(pos + n);
-        while (pos < value_length && value[pos] == ' ') ++pos;
-    } while (pos < value_length);
-}

@@ -6,7 +6,10 @@
 //
 // The block is taken at start with the floor size, room for 149 lines of
 // the full 79 characters and the error line, and at every report's reset
-// it grows towards SCREEN_ARRAY_TARGET_BYTES as far as DOS can give it.
+// it grows towards SCREEN_ARRAY_TARGET_BYTES as far as DOS can give it and
+// as far as the program's 128 KB leave room: with its own block, its
+// environment and the largest block of code read from its file, all the
+// program's blocks together never take more.
 #pragma once
 
 #include <stdint.h>
@@ -14,7 +17,7 @@
 
 const uint16_t SCREEN_ARRAY_BYTES = 12080;         // the floor: 151 lines of 80 bytes
 const uint32_t SCREEN_ARRAY_TARGET_BYTES = 65536;  // what a report cycle asks DOS for
-const int16_t SCREEN_ARRAY_MAX_LINES = 4000;       // the line index's capacity
+const int16_t SCREEN_ARRAY_MAX_LINES = 2000;       // the line index's capacity
 
 extern int16_t screen_ix;      // last filled slot, 0 when empty
 extern Text79 out_line;        // the line being built

@@ -2,7 +2,7 @@
 // pages (AX=6601h, DOS 3.30 and later). DOS 2 gives only the date format,
 // the currency symbol and the two number separators.
 #include "sysinfo/sysinfo.h"
-#include "dosaccess/info_services.h"
+#include "dosaccess/inquiry/info_services.h"
 #include "dosaccess/snapshot.h"
 #include "report/facts.h"
 #include "report/format.h"

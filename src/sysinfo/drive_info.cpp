@@ -15,7 +15,7 @@
 // CD-ROM), error 0Fh for a letter that is no drive; the drives it answers
 // for are listed as above. SUBST and JOIN cannot be told this way.
 #include "sysinfo/sysinfo.h"
-#include "dosaccess/info_services.h"
+#include "dosaccess/inquiry/info_services.h"
 #include "dosaccess/layout/bios_data_area.h"
 #include "dosaccess/layout/cds.h"
 #include "dosaccess/layout/list_of_lists.h"

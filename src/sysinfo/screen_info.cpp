@@ -3,7 +3,7 @@
 // columns, character height, video memory, active page, cursor shape, and
 // the VESA BIOS extension where there is one.
 #include "sysinfo/sysinfo.h"
-#include "dosaccess/info_services.h"
+#include "dosaccess/inquiry/info_services.h"
 #include "dosaccess/probes.h"
 #include "dosaccess/services.h"
 #include "dosaccess/start_screen.h"

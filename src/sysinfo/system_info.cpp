@@ -3,7 +3,7 @@
 // and what each program holds of conventional and upper memory.
 #include "sysinfo/sysinfo.h"
 #include "devices/driver_state.h"
-#include "dosaccess/info_services.h"
+#include "dosaccess/inquiry/info_services.h"
 #include "dosaccess/probes.h"
 #include "dosaccess/services.h"
 #include "dosaccess/snapshot.h"

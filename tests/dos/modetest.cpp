@@ -3,7 +3,7 @@
 // the screen shows, and the derived rows, for the DOSBox end-to-end test.
 #include "common/dosout.h"
 #include "dosaccess/machine/machine.h"
-#include "frame/command_line.h"
+#include "frame/startup/command_line.h"
 #include "frame/program.h"
 #include "base/run_config.h"
 #include "ui/screen_mode.h"

@@ -10,7 +10,9 @@
 ;   G tttttttt         the key is given
 ;   E tttttttt         the program has ended
 ;   M tttttttt pppppppp  the largest memory the program held at a key read
-;                      (all its blocks, bytes) and its PSP block then
+;                      or right after it took or resized a block (INT 21h
+;                      AH=48h/4Ah): all its blocks, bytes, and its PSP
+;                      block then
 ;   K dddddddd         the deepest the program's stack went (bytes): the
 ;                      memory it is loaded into is filled with A5h first, and
 ;                      after it ended the top of its PSP block is searched
@@ -33,7 +35,7 @@ MAX_EVENTS      equ     400
 KEY_ROOM        equ     1024
 PATTERN         equ     0A5h
 STACK_SCAN      equ     16384           ; the top bytes of the PSP block searched
-UNUSED_RUN      equ     1024
+UNUSED_RUN      equ     256             ; the tail as loaded may lie in the stack's lower part
 
 start:
         mov     sp, stack_top
@@ -73,6 +75,16 @@ start:
         int     21h
 
         call    fill_free_memory
+        ; From here on every block taken or resized is the program's.
+        mov     ax, 3521h
+        int     21h
+        mov     [old21], bx
+        mov     [old21+2], es
+        push    cs
+        pop     es
+        mov     dx, int21_hook
+        mov     ax, 2521h
+        int     21h
 
         mov     al, 'S'
         call    record_now
@@ -107,6 +119,11 @@ start:
         call    record_now
         call    measure_stack
 
+        push    ds
+        lds     dx, [old21]
+        mov     ax, 2521h
+        int     21h
+        pop     ds
         push    ds
         lds     dx, [old16]
         mov     ax, 2516h
@@ -387,6 +404,31 @@ measure_stack:
 .done:
         ret
 
+; --- INT 21h --------------------------------------------------------------
+
+; After a block is taken or resized (AH=48h, 4Ah) the program's blocks are
+; totalled, so that memory held between two key reads is seen too. DOS's
+; flags go back to the caller, interrupts on as the program had them (INT
+; turned them off; the timer's ticks must not wait).
+int21_hook:
+        cmp     ah, 48h
+        je      .watch
+        cmp     ah, 4Ah
+        je      .watch
+        jmp     far [cs:old21]
+.watch:
+        sti
+        pushf
+        call    far [cs:old21]
+        pushf
+        push    ds
+        push    cs
+        pop     ds
+        call    note_memory
+        pop     ds
+        popf
+        retf    2
+
 ; --- INT 16h --------------------------------------------------------------
 
 int16_hook:
@@ -584,6 +626,7 @@ out_file        db      'QTIME.OUT', 0
         align   4
 first_mcb       dw      0
 old16           dd      0
+old21           dd      0
 saved_sp        dw      0
 key_count       dw      0
 key_pos         dw      0

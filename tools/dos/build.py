@@ -33,7 +33,7 @@ RECORDER = "src/dosaccess/machine/recorder/recorder.cpp"
 SIM = "sim"
 PROGRAMS_FILE = "tests/dos/programs.txt"
 
-CXXFLAGS = ["-m16", "-march=i386", "-Os", "-ffreestanding", "-fno-pic", "-fno-exceptions",
+CXXFLAGS = ["-DQUARN_MACHINE_FACTS=0", "-m16", "-march=i386", "-Os", "-ffreestanding", "-fno-pic", "-fno-exceptions",
             "-fno-rtti", "-fno-asynchronous-unwind-tables", "-fno-unwind-tables",
             "-fno-stack-protector", "-fno-threadsafe-statics", "-mpreferred-stack-boundary=2",
             "-mregparm=3", "-fomit-frame-pointer", "-std=c++20",
@@ -189,6 +189,7 @@ class Builder:
         os.makedirs(work)
         objects = [ObjectFile(objs[s], s, groups[s]) for s in sources]
         program = Program(objects)
+        program.tail = self.table.tail if self.table.tail in program.groups else None
         linked = []
         for i, o in enumerate(objects):
             targets = program.groups if o.group == COPY else [o.group]
@@ -233,6 +234,13 @@ class Builder:
                 f.seek(0)
                 f.write(changed)
         errors = verify.verify(elf, exe + ".tmp")
+        most = self.table.resident_most
+        if not errors and most is not None:
+            with open(exe + ".tmp", "rb") as f:
+                block = resident_bytes(f.read(32))
+            if block > most:
+                errors = [f"its memory block after start-up holds {block} bytes with its MCB, more than "
+                          f"the {most} of the resident line in the group table: move code into an overlay"]
         if errors:
             os.remove(exe + ".tmp")
             if os.path.exists(exe):
@@ -261,11 +269,23 @@ class Builder:
         ds = data.size + (bss.size if bss else 0)
         sites = sum(program.thunks.values())
         funcs = len({fid for (_g, fid) in program.thunks})
+        with open(exe, "rb") as f:
+            block = resident_bytes(f.read(32))
         line = (f"{name}.EXE: code {', '.join(parts)} bytes; data group {ds} bytes "
-                f"({data.size} initialised, stack {stack}); EXE {os.path.getsize(exe)} bytes; "
+                f"({data.size} initialised, stack {stack}); block after start-up {block} bytes; "
+                f"EXE {os.path.getsize(exe)} bytes; "
                 f"{sites} cross-group call sites to {funcs} functions, "
                 f"{len(program.slots)} slots")
         return line
+
+
+def resident_bytes(header):
+    """The bytes of a program's memory block once start-up has shrunk it to
+    the top of its stack (the tail given back): the PSP, the load module up
+    to SS:SP of the MZ header, and the MCB in front, as a walk of the MCB
+    chain counts a block."""
+    ss, sp = struct.unpack_from("<HH", header, 0x0E)
+    return (0x10 + ss + (sp + 15) // 16 + 1) * 16
 
 
 def stamp_overlay_checksums(elf_path, exe_path):

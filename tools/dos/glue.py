@@ -179,12 +179,14 @@ OVERLAY_CHECKSUM_AT = 8
 
 def overlay_checksum(code):
     """The checksum of an overlay's bytes (whole paragraphs), as the loader
-    computes it: from the length, each little-endian doubleword added to the
-    sum rotated left by 5, modulo 2^32."""
+    computes it: from the length, for every 32 bytes (a last 16 on their
+    own) the sum rotated left by 5 and their little-endian doublewords
+    added, modulo 2^32."""
     h = len(code) & 0xFFFFFFFF
-    for i in range(0, len(code) - 3, 4):
-        h = ((((h << 5) | (h >> 27)) & 0xFFFFFFFF) + int.from_bytes(code[i:i + 4], "little")) \
-            & 0xFFFFFFFF
+    for start in range(0, len(code) - 15, 32):
+        h = ((h << 5) | (h >> 27)) & 0xFFFFFFFF
+        for i in range(start, min(start + 32, len(code)) - 3, 4):
+            h = (h + int.from_bytes(code[i:i + 4], "little")) & 0xFFFFFFFF
     return h
 
 
@@ -244,6 +246,11 @@ def _group_section(g, at, pad=False):
             f"  ASSERT(LOADADDR(.text{g}) % 16 == 0, \"code group {g} is not on a paragraph\")"]
 
 
+# The top of the stack the tail's copy as loaded never reaches: start-up
+# and the interrupts that come before it moves the tail use no more.
+TAIL_STACK_KEPT = 1024
+
+
 def linker_script(groups, stack_size=STACK_SIZE, tail=None, overlays=()):
     """The linker script of a program with the given code groups (group 0 first).
 
@@ -258,7 +265,11 @@ def linker_script(groups, stack_size=STACK_SIZE, tail=None, overlays=()):
     __tail_bytes, relative to DS) and keeps it in the program's block
     (__start_paras from DS). Its far pointers hold that place, so the
     program can give the tail back to DOS by shrinking its block to the
-    stack top (__ds_paras) when it will not run the tail's code.
+    stack top (__ds_paras) when it will not run the tail's code. The tail's
+    read-only data (.taildata, grouping.TAIL_DATA) follows its code on the
+    next paragraph, in the file and where it runs; its addresses are DS's,
+    as the tail lies right after the stack, so it is moved and given back
+    with the code.
 
     The overlay groups follow the load module in the file (the header's size
     leaves them out, so DOS does not load them): __ovl<G>_file is where each
@@ -327,20 +338,30 @@ def linker_script(groups, stack_size=STACK_SIZE, tail=None, overlays=()):
         # Where .bss starts when the tail fits below the stack there; else
         # (a program with a small .bss) at its place after the stack, the
         # file holding .bss and the stack as zeros, and nothing to move.
-        fits = (f"(ALIGN(SIZEOF(.data), 16) + SIZEOF(.text{tail}) <= "
-                f"__stack_top - __stack_size)")
+        whole = (f"(SIZEOF(.taildata) > 0 ? ALIGN(SIZEOF(.text{tail}), 16) + SIZEOF(.taildata)"
+                 f" : SIZEOF(.text{tail}))")
+        # The tail as loaded may reach into the stack's lower part: only its
+        # top KB is used (start-up's first pushes, the interrupts that come)
+        # before start-up moves the tail away.
+        fits = (f"(ALIGN(SIZEOF(.data), 16) + {whole} <= "
+                f"__stack_top - {TAIL_STACK_KEPT})")
         L += _group_section(tail, f"LOADADDR(.data) + ({fits} ? ALIGN(SIZEOF(.data), 16)"
                                   f" : __ds_paras * 16)")
-        L += [f"  __grp{tail}_para = ABSOLUTE(__data_para + __ds_paras);   /* after the stack */",
+        L += [f"  .taildata (__ds_paras * 16 + ALIGN(SIZEOF(.text{tail}), 16)) :"
+              f" AT(LOADADDR(.text{tail}) + ALIGN(SIZEOF(.text{tail}), 16))",
+              "  {", "    *(.taildata .taildata.*)", "  }",
+              f"  __grp{tail}_para = ABSOLUTE(__data_para + __ds_paras);   /* after the stack */",
               f"  __tail_run_para = __grp{tail}_para;",
               f"  __tail_src_para = ABSOLUTE((LOADADDR(.text{tail}) - LOADADDR(.data)) / 16);",
-              f"  __tail_bytes = ABSOLUTE(__tail_src_para == __ds_paras ? 0 : SIZEOF(.text{tail}));",
-              f"  __tail_paras = ABSOLUTE((SIZEOF(.text{tail}) + 15) / 16);",
+              f"  __tail_bytes = ABSOLUTE(__tail_src_para == __ds_paras ? 0 : {whole});",
+              f"  __tail_paras = ABSOLUTE(({whole} + 15) / 16);",
               f"  ASSERT(SIZEOF(.text{tail}) < 0x10000, \"the tail group is 64 KB\")",
-              f"  ASSERT(__tail_bytes == 0 || LOADADDR(.text{tail}) + SIZEOF(.text{tail}) <= "
-              f"LOADADDR(.data) + __stack_top - __stack_size, "
+              f"  ASSERT(__ds_paras * 16 + {whole} <= 0x10000, "
+              f"\"the tail's data lies past the data group's 64 KB\")",
+              f"  ASSERT(__tail_bytes == 0 || LOADADDR(.text{tail}) + {whole} <= "
+              f"LOADADDR(.data) + __stack_top - {TAIL_STACK_KEPT}, "
               f"\"the tail group as loaded reaches the stack\")",
-              f"  __exe_size = ABSOLUTE(LOADADDR(.text{tail}) + SIZEOF(.text{tail}));"]
+              f"  __exe_size = ABSOLUTE(LOADADDR(.text{tail}) + {whole});"]
     end = "__exe_size"
     for o in sorted(overlays):
         if o not in groups:

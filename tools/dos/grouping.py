@@ -12,7 +12,11 @@ Before the link, the rewriter edits every object's relocations:
     .init_array) is pointed at F's slot __slot<G>.F, found at the same offset
     in every group, so a function pointer is valid in every code segment;
   * COMDAT code (inline functions, template instances) and the runtime
-    helpers are renamed F.g<G> in group G, so each group keeps its own copy.
+    helpers are renamed F.g<G> in group G, so each group keeps its own copy;
+  * the read-only data of the tail group's objects (.rodata*, not in a
+    COMDAT group) is renamed .taildata<name>: the linker script places it
+    with the tail, after the stack, so that it goes back to DOS with the
+    tail's code (glue.linker_script).
 
 Names of the glue symbols (slots, thunks, gates, far pointers) are shared
 with glue.py, which writes them, and verify.py, which checks the result.
@@ -20,7 +24,7 @@ with glue.py, which writes them, and verify.py, which checks the result.
 
 import os
 
-from elf32 import (Elf, SHN_UNDEF, SHN_ABS, SHN_COMMON, STB_GLOBAL, STB_LOCAL, STT_FUNC,
+from elf32 import (Elf, SHF_WRITE, SHN_UNDEF, SHN_ABS, SHN_COMMON, STB_GLOBAL, STB_LOCAL, STT_FUNC,
                    STT_OBJECT, STT_SECTION, R_386_32, R_386_16, R_386_PC32, R_386_PLT32,
                    R_386_PC16)
 
@@ -32,6 +36,12 @@ TAIL = "tail"
 # program's file after the load module, and the program reads it into a
 # memory block of its own while a feature needs it (see glue.py).
 OVERLAY = "overlay"
+# The prefix of the tail group's read-only data sections.
+TAIL_DATA = ".taildata"
+# The line "resident N": a program's memory block once start-up gave the
+# tail back (its PSP, the groups loaded with it, the data group and its
+# stack, the MCB in front) holds at most N bytes (see build.resident_bytes).
+RESIDENT = "resident"
 
 
 class BuildError(Exception):
@@ -55,6 +65,7 @@ class GroupTable:
         self.entries = []
         self.tail = None            # the tail group's number (TAIL line), or None
         self.overlays = set()       # the overlay groups (OVERLAY lines)
+        self.resident_most = None   # the RESIDENT line's bytes, or None
         with open(path) as f:
             for lineno, line in enumerate(f, 1):
                 line = line.split("#", 1)[0].strip()
@@ -68,6 +79,11 @@ class GroupTable:
                     if not grp.isdigit() or not 0 < int(grp) < 16 or self.tail is not None:
                         raise BuildError(f"{path}:{lineno}: one tail group, 1..15")
                     self.tail = int(grp)
+                    continue
+                if prefix == RESIDENT:
+                    if not grp.isdigit() or self.resident_most is not None:
+                        raise BuildError(f"{path}:{lineno}: one resident line, a number of bytes")
+                    self.resident_most = int(grp)
                     continue
                 if prefix == OVERLAY:
                     if not grp.isdigit() or not 0 < int(grp) < 16 or int(grp) in self.overlays:
@@ -153,6 +169,7 @@ class Program:
     def __init__(self, objects):
         self.objects = objects
         self.groups = sorted({o.group for o in objects if o.group != COPY})
+        self.tail = None        # the tail group, when the program has one (set by the builder)
         if not self.groups or self.groups[0] != 0:
             raise BuildError("a program needs code in group 0 (the start-up code lives there)")
         self.single = {}        # function name -> group (defined once)
@@ -254,6 +271,12 @@ class Program:
         for sec in e.sections:
             if sec.is_code and sec.is_alloc:
                 sec.name = f".text{group}" + (sec.name if sec.name.startswith(".") else "." + sec.name)
+        if group == self.tail and not copied:
+            in_comdat = {m for _g, _s, members in e.groups() for m in members}
+            for sec in e.sections:
+                if sec.is_alloc and not sec.is_code and not (sec.flags & SHF_WRITE) and \
+                        sec.name.startswith(".rodata") and sec.index not in in_comdat:
+                    sec.name = TAIL_DATA + sec.name
         for target, rel in e.rel_section_of.items():
             rel.name = ".rel" + e.sections[target].name
 

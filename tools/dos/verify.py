@@ -55,6 +55,7 @@ class Image:
     def __init__(self, elf):
         self.e = elf
         self.groups = {}            # group -> section
+        self.tail_data = None       # the .taildata section, when there is one
         self.data = []              # data group sections
         self.errors = []
         for s in elf.sections:
@@ -65,6 +66,11 @@ class Image:
                 self.groups[int(m.group(1))] = s
             elif s.name in (".data", ".bss"):
                 self.data.append(s)
+            elif s.name == ".taildata":
+                # The tail group's read-only data: in DS after the stack,
+                # given back with the tail's code.
+                self.data.append(s)
+                self.tail_data = s
             elif s.name == ".mzhdr":
                 self.header = s
             else:
@@ -213,7 +219,8 @@ def _check_relocations(img):
             continue
         for r in relocs:
             sym = e.symbols[r.sym]
-            where = _Where(img, sec, r.offset)
+            offset = r.offset - sec.addr     # an output section's relocations are at its addresses
+            where = _Where(img, sec, offset)
             name = e.symbol_name(sym)
             if r.type not in KNOWN_RELOCS:
                 img.error(f"{where}: unknown relocation type "
@@ -230,6 +237,11 @@ def _check_relocations(img):
                               f"{img.group_name(sec.index)} to {name} in "
                               f"{img.group_name(sym.shndx)}")
                 continue
+            if img.tail_data is not None and sym.shndx == img.tail_data.index and \
+                    sec is not img.tail_data and img.group_of_section.get(sec.index) != _tail_group(img):
+                img.error(f"{where}: refers to {name}, the tail group's data, which goes back "
+                          f"to DOS with the tail")
+                continue
             if sym.shndx == SHN_ABS or sym.shndx in img.data_index:
                 continue
             if sym.shndx not in img.group_of_section:
@@ -237,7 +249,7 @@ def _check_relocations(img):
                 continue
             g = img.group_of_section[sym.shndx]
             size = 2 if r.type == R_386_16 else 4
-            value = e.read_field(sec, r.offset, size)
+            value = e.read_field(sec, offset, size)
             here = img.at.get((sym.shndx, value), [])
             names = [s.name for s in here]
             if any(SLOT.match(n) for n in names):
@@ -587,17 +599,24 @@ def _check_layout(img, exe_path):
     run_end = stack_end = (data_lma - hdr_size) // 16 + (top + 15) // 16
     if tail is not None:
         tsec = img.groups[tail]
-        size_sym = img.sym("__stack_size")
-        bottom = top - (size_sym.value if size_sym else 0)
+        # The tail's code and, on the next paragraph, its read-only data.
+        whole = tsec.size
+        td = img.tail_data
+        if td is not None and td.size:
+            whole = (tsec.size + 15) // 16 * 16 + td.size
+            if e.lma(td) != lmas[tail] + (tsec.size + 15) // 16 * 16 or \
+                    td.addr != (top + 15) // 16 * 16 + (tsec.size + 15) // 16 * 16:
+                img.error(f"the tail group's data does not follow its code on a paragraph")
+        bottom = top - glue.TAIL_STACK_KEPT
         if lmas[tail] < data_lma + data.size:
             img.error(f"the tail group {tail} overlaps the data group in the file")
         # Start-up moves it from below the stack, unless it was loaded at
         # its place already.
-        if lmas[tail] + tsec.size > data_lma + bottom and \
+        if lmas[tail] + whole > data_lma + bottom and \
                 lmas[tail] != data_lma + (top + 15) // 16 * 16:
             img.error(f"the tail group {tail} as loaded reaches the stack")
-        exp_size = lmas[tail] + tsec.size
-        run_end = stack_end + (tsec.size + 15) // 16
+        exp_size = lmas[tail] + whole
+        run_end = stack_end + (whole + 15) // 16
     # The overlays follow the load module, each on a paragraph, in the file
     # only: the header's size ends before them.
     load_size = exp_size
@@ -634,7 +653,7 @@ def _check_layout(img, exe_path):
             img.error(f"{exe_path}: an overlay directory entry points outside the file")
             continue
         struct.pack_into("<I", stamped, at, glue.overlay_checksum(exe[off:off + n]))
-    for s in list(img.groups.values()) + [data]:
+    for s in list(img.groups.values()) + [data] + ([img.tail_data] if img.tail_data else []):
         lma = e.lma(s)
         want = bytes(stamped) if s is data else s.data
         if s.type != SHT_NOBITS and lma is not None and exe[lma:lma + s.size] != want:

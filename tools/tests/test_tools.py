@@ -188,6 +188,28 @@ def case_folder_named_twice(env):
                    f"{FIX}/c has a line already")
 
 
+def case_resident_block_over_its_line(env):
+    # The resident line bounds the block start-up keeps: the fixture's is
+    # a few KB, over a line of 4096 bytes, within one of 64 KB.
+    env.link(table() + "resident 65536\n")
+    expect_failure(lambda: env.link(table() + "resident 4096\n"),
+                   "verifier rejects", "more than the 4096 of the resident line")
+
+
+def case_tail_data_goes_with_the_tail(env):
+    # The tail's read-only data follows its code after the stack; resident
+    # code that reads it would read memory given back to DOS.
+    from elf32 import Elf
+    tail = table() + f"{FIX}/taildata 2\ntail 2\n"
+    b, _line = env.link(tail, extra=[f"{FIX}/taildata"])
+    e = Elf.read(os.path.join(b.out, "FIX", "FIX.elf"))
+    data = e.section_named(".taildata")
+    assert data is not None and b"the tail's words" in data.data, "no .taildata with the tail's words"
+    expect_failure(lambda: env.link(tail + f"{FIX}/tailuse 0\n",
+                                    extra=[f"{FIX}/taildata", f"{FIX}/tailuse"]),
+                   "verifier rejects", "tail_words, the tail group's data")
+
+
 def case_group_over_64k(env):
     expect_failure(lambda: env.link(table(big=1), extra=[f"{FIX}/big"]),
                    "code group 1 is larger than 64 KB")
@@ -291,7 +313,7 @@ def case_moved_build_folder_is_configured_again(env):
     assert not os.path.exists(out)
 
 
-DOC_SOURCES = ["src/frame/command_line.cpp", "host/options.cpp", "src/base/exit_codes.h",
+DOC_SOURCES = ["src/frame/startup/command_line.cpp", "host/options.cpp", "src/base/exit_codes.h",
                "src/dosaccess/machine/realmode/start.S", "src/dosaccess/machine/realmode/code_loader.cpp",
                "tools/dos/glue.py", "help/QUARN.HLP", "doc/dos-readme.txt", "README.md", "doc/quarn.1"]
 
@@ -319,7 +341,7 @@ def case_documents_check_fails_on_what_the_program_adds(env):
     sound = check()
     assert sound.returncode == 0, sound.stdout
     cases = [
-        (("src/frame/command_line.cpp", "            case 'W':", "            case 'Q': break;\n            case 'W':"),
+        (("src/frame/startup/command_line.cpp", "            case 'W':", "            case 'Q': break;\n            case 'W':"),
          ["help/QUARN.HLP does not name the switch /Q", "the usage text (/?) does not name the switch /Q",
           "README.md does not name the switch /Q"]),
         (("host/options.cpp", '    {"--diff", nullptr,', '    {"--quiet", nullptr, VALUE, set_diff, "--quiet"},\n    {"--diff", nullptr,'),

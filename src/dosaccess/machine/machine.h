@@ -9,6 +9,12 @@
 
 #include <stdint.h>
 
+// Whether a reader of the report's facts can be there (report/facts.h): the
+// Linux program renders them as JSON; QUARN.EXE has no such reader, and its
+// build says so (QUARN_MACHINE_FACTS=0), so that the facts' calls and names
+// are not compiled into it at all. Every build must define it.
+constexpr bool MACHINE_KEEPS_FACTS = QUARN_MACHINE_FACTS;
+
 // A far address. In memory DOS stores it offset first, segment second, which
 // is the order of the fields here, so the record can be copied out of memory.
 struct FarPtr {
@@ -89,8 +95,9 @@ bool memory_held(uint32_t physical);
 // simulated PC.
 void release_tail_code();
 
-// Code only some features run (the memory contents, file table, help and
-// ASCII viewers; the information sections) is not loaded with the program
+// Code only some features run (the report's sections while a report is
+// built; the memory contents, file table, help and ASCII viewers) is not
+// loaded with the program
 // on DOS: it stays in the program's file and is read into a memory block of
 // its own while a feature needs it. hold_code makes the code ready and
 // counts the hold; release_code ends one hold, and the last one gives the
@@ -100,7 +107,7 @@ void release_tail_code();
 // say why it cannot open instead. On a simulated PC all code is always
 // there (the simulation can be told to refuse, for tests).
 enum CodeGroup : uint8_t {
-    CODE_SECTIONS = 3,  // the system, screen, country and drive information
+    CODE_SECTIONS = 3,  // the report's sections: the walks, the areas, the information
     CODE_VIEWERS = 4,   // the memory contents, file table, help and ASCII viewers
     CODE_PLAN = 5,      // the upper memory plan
 };

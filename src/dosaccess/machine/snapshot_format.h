@@ -58,6 +58,11 @@ const uint32_t CHUNK_CALLS = chunk_type('C', 'A', 'L', 'L');
 const uint32_t CHUNK_CALL_FILLS = chunk_type('C', 'F', 'I', 'L');
 // The recorded port reads: RecordedPort records.
 const uint32_t CHUNK_PORTS = chunk_type('P', 'O', 'R', 'T');
+// The capturing program's own blocks and the free blocks of the
+// conventional chain, all at one moment (right before the pass was
+// recorded): OwnBlock records. The memory chunks hold these MCBs as they
+// were then, whatever the pass did to them.
+const uint32_t CHUNK_OWN_BLOCKS = chunk_type('O', 'W', 'N', 'B');
 // A file the upper memory plan reads (a start-up file, or the file of a
 // resident program or driver): u32 the file's size, u8 n, the n characters
 // of its DOS path as the plan opened it, then its first bytes (all of a
@@ -65,6 +70,20 @@ const uint32_t CHUNK_PORTS = chunk_type('P', 'O', 'R', 'T');
 const uint32_t CHUNK_FILE = chunk_type('F', 'I', 'L', 'E');
 // The end; no data.
 const uint32_t CHUNK_END = chunk_type('E', 'N', 'D', ' ');
+
+// One block of the capturing program, or a free one: its MCB's segment,
+// whether the block is the capture's (every block of the program but its
+// own and its environment: the report store, the code read for the pass,
+// the recorder's tables, the buffers, this picture), and its MCB's 16
+// bytes.
+struct OwnBlock {
+    uint16_t mcb;
+    uint8_t flags;           // OWN_BLOCK_*
+    uint8_t reserved;
+    uint8_t header[16];
+};
+static_assert(sizeof(OwnBlock) == 20, "own block record");
+const uint8_t OWN_BLOCK_CAPTURE = 0x01;
 
 struct SnapshotInfo {
     uint8_t dos_major, dos_minor;

@@ -7,6 +7,7 @@
 #include "dosaccess/dos_file.h"
 #include "dosaccess/environment.h"
 #include "dosaccess/layout/mcb.h"
+#include "dosaccess/layout/psp.h"
 #include "dosaccess/machine/recording.h"
 #include "dosaccess/machine/snapshot_format.h"
 #include "dosaccess/probes.h"
@@ -39,12 +40,60 @@ struct Capture {
     uint16_t buffer_seg;
     uint16_t store_seg;         // the pages as the pass first read them, 0: none
     uint16_t store_paras;
+    uint16_t picture_seg;       // the blocks at one moment: OwnBlock records
+    uint16_t picture_count;
     Text<12> file_name;
     SnapshotInfo info;
     bool sections_held, viewers_held;   // the code groups the pass runs
 };
 
 Capture cap;
+
+// The picture of the program's blocks and the free ones at one moment, in
+// a block of its own (one of the capture's); blocks past the most are
+// left out of it.
+const uint16_t PICTURE_MOST = 32;
+const uint16_t PICTURE_PARAS = (PICTURE_MOST * sizeof(OwnBlock) + 15) / 16;
+// A chain longer than this is not followed further (a damaged one loops).
+const uint16_t CHAIN_STEPS_MAX = 4096;
+
+OwnBlock picture_entry(uint16_t k) {
+    OwnBlock b;
+    peek_block(cap.picture_seg, (uint16_t)(k * sizeof b), &b, sizeof b);
+    return b;
+}
+
+// The conventional chain from the first MCB: every block the program owns
+// and every free one, its MCB as it is now. Taken once every block of the
+// capture is held and before the pass is recorded, so that the snapshot's
+// picture of the program's memory is one moment's (the pass takes blocks
+// of its own out of the free ones and gives them back), and records which
+// blocks are the capture's.
+void take_own_picture() {
+    cap.picture_count = 0;
+    const uint16_t psp = snapshot.current_psp;
+    const uint16_t env = peek_word(psp, offsetof(PspHeader, environment_segment));
+    uint16_t mcb = snapshot.first_mcb;
+    for (uint16_t step = 0; step < CHAIN_STEPS_MAX && cap.picture_count < PICTURE_MOST; ++step) {
+        OwnBlock b;
+        peek_block(mcb, 0, b.header, sizeof b.header);
+        McbHeader h;
+        peek_block(mcb, 0, &h, sizeof h);
+        if (!is_mcb_signature(h.signature)) return;
+        if (h.owner == psp || h.owner == OWNER_FREE) {
+            const uint16_t seg = (uint16_t)(mcb + 1);
+            b.mcb = mcb;
+            b.flags = h.owner == OWNER_FREE || seg == psp || seg == env ? 0 : OWN_BLOCK_CAPTURE;
+            b.reserved = 0;
+            poke_block(cap.picture_seg, (uint16_t)(cap.picture_count * sizeof b), &b, sizeof b);
+            ++cap.picture_count;
+        }
+        if (h.signature == MCB_LAST) return;
+        const uint32_t next = (uint32_t)mcb + 1u + h.size;
+        if (next > 0xFFFFu) return;
+        mcb = (uint16_t)next;
+    }
+}
 
 // The store for the page copies takes what DOS has free but what the pass
 // itself allocates: the screen array (64 KB, and the 4 KB it leaves to
@@ -96,6 +145,8 @@ void release_blocks() {
     release_store();
     if (cap.buffer_seg) dos_free(cap.buffer_seg);
     if (cap.recorder_seg) dos_free(cap.recorder_seg);
+    if (cap.picture_seg) dos_free(cap.picture_seg);
+    cap.picture_seg = 0;
     cap.buffer_seg = 0;
     cap.recorder_seg = 0;
     screen_array_release();
@@ -153,9 +204,10 @@ void touch_viewer_pages() {
 void build_quietly(const Selections& chosen) {
     report_state_reset();
     whole_screen();
-    driver_prescan_walk();
+    const CodeLoad load = report_code_hold();
     sel = chosen;
-    build_report();
+    build_report(load);
+    report_code_release(load);
     report_lines = screen_ix;
     report_loading = false;
 }
@@ -282,37 +334,20 @@ void add_page(const RunSpace& space, PageRun& run, uint32_t at, const uint8_t* p
 }
 
 // The page as the pass first read it; a page the store had no room for is
-// read now. The store's own block is given back in the copy, as DOS frees
-// a block: free, and one with a free block behind it. The chain reads as
-// it will once the capture has let the store go.
+// read now. The program's MCBs in it are put as the one moment's picture
+// has them (the pass took and gave back blocks of its own, and grew the
+// report store), so that the chain reads as it was at that moment.
 void page_contents(uint16_t p, uint8_t* page) {
     if (!recorded_page_copy(p, page)) {
         FarPtr at = record_page_address(p);
         peek_block(at.seg, at.off, page, record_page_bytes(p));
     }
-    if (cap.store_seg == 0) return;
-    const uint32_t header = (uint32_t)(cap.store_seg - 1) * 16;
-    if (header / RECORD_PAGE_BYTES != p) return;
-    McbHeader own;
-    uint8_t* own_bytes = reinterpret_cast<uint8_t*>(&own);
-    for (uint16_t i = 0; i < sizeof own; ++i) own_bytes[i] = page[header % RECORD_PAGE_BYTES + i];
-    const uint32_t next_at = header + 16 + (uint32_t)own.size * 16;
-    McbHeader next;
-    uint8_t next_page[RECORD_PAGE_BYTES];
-    const uint16_t next_p = (uint16_t)(next_at / RECORD_PAGE_BYTES);
-    if (next_p == p || recorded_page_copy(next_p, next_page)) {
-        const uint8_t* from = next_p == p ? page : next_page;
-        for (uint16_t i = 0; i < sizeof next; ++i)
-            reinterpret_cast<uint8_t*>(&next)[i] = from[next_at % RECORD_PAGE_BYTES + i];
-    } else {
-        peek_block((uint16_t)(next_at >> 4), 0, &next, sizeof next);
+    for (uint16_t k = 0; k < cap.picture_count; ++k) {
+        const OwnBlock b = picture_entry(k);
+        const uint32_t at = (uint32_t)b.mcb * 16u;
+        if (at / RECORD_PAGE_BYTES != p) continue;
+        for (uint16_t i = 0; i < sizeof b.header; ++i) page[at % RECORD_PAGE_BYTES + i] = b.header[i];
     }
-    own.owner = OWNER_FREE;
-    if (own.signature == MCB_MIDDLE && next.owner == OWNER_FREE && is_mcb_signature(next.signature)) {
-        own.size = (uint16_t)(own.size + next.size + 1);
-        own.signature = next.signature;
-    }
-    for (uint16_t i = 0; i < sizeof own; ++i) page[header % RECORD_PAGE_BYTES + i] = own_bytes[i];
 }
 
 void write_memory() {
@@ -495,9 +530,11 @@ void capture_machine() {
     }
     cap.recorder_seg = dos_allocate(recording_block_paragraphs());
     cap.buffer_seg = dos_allocate(BUFFER_PARAS);
-    if (cap.recorder_seg == 0 || cap.buffer_seg == 0)
+    cap.picture_seg = dos_allocate(PICTURE_PARAS);
+    if (cap.recorder_seg == 0 || cap.buffer_seg == 0 || cap.picture_seg == 0)
         stop("Not enough memory for the snapshot", EXIT_NO_MEMORY);
     take_store();
+    take_own_picture();
     console_quiet(true);
     recording_start(cap.recorder_seg);
     if (cap.store_seg) recording_keep_pages(cap.store_seg, store_slots(cap.store_paras));
@@ -520,6 +557,7 @@ void capture_machine() {
     write_calls();
     write_extended();
     write_plan_files();
+    snapshot_chunk(CHUNK_OWN_BLOCKS, nullptr, 0, cap.picture_seg, (uint16_t)(cap.picture_count * sizeof(OwnBlock)));
     snapshot_chunk(CHUNK_INFO, &cap.info, sizeof cap.info, 0, 0);
     bool ok = snapshot_file_finish(cap.file_name);
     if (!ok) stop(file_line(" not written (disk full or write error)"), EXIT_SNAPSHOT_WRITE);

@@ -2,7 +2,7 @@
 
 #include "sim/builder.h"
 #include "sim/sim.h"
-#include "dosaccess/info_services.h"
+#include "dosaccess/inquiry/info_services.h"
 #include "dosaccess/services.h"
 #include "dosaccess/snapshot.h"
 

@@ -1,5 +1,5 @@
-// The information sections and the viewers run code read from the
-// program's file while they need it: what a user sees when it cannot be
+// The report's sections and the viewers run code read from the program's
+// file while they need it: what a user sees when it cannot be
 // loaded, and that every hold the program takes is given back.
 #include <gtest/gtest.h>
 
@@ -44,49 +44,35 @@ std::string replaced(const std::string& text, const std::string& from, const std
     return text.substr(0, a) + with + text.substr(b);
 }
 
-// The sections whose code is read from the file give one line each in their
-// place, saying why; the rest of the report is as it is with the code. The
-// system area's line comes right under the column head, and its USER RAM
-// heading stays; the others follow the blank line each section begins with.
-TEST(CodeLoad, OneReportLineStandsForEachSectionNotLoaded) {
+// The report's sections are read from the file while a report is built:
+// one hold for each report. When they cannot be loaded, one line in the
+// report's place says why; the column head a report of RAM details starts
+// with stays. Every report needs them, whatever its letters; /X's country
+// information alone is no report (it is left out) and asks for nothing.
+TEST(CodeLoad, OneReportLineStandsForTheSectionsNotLoaded) {
     const SessionResult ready = report_run("/R", CODE_SECTIONS, CODE_READY);
     ASSERT_TRUE(ready.completed) << ready.failure;
-    const SessionResult info_ready = report_run("/RSNCV", CODE_SECTIONS, CODE_READY);
-    ASSERT_TRUE(info_ready.completed) << info_ready.failure;
-    // The system area, then one hold over the adapter segment and the
-    // information sections.
-    EXPECT_EQ(ready.sections_code.granted, 2);
+    EXPECT_EQ(ready.sections_code.granted, 1);
     EXPECT_EQ(ready.sections_code.held, 0);
     for (const Refusal& c : REFUSALS) {
         SCOPED_TRACE(c.reason);
-        const std::string why = std::string(" not loaded: ") + c.reason + "\r\n";
-        std::string want = replaced(ready.standard_output, "SYSTEM AREA\r\n", "\r\nValid MCB/PSP    USER RAM",
-                                    "ERROR => System area" + why);
-        want = replaced(want, "\r\nADAPTER SEGMENT\r\n", "\r\nSYSTEM INFORMATION\r\n",
-                        "\r\nERROR => Adapter segment" + why);
-        want = replaced(want, "\r\nSYSTEM INFORMATION\r\n", "", "\r\nERROR => Information sections" + why);
+        const std::string line = std::string("ERROR => Report sections not loaded: ") + c.reason + "\r\n";
         SessionResult r = report_run("/R", CODE_SECTIONS, c.why);
         ASSERT_TRUE(r.completed) << r.failure;
         EXPECT_EQ(r.exit_code, 0);
-        EXPECT_EQ(r.standard_output, want);
+        EXPECT_EQ(r.standard_output, replaced(ready.standard_output, "SYSTEM AREA\r\n", "", line));
         EXPECT_EQ(r.sections_code.held, 0);
-        SessionResult info = report_run("/RSNCV", CODE_SECTIONS, c.why);
-        ASSERT_TRUE(info.completed) << info.failure;
-        EXPECT_EQ(info.standard_output, "\r\nERROR => Information sections" + why);
-        EXPECT_EQ(info.sections_code.refused, 1);
-        EXPECT_EQ(info.sections_code.held, 0);
-    }
-}
-
-// A report without them never asks for their code, nor does /X's country
-// information, which is left out.
-TEST(CodeLoad, AReportWithoutThoseSectionsNeedsNoCode) {
-    for (const char* command_line : {"/REI", "/RD", "/X /RC"}) {
-        SCOPED_TRACE(command_line);
-        SessionResult r = report_run(command_line, CODE_SECTIONS, CODE_NO_MEMORY);
-        ASSERT_TRUE(r.completed) << r.failure;
-        EXPECT_EQ(r.standard_output.find("ERROR => "), std::string::npos);
-        EXPECT_EQ(r.sections_code.refused, 0);
+        const struct {
+            const char* command_line;
+            bool built;
+        } others[] = {{"/RSNCV", true}, {"/REI", true}, {"/RD", true}, {"/X /RC", false}};
+        for (const auto& o : others) {
+            SCOPED_TRACE(o.command_line);
+            SessionResult other = report_run(o.command_line, CODE_SECTIONS, c.why);
+            ASSERT_TRUE(other.completed) << other.failure;
+            EXPECT_EQ(other.standard_output, o.built ? line : "");
+            EXPECT_EQ(other.sections_code.held, 0);
+        }
     }
 }
 
@@ -162,7 +148,7 @@ TEST(CodeLoad, ASessionThroughEveryViewerGivesEveryHoldBack) {
     SessionResult r = viewer_session(KeyScript(k).ch('x'));
     ASSERT_TRUE(r.completed) << r.failure;
     EXPECT_EQ(r.exit_code, EXIT_NORMAL) << r.screen.all_text();
-    EXPECT_EQ(r.sections_code.granted, 2);   // the system area, the later sections
+    EXPECT_EQ(r.sections_code.granted, 1);   // the one report
     EXPECT_EQ(r.sections_code.held, 0);
     EXPECT_EQ(r.viewers_code.granted, 5);
     EXPECT_EQ(r.viewers_code.held, 0);

@@ -6,7 +6,7 @@
 
 #include "sim/builder.h"
 #include "sim/sim.h"
-#include "frame/command_line.h"
+#include "frame/startup/command_line.h"
 #include "base/run_config.h"
 
 namespace {

@@ -27,6 +27,8 @@
 #include <string>
 #include <vector>
 
+#include "sim/snapshot/snapshot_machine.h"
+
 namespace fs = std::filesystem;
 
 namespace {
@@ -336,6 +338,23 @@ TEST_F(QuarnCommand, ReportWithoutTheMenuOnStandardOutput) {
     EXPECT_NE(r.out.find("\nE11A  KEYB                                      6768 Bytes\n"), std::string::npos);
 }
 
+// A capture's own blocks are shown free when its file is replayed, and a
+// line on standard error says how many and how much.
+TEST_F(QuarnCommand, ASnapshotSaysItsCapturesBlocksAreShownFree) {
+    QuarnRun saved = run_quarn({"--save-snapshot", "at.snp", "--machine", "at386"}, dir);
+    ASSERT_EQ(saved.code, 0) << saved.err;
+    snapshot::Snapshot s;
+    std::string error;
+    ASSERT_TRUE(snapshot::load((dir / "at.snp").string(), s, error)) << error;
+    const snapshot::CaptureBlocks c = snapshot::capture_blocks(s);
+    ASSERT_GT(c.count, 0);
+    QuarnRun r = run_quarn({"--snapshot", "at.snp", "--report", "R"}, dir);
+    EXPECT_EQ(r.code, 0);
+    EXPECT_EQ(r.err, "quarn: at.snp: the capture's own " + std::to_string(c.count) + " blocks (" +
+                         std::to_string(c.bytes) + " bytes) are shown as free memory\n");
+    EXPECT_EQ(r.out.rfind("MCB  PSP  SIZE", 0), 0u) << r.out;
+}
+
 // What refuses a run is said on standard error, with its own exit code.
 TEST_F(QuarnCommand, RefusalsSayWhyOnStandardError) {
     const std::string dos7 =
@@ -539,6 +558,16 @@ std::string capture_of(const char* machine, void (*poke)() = nullptr) {
     return r.files["QUARN.SNP"];
 }
 
+// The line quarn writes when it shows a capture's own blocks as free.
+std::string capture_blocks_line(const std::string& name, const std::string& snp) {
+    snapshot::Snapshot s;
+    std::string error;
+    if (!snapshot::parse(snp, s, error)) return error;
+    const snapshot::CaptureBlocks c = snapshot::capture_blocks(s);
+    return "quarn: " + name + ": the capture's own " + std::to_string(c.count) + " blocks (" +
+           std::to_string(c.bytes) + " bytes) are shown as free memory\n";
+}
+
 }  // namespace
 
 // A folder is named as one; a FIFO is read as a stream once its writer
@@ -562,7 +591,8 @@ TEST_F(QuarnCommand, SnapshotPathsThatAreNoFiles) {
     QuarnRun fifo = run_quarn({"--snapshot", "fifo", "--report", "D"}, dir);
     writer.join();
     EXPECT_EQ(fifo.code, 0) << fifo.err;
-    EXPECT_EQ(fifo.err, "quarn: fifo: a FIFO: reading it to its end once a writer opens it\n");
+    EXPECT_EQ(fifo.err, "quarn: fifo: a FIFO: reading it to its end once a writer opens it\n" +
+                            capture_blocks_line("fifo", snp));
     EXPECT_NE(fifo.out.find("DEVICE DRIVERS"), std::string::npos);
 
     // A chunk "NEW!" in front of the others, its CRC right.
@@ -574,7 +604,8 @@ TEST_F(QuarnCommand, SnapshotPathsThatAreNoFiles) {
     write_file(dir / "later.snp", snp.substr(0, 12) + chunk + snp.substr(12));
     QuarnRun later = run_quarn({"--snapshot", "later.snp", "--report", "D"}, dir);
     EXPECT_EQ(later.code, 0);
-    EXPECT_EQ(later.err, "quarn: later.snp: chunk NEW! at byte 12 skipped (a kind of chunk this quarn does not know)\n");
+    EXPECT_EQ(later.err, "quarn: later.snp: chunk NEW! at byte 12 skipped (a kind of chunk this quarn does not know)\n" +
+                             capture_blocks_line("later.snp", snp));
 }
 
 // --json on a captured machine says what the capture says of it, not the

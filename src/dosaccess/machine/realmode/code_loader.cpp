@@ -178,19 +178,37 @@ int32_t open_program_file() {
     return open_on_path(env);
 }
 
-// From the size, each doubleword added to the sum rotated left by 5 (the
-// build pads an overlay to whole paragraphs); one loop of four instructions
-// a doubleword, as the overlay is summed at every load.
+// From the size, for every 32 bytes (an odd paragraph last, the build pads
+// an overlay to whole paragraphs) the sum rotated left by 5 and their
+// doublewords added: bytes changed in different places do not cancel out.
+// One pass of the loop two paragraphs, eleven instructions for their eight
+// doublewords, as the overlay is summed at every load and a report reads
+// 40 KB.
 uint32_t checksum(uint16_t seg, uint16_t bytes) {
     uint32_t h = bytes;
-    uint16_t dwords = (uint16_t)(bytes / 4), off = 0;
-    if (dwords == 0) return h;
-    asm volatile("movw %w3, %%fs\n"
-                 "1:\troll $5, %0\n\t"
-                 "addl %%fs:(%%si), %0\n\t"
-                 "addw $4, %%si\n\t"
-                 "loop 1b"
-                 : "+r"(h), "+S"(off), "+c"(dwords) : "r"(seg) : "memory", "cc");
+    uint16_t pairs = (uint16_t)(bytes / 32), off = 0;
+    if (pairs != 0)
+        asm volatile("movw %w3, %%fs\n"
+                     "1:\troll $5, %0\n\t"
+                     "addl %%fs:(%%si), %0\n\t"
+                     "addl %%fs:4(%%si), %0\n\t"
+                     "addl %%fs:8(%%si), %0\n\t"
+                     "addl %%fs:12(%%si), %0\n\t"
+                     "addl %%fs:16(%%si), %0\n\t"
+                     "addl %%fs:20(%%si), %0\n\t"
+                     "addl %%fs:24(%%si), %0\n\t"
+                     "addl %%fs:28(%%si), %0\n\t"
+                     "addw $32, %%si\n\t"
+                     "loop 1b"
+                     : "+r"(h), "+S"(off), "+c"(pairs) : "r"(seg) : "memory", "cc");
+    if (bytes & 16)
+        asm volatile("movw %w2, %%fs\n\t"
+                     "roll $5, %0\n\t"
+                     "addl %%fs:(%%si), %0\n\t"
+                     "addl %%fs:4(%%si), %0\n\t"
+                     "addl %%fs:8(%%si), %0\n\t"
+                     "addl %%fs:12(%%si), %0"
+                     : "+r"(h) : "S"(off), "r"(seg) : "memory", "cc");
     return h;
 }
 

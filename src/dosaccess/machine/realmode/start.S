@@ -67,8 +67,9 @@ start_386:
 
     // The tail group (code only some runs need) was loaded where .bss is:
     // move it to its place after the stack before .bss is zeroed. Its copy
-    // as loaded lies below the stack (the linker script asserts it), so the
-    // stack used so far has not touched it and the two places do not overlap.
+    // as loaded lies below the stack's top KB (the linker script asserts
+    // it), so the stack used so far has not touched it and the two places do
+    // not overlap.
     movw $__tail_bytes, %cx
     jcxz 5f
     movw %ax, %dx

@@ -152,6 +152,8 @@ TEST(SnapshotFile, DamagedFilesAreRefusedNamingTheFault) {
         {"EMS part with no offset", with_chunk_first(good, chunk("EMSB", std::string(5, '\0'))),
          "chunk EMSB at byte 12: 5 bytes, no handle, page and offset"},
         {"two INFO", with_chunk_first(good, chunk("INFO", std::string(40, '\0'))), "a second INFO chunk"},
+        {"part of an own block", with_chunk_first(good, chunk("OWNB", std::string(19, '\0'))),
+         "chunk OWNB at byte 12: 19 bytes, not whole blocks of 20 bytes"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);

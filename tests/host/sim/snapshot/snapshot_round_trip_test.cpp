@@ -3,11 +3,14 @@
 // section, apart from the lines of the program's own blocks.
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <regex>
 
+#include "dosaccess/layout/mcb.h"
 #include "frame/program.h"
 #include "host/snapshot_diff.h"
 #include "sim/machines/machines.h"
+#include "sim/sim.h"
 #include "sim/snapshot/snapshot_machine.h"
 #include "support/report_lines.h"
 #include "support/session.h"
@@ -207,6 +210,74 @@ TEST(SnapshotViewer, MemoryTheSnapshotDoesNotHoldIsNotInTheSnapshot) {
     EXPECT_NE(shown.find("9000:0000  not in the snapshot"), std::string::npos) << shown;
     EXPECT_EQ(direct.screen.all_text().find("not in the snapshot"), std::string::npos);
     EXPECT_NE(direct.screen.all_text().find("9000:0000  "), std::string::npos) << direct.screen.all_text();
+}
+
+}  // namespace
+
+namespace {
+
+// The capture keeps one moment's picture of the program's blocks and marks
+// those that were the capture's: the file holds each of those MCBs as the
+// picture has it, and the replay shows the capture's blocks free, joined
+// with the free memory after them, so that the capturing program holds
+// only its own block and its environment (and what the replayed program
+// takes itself).
+TEST(SnapshotViewer, TheCapturesOwnBlocksAreShownFree) {
+    const machines::MachineEntry& m = *machines::find_machine("at386");
+    std::string file = capture(m);
+    ASSERT_FALSE(file.empty());
+    snapshot::Snapshot s;
+    std::string error;
+    ASSERT_TRUE(snapshot::parse(file, s, error)) << error;
+    const uint16_t psp = s.info.current_psp;
+    int own = 0, capture_blocks = 0;
+    for (const OwnBlock& b : s.own_blocks) {
+        SCOPED_TRACE(b.mcb);
+        EXPECT_EQ(std::memcmp(&s.memory[(uint32_t)b.mcb * 16u], b.header, 16), 0);
+        McbHeader h;
+        std::memcpy(&h, b.header, sizeof h);
+        if (h.owner != psp) {
+            EXPECT_EQ(h.owner, OWNER_FREE);
+            EXPECT_EQ(b.flags, 0);
+            continue;
+        }
+        ++own;
+        if (b.mcb + 1 == psp) {
+            EXPECT_EQ(b.flags, 0);
+        }
+        if (b.flags & OWN_BLOCK_CAPTURE) ++capture_blocks;
+    }
+    // The program block, its environment, the report store, the recorder's
+    // tables, the buffer, the picture and the page store.
+    EXPECT_EQ(own, 7);
+    EXPECT_EQ(capture_blocks, 5);
+    EXPECT_EQ(snapshot::capture_blocks(s).count, 5);
+
+    SessionResult replay = run_session({.machine = snapshot_machine(file), .command_line = "/RR"});
+    ASSERT_EQ(replay.exit_code, 0);
+    const std::string shown = replay.standard_output;
+    // Two blocks of its own as captured and the report store the replayed
+    // program took, then the free rest.
+    std::vector<std::string> own_lines;
+    size_t at = 0;
+    const std::string own_head = "PSP  " + support::hex4(psp) + " = QUARN";
+    while ((at = shown.find(own_head, at)) != std::string::npos) {
+        own_lines.push_back(shown.substr(at, shown.find("\r\n", at) - at));
+        ++at;
+    }
+    EXPECT_EQ(own_lines.size(), 3u) << shown;
+
+    // A damaged file that marks every block as the capture's frees neither
+    // the program's own block nor its environment.
+    snapshot::Snapshot damaged = s;
+    for (OwnBlock& b : damaged.own_blocks) b.flags |= OWN_BLOCK_CAPTURE;
+    snapshot::start_machine(damaged);
+    const auto owner = [](uint32_t seg) {
+        return (uint16_t)(sim::read_physical((seg - 1) * 16u + 1) | sim::read_physical((seg - 1) * 16u + 2) << 8);
+    };
+    EXPECT_EQ(owner(psp), psp);
+    const uint32_t env = (uint16_t)(sim::read_physical(psp * 16u + 0x2C) | sim::read_physical(psp * 16u + 0x2D) << 8);
+    EXPECT_EQ(owner(env), psp);
 }
 
 }  // namespace

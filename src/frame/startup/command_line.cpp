@@ -1,5 +1,5 @@
 // The switches, parsed once at start into run_config.
-#include "frame/command_line.h"
+#include "frame/startup/command_line.h"
 #include "dosaccess/environment.h"
 #include "dosaccess/services.h"
 #include "frame/program.h"

@@ -1,4 +1,4 @@
-#include "dosaccess/info_services.h"
+#include "dosaccess/inquiry/info_services.h"
 #include "dosaccess/services.h"
 #include "dosaccess/snapshot.h"
 

@@ -1,20 +1,28 @@
+// The text formatting every section calls for every line: copied into
+// every code group (tools/groups.txt), so that its calls are near calls
+// everywhere. A copied file holds code only: the digits are worked out,
+// not looked up.
 #include "report/format.h"
 #include "base/run_config.h"
 
-static const char hex_digits[] = "0123456789ABCDEF";
+namespace {
+
+char hex_digit(uint8_t d) { return (char)(d < 10 ? '0' + d : 'A' + d - 10); }
+
+}  // namespace
 
 Text<4> hex_word(uint16_t value) {
     Text<4> t;
     uint8_t high = (uint8_t)(value >> 8);
     uint8_t low = (uint8_t)value;
-    t.append(hex_digits[high / 16]).append(hex_digits[high % 16]);
-    t.append(hex_digits[low / 16]).append(hex_digits[low % 16]);
+    t.append(hex_digit((uint8_t)(high / 16))).append(hex_digit((uint8_t)(high % 16)));
+    t.append(hex_digit((uint8_t)(low / 16))).append(hex_digit((uint8_t)(low % 16)));
     return t;
 }
 
 Text<2> hex_byte(uint8_t value) {
     Text<2> t;
-    t.append(hex_digits[value / 16]).append(hex_digits[value % 16]);
+    t.append(hex_digit((uint8_t)(value / 16))).append(hex_digit((uint8_t)(value % 16)));
     return t;
 }
 
@@ -30,12 +38,6 @@ Text255 spaces(int16_t n) {
     return t;
 }
 
-Text<21> size_text(uint16_t size) {
-    Text<21> t;
-    t.append(" (Size = ").append(hex_word(size)).append("h Bytes)");
-    return t;
-}
-
 Text<10> dec_text(uint32_t value) {
     char digits[10];
     uint16_t n = 0;
@@ -45,14 +47,6 @@ Text<10> dec_text(uint32_t value) {
     } while (value != 0);
     Text<10> t;
     while (n > 0) t.append(digits[--n]);
-    return t;
-}
-
-Text<20> dec_right(uint32_t value, uint16_t width) {
-    Text<10> d = dec_text(value);
-    Text<20> t;
-    for (uint16_t i = d.length(); i < width; ++i) t.append(' ');
-    t.append(d);
     return t;
 }
 
