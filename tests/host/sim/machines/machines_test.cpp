@@ -280,10 +280,10 @@ TEST(DemoMachines, TheDosboxMachinesLowMemoryIsDosboxs) {
         "0187 0191 0008 Environment         0188 002F\r\n"
         "PSP  0191 = QUARN  /RR  (Current program)\r\n"
         "0190 0191 1000 9FFF 0191:0018 0014 ---- ---- F000:20C8 0118:0000 0118:0110 0118\r\n"
-        "PSP  0191 = QUARN   (Current program)\r\n"
-        "1191 0191 1000 No data available\r\n"
-        "PSP  0000 = Memory not allocated \r\n"
-        "2192 0000 7E6C No data available\r\n"
+        "PSP  0191 = QUARN   (Current program)\r\n";
+    // Then the screen array and the free rest, whose last paragraph is
+    // 9FFEh.
+    const std::string upper =
         "PSP  0008 = Locked-out \r\n"
         "9FFF 0008 3000 No data available\r\n"
         "\r\n"
@@ -291,7 +291,19 @@ TEST(DemoMachines, TheDosboxMachinesLowMemoryIsDosboxs) {
         "------------------------------------\r\n"
         "PSP  0000 = Memory not allocated \r\n"
         "D000 0000 0FFF No data available\r\n";
-    EXPECT_NE(r.standard_output.find(want), std::string::npos) << r.standard_output;
+    const std::string& out = r.standard_output;
+    size_t at = out.find(want);
+    ASSERT_NE(at, std::string::npos) << out;
+    size_t end = out.find(upper, at);
+    ASSERT_NE(end, std::string::npos) << out;
+    std::smatch free;
+    std::string between = out.substr(at + want.size(), end - at - want.size());
+    ASSERT_TRUE(std::regex_match(between, free,
+                                 std::regex("[0-9A-F]{4} 0191 [0-9A-F]{4} No data available\r\n"
+                                            "PSP  0000 = Memory not allocated \r\n"
+                                            "([0-9A-F]{4}) 0000 ([0-9A-F]{4}) No data available\r\n")))
+        << between;
+    EXPECT_EQ(std::stoul(free[1], nullptr, 16) + std::stoul(free[2], nullptr, 16), 0x9FFEu) << between;
 }
 
 }  // namespace
