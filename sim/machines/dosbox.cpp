@@ -1,6 +1,6 @@
-// A machine shaped like DOSBox 0.74's DOS (5.00): its second file table
-// claims 100 entries at 00A6:0000 and so runs over the first MCB at 016Fh,
-// its EMS manager is no device of the chain (only the name at offset 0Ah
+// A machine shaped like DOSBox 0.74's DOS (5.00), its low memory laid out
+// as DOSBox's (dosbox_memory.cpp): its file tables claim 100 entries each
+// and run over the first MCB at 016Fh, its EMS manager is no device of the chain (only the name at offset 0Ah
 // of the INT 67h segment says it is there), and its upper memory is one
 // free block at D000h that the "SC" block at 9FFFh links to. Its FCB
 // table is a block of 64 bytes in DOSBox's private area at C834h that
@@ -15,10 +15,8 @@
 // letters, and AH=0Eh says there are 26. Its DOS says it is in the HMA
 // (AX=3306h DH=10h) while its XMS driver (revision 3.01) has no HMA. Its
 // device chain is NUL and CON alone.
-#include <cstring>
-
-#include "dosaccess/layout/cds.h"
 #include "sim/machines/builds.h"
+#include "sim/machines/dosbox_memory.h"
 #include "sim/machines/machine_kit.h"
 
 namespace machines {
@@ -44,42 +42,14 @@ void build_dosbox() {
     o.upper_memory = sim::UpperMemory::unlinked;
     o.umb_start = 0xD000;
     o.umb_paras = 0x0FFF;
-    sim::Machine m = sim::build_basic_machine(o);
-    // The second file table: a header that claims 100 entries of 59 bytes
-    // from two paragraphs below the first MCB.
-    FarPtr second = far_ptr((uint16_t)(m.first_mcb - 2), 0);
-    FileTableHeader first = sim::get<FileTableHeader>(m.first_sft);
-    first.next = second;
-    sim::put(m.first_sft, first);
-    sim::put(second, FileTableHeader{sim::END_OF_CHAIN, 100});
-    // The FCB table as DOSBox 0.74 leaves it (read there with INT 21h
-    // AH=52h): the header, zeros to 40h, then the next table of its own.
-    const FarPtr fcbs = far_ptr(0xC834, 0);
-    sim::ListOfLists lol = sim::list_of_lists(m.list_of_lists, m.layout);
-    lol.fcb_table = fcbs;
-    sim::write_list_of_lists(m.list_of_lists, m.layout, lol);
-    sim::fill(fcbs, 0xA0, 0x00);
-    sim::put(fcbs, FileTableHeader{sim::END_OF_CHAIN, 100});
-    for (uint8_t i = 0; i < 0x1A; ++i) sim::poke_bytes(fcbs.seg, (uint16_t)(0x40 + i), std::string(1, (char)i));
-    sim::poke_bytes(fcbs.seg, 0x60, std::string("\xFF\xFF\xFF\xFF\xFF\0\0\0\0\0\x01\0\0\xFF\xFF\xFF\xFF", 17));
-    // The buffer head: links FFFFh, drive FFh (not in use), one FAT copy,
-    // no DPB.
-    const FarPtr head = far_ptr(0xC83A, 0);
-    BufferInfoDos5 info = sim::get<BufferInfoDos5>(m.buffers);
-    info.first_buffer = head;
-    sim::put(m.buffers, info);
-    sim::fill(head, 0x20, 0x00);
-    DiskBufferDos4 b{};
-    b.next = b.previous = 0xFFFF;
-    b.drive = 0xFF;
-    b.copies = 1;
-    b.dpb = sim::END_OF_CHAIN;
-    sim::put(head, b);
-    // The device chain: NUL and a CON header at 00A0:0000 whose strategy
-    // and interrupt entries are FFFFh, nothing else (DOSBox's devices and
-    // its XMS and EMS drivers are no headers in memory).
-    const FarPtr con = far_ptr(0x00A0, 0);
-    sim::write_device(con, sim::END_OF_CHAIN, 0x8013, 0xFFFF, 0xFFFF, "CON");
+    // The basic machine lays out the hardware and DOS's state; the low
+    // memory, XMS and EMS are then DOSBox's own.
+    sim::MachineOptions basic = o;
+    basic.xms = false;
+    basic.ems = false;
+    basic.upper_memory = sim::UpperMemory::none;
+    sim::build_basic_machine(basic);
+    lay_dosbox_low_memory(o);
     sim::write_option_rom(0xC000, 0x40, "VGA BIOS");
     // The drives.
     sim::Dos& d = sim::dos();
@@ -96,14 +66,6 @@ void build_dosbox() {
     z.clusters = 0x4081;
     z.free_clusters = 0;
     d.lastdrive = 26;
-    sim::ListOfLists with_drives = sim::list_of_lists(m.list_of_lists, m.layout);
-    with_drives.lastdrive = 1;
-    with_drives.nul_next = con;
-    sim::write_list_of_lists(m.list_of_lists, m.layout, with_drives);
-    CdsDos4 entry{};
-    std::memcpy(entry.common.path, "C:\\", 3);
-    entry.common.root_offset = 2;
-    poke_block(m.cds.seg, m.cds.off, &entry, sizeof entry);
     // DOSBox's DOS answers the network redirector's check (AX=1100h) and
     // MSCDEX's (AX=1500h: no CD-ROM drive unless one is mounted) with
     // AL=FFh; AX=150Bh says no drive is a CD-ROM. Its code is in DOSBox's
@@ -125,6 +87,8 @@ void build_dosbox() {
         }
         return false;
     });
+    // DOSBox's INT 2Fh entry is a callback in its BIOS segment.
+    sim::move_service(0x2F, far_ptr(0xF000, 0x15A0));
     d.true_flags = 0x10;
     d.xms_revision = 0x0301;
     d.xms_hma = false;

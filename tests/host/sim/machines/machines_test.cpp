@@ -62,8 +62,13 @@ TEST_P(DemoMachine, IsConsistent) {
         EXPECT_NE(faults[1].find("device chain"), std::string::npos) << faults[1];
         EXPECT_NE(faults[1].find("does not end"), std::string::npos) << faults[1];
     } else if (GetParam() == "dosbox") {
-        // DOSBox's one made-up buffer head, links FFFFh.
-        EXPECT_EQ(joined(faults), joined({"disk buffers: the one at C83A:0000 leads to one that does not link back"}));
+        // What DOSBox 0.74 really holds: the block of 0040h, the shell's
+        // PSP below the first MCB, the one-paragraph owner-8 block with no
+        // sub-blocks, the one made-up buffer head (links FFFFh).
+        EXPECT_EQ(joined(faults), joined({"MCB 0176: owner 0040 is not a program block's PSP",
+                                          "PSP 0191: parent 0118 is not a PSP",
+                                          "DOS system block: no sub-block at 0170",
+                                          "disk buffers: the one at C83A:0000 leads to one that does not link back"}));
     } else {
         EXPECT_TRUE(faults.empty()) << GetParam() << ":" << joined(faults);
     }
@@ -167,8 +172,8 @@ TEST_P(DemoMachine, SelectAllToAListFileIsWholeAndSound) {
     ASSERT_EQ(r.files.count("QUARN.LST"), 1u);
     std::vector<std::string> faults = list_file_faults(r.files["QUARN.LST"]);
     std::vector<std::string> expected;
-    if (GetParam() == "dosbox")  // its second file table below the first MCB, its made-up buffer head
-        expected = {"ERROR => Faulty system file table at 085C:0000 (over an MCB)",
+    if (GetParam() == "dosbox")  // its first file table runs over the first MCB, its made-up buffer head
+        expected = {"ERROR => Faulty system file table at 0080:00CC (over an MCB)",
                     "ERROR => Faulty disk buffer at C83A:0000 (the next one does not link back)"};
     if (GetParam() == "damaged")
         expected = {"ERROR => Device driver chain loops back to 0070:0060",
@@ -203,7 +208,7 @@ TEST_P(DemoMachine, TheFileTablesF3ListsAreReal) {
     }
     std::vector<std::string> expected;
     if (GetParam() == "dosbox")
-        expected = {"Error = Faulty system file table at 085C:0000 (over an MCB)",
+        expected = {"Error = Faulty system file table at 0080:00CC (over an MCB)",
                     "Error = Faulty FCB table at C834:0000 (an entry holds no file name)"};
     EXPECT_EQ(joined(errors), joined(expected)) << GetParam();
 }
@@ -234,9 +239,71 @@ TEST(DemoMachines, TheDosboxMachineAnswersAsDosbox) {
     size_t at = r.standard_output.find(tail);
     ASSERT_NE(at, std::string::npos) << r.standard_output;
     std::string devices = r.standard_output.substr(at + tail.size());
-    EXPECT_TRUE(std::regex_match(devices, std::regex("NUL        [0-9A-F]{4}:0048   8004  [0-9A-F]{4}   [0-9A-F]{4}   NUL \r\n"
+    EXPECT_TRUE(std::regex_match(devices, std::regex("NUL        0080:0048   8004  0000   0000   NUL \r\n"
                                                      "CON        00A0:0000   8013  FFFF   FFFF   STDIN STDOUT INT29 \r\n")))
         << devices;
+}
+
+// The dosbox machine's low memory is DOSBox 0.74's, as a capture of the
+// real one shows it and the end-to-end tests hold it: DOS's segment 0080h,
+// the first file table at 0080:00CC running over the first MCB at 016Fh,
+// the shell (PSP 0118h) below the chain, the 0040h block, QUARN's
+// environment at 0188h (PATH, COMSPEC and the demo machines' QUARN=),
+// the last conventional block ending at 9FFEh, the 9FFFh link to D000h.
+TEST(DemoMachines, TheDosboxMachinesLowMemoryIsDosboxs) {
+    SessionResult r = run_session({.machine = machine("dosbox"), .command_line = "/RR"});
+    ASSERT_TRUE(r.completed);
+    const std::string want =
+        "SYSTEM AREA\r\n"
+        "START     SIZE\r\n"
+        "SEGM.     PARA\r\n"
+        "----      ----\r\n"
+        "0000      0040 Interrupt vector table\r\n"
+        "0040      0010 BIOS data area\r\n"
+        "0050      0020 DOS data area\r\n"
+        "0070      0010 DOS interface to hardware    (IBMBIO.COM/IO.SYS)\r\n"
+        "0080      00EF Interrupt handlers, services (IBMDOS.COM/MSDOS.SYS)\r\n"
+        "               DOS info table      0080:0026\r\n"
+        "               Disk buffer info    0080:006D\r\n"
+        "\r\n"
+        "Valid MCB/PSP    USER RAM\r\n"
+        "-------------------------\r\n"
+        "PSP  0008 = CONFIG.SYS \r\n"
+        "016F 0008 0001 No data available\r\n"
+        "ERROR => Faulty system file table at 0080:00CC (over an MCB)\r\n"
+        "ERROR => Faulty disk buffer at C83A:0000 (the next one does not link back)\r\n"
+        "PSP  0000 = Memory not allocated \r\n"
+        "0171 0000 0004 No data available\r\n"
+        "PSP  0040 = <unknown> \r\n"
+        "0176 0040 0010 No data available\r\n"
+        "PSP  0191 = QUARN   (Current program)\r\n"
+        "0187 0191 0008 Environment         0188 002F\r\n"
+        "PSP  0191 = QUARN  /RR  (Current program)\r\n"
+        "0190 0191 1000 9FFF 0191:0018 0014 ---- ---- F000:20C8 0118:0000 0118:0110 0118\r\n"
+        "PSP  0191 = QUARN   (Current program)\r\n";
+    // Then the screen array and the free rest, whose last paragraph is
+    // 9FFEh.
+    const std::string upper =
+        "PSP  0008 = Locked-out \r\n"
+        "9FFF 0008 3000 No data available\r\n"
+        "\r\n"
+        "Valid MCB/PSP    UPPER MEMORY BLOCKS\r\n"
+        "------------------------------------\r\n"
+        "PSP  0000 = Memory not allocated \r\n"
+        "D000 0000 0FFF No data available\r\n";
+    const std::string& out = r.standard_output;
+    size_t at = out.find(want);
+    ASSERT_NE(at, std::string::npos) << out;
+    size_t end = out.find(upper, at);
+    ASSERT_NE(end, std::string::npos) << out;
+    std::smatch free;
+    std::string between = out.substr(at + want.size(), end - at - want.size());
+    ASSERT_TRUE(std::regex_match(between, free,
+                                 std::regex("[0-9A-F]{4} 0191 [0-9A-F]{4} No data available\r\n"
+                                            "PSP  0000 = Memory not allocated \r\n"
+                                            "([0-9A-F]{4}) 0000 ([0-9A-F]{4}) No data available\r\n")))
+        << between;
+    EXPECT_EQ(std::stoul(free[1], nullptr, 16) + std::stoul(free[2], nullptr, 16), 0x9FFEu) << between;
 }
 
 }  // namespace
