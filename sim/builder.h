@@ -82,7 +82,7 @@ void write_mcb(uint16_t seg, char signature, uint16_t owner, uint16_t size,
                std::string_view name = "");
 McbHeader read_mcb(uint16_t seg);
 
-struct PspSpec {
+struct PspFields {
     uint16_t parent = 0;            // 0: the PSP itself
     uint16_t environment = 0;
     uint16_t memory_top = 0;        // 0: the end of the PSP's own block
@@ -95,7 +95,7 @@ struct PspSpec {
 };
 // A PSP at segment psp (the block's MCB must be at psp - 1 for the defaults).
 // The command tail is cut to 126 bytes and ended with 0Dh.
-void write_psp(uint16_t psp, const PspSpec& desc);
+void write_psp(uint16_t psp, const PspFields& desc);
 void set_command_tail(uint16_t psp, std::string_view tail);
 
 // An environment: the variables ("NAME=value"), a second 00h, and when
@@ -241,14 +241,14 @@ void install_qemm(FarPtr at, FarPtr entry, uint8_t mux_id, uint16_t first_umb);
 // version, DX:DI = signature (written at signature_at: manufacturer and
 // product blank-padded to 8, description with 00h); AL=01h answers AL=00h
 // when private_entry is 0000:0000, else AL=FFh and DX:BX = private_entry.
-struct AmisSpec {
+struct AmisFields {
     uint8_t mux = 0;
     std::string manufacturer, product, description;
     uint8_t major = 1, minor = 0;
     FarPtr signature_at = {0, 0};
     FarPtr private_entry = {0, 0};
 };
-void install_amis(FarPtr at, const AmisSpec& desc);
+void install_amis(FarPtr at, const AmisFields& desc);
 
 // EMS: a driver with the device header "EMMXXXX0" at driver_seg:0000 (so the
 // name sits at offset 0Ah of the INT 67h handler's segment), its INT 67h
@@ -266,7 +266,7 @@ enum class UpperMemory : uint8_t {
     unlinked,   // the same blocks, but the last conventional block is 'Z'
 };
 
-struct ResidentSpec {
+struct ResidentFields {
     std::string name;               // MCB name (DOS 4+) and program name
     uint16_t paras = 0x100;         // program block size (PSP included)
     std::string path;               // environment trailer; default C:\NAME.COM
@@ -320,7 +320,7 @@ struct MachineOptions {
     bool quarn_variable = false;    // QUARN=quarn_value in its environment
     std::string quarn_value;
     std::string program_path = "C:\\QUARN.EXE";  // after QUARN's environment (DOS 3+)
-    std::vector<ResidentSpec> residents;  // between the command interpreter and QUARN
+    std::vector<ResidentFields> residents;  // between the command interpreter and QUARN
     uint16_t program_paras = 0x1000;     // QUARN's block, PSP included
     std::string folder;             // host folder standing for C:\ ("": none)
     KeyMode key_mode = KeyMode::console;
@@ -384,7 +384,7 @@ void free_block(uint16_t seg);
 // Loads a resident program after the fact: environment and program block
 // allocated first-fit (so in the free memory after QUARN, or in upper memory
 // when chain_first is the UMB chain). Returns its PSP.
-uint16_t load_resident(const ResidentSpec& desc, uint16_t chain_first = 0);
+uint16_t load_resident(const ResidentFields& desc, uint16_t chain_first = 0);
 // Adds an upper memory chain to a basic machine built without one; returns
 // its first MCB.
 uint16_t add_upper_memory(UpperMemory kind, uint16_t start = 0xD000, uint16_t paras = 0x1FFF);

@@ -67,7 +67,7 @@ void write_mcb(uint16_t seg, char signature, uint16_t owner, uint16_t size, std:
 
 McbHeader read_mcb(uint16_t seg) { return get<McbHeader>(far_ptr(seg, 0)); }
 
-void write_psp(uint16_t psp, const PspSpec& desc) {
+void write_psp(uint16_t psp, const PspFields& desc) {
     Psp full{};
     PspHeader& p = full.head;
     p.int20[0] = 0xCD;

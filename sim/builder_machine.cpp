@@ -59,7 +59,7 @@ struct Loaded {
     uint16_t psp, env;
 };
 
-Loaded lay_program(uint16_t& x, const ResidentSpec& desc, const std::vector<std::string>& vars,
+Loaded lay_program(uint16_t& x, const ResidentFields& desc, const std::vector<std::string>& vars,
                    const std::string& path, uint16_t parent, uint16_t memory_top, bool named) {
     Loaded l{0, 0};
     uint16_t env_paras = desc.environment ? paras(environment_bytes(vars, path)) : 0;
@@ -71,7 +71,7 @@ Loaded lay_program(uint16_t& x, const ResidentSpec& desc, const std::vector<std:
         write_environment(l.env, vars, path);
     }
     write_mcb(prog_mcb, 'M', l.psp, desc.paras, named ? upper(desc.name) : "");
-    PspSpec p;
+    PspFields p;
     p.parent = parent;
     p.environment = l.env;
     p.memory_top = memory_top;
@@ -318,7 +318,7 @@ void lay_command_interpreter(Build& b) {
     m.command_env = (uint16_t)(env_mcb + 1);
     write_mcb(env_mcb, 'M', m.command_psp, b.v.command_env_paras);
     write_environment(m.command_env, COMMAND_VARIABLES, "");
-    PspSpec cs;
+    PspFields cs;
     // DOS 2's command interpreter keeps 0000h at PSP offset 2Ch: its master
     // environment is only the block of its own that follows its program.
     cs.environment = b.d3 ? m.command_env : 0;
@@ -346,7 +346,7 @@ void lay_command_interpreter(Build& b) {
 void lay_programs(Build& b) {
     const MachineOptions& o = b.o;
     Machine& m = b.m;
-    std::vector<ResidentSpec> residents = o.residents;
+    std::vector<ResidentFields> residents = o.residents;
     if (o.share && b.d3) {
         b.share_index = residents.size();
         residents.push_back({"SHARE", 0x0110, "C:\\DOS\\SHARE.EXE", true, ""});
@@ -359,14 +359,14 @@ void lay_programs(Build& b) {
         b.extender_index = residents.size();
         residents.push_back({"DOSX", 0x0100, "C:\\DOSX.EXE", true, ""});
     }
-    for (const ResidentSpec& r : residents) {
+    for (const ResidentFields& r : residents) {
         std::string path = r.path.empty() ? "C:\\" + upper(r.name) + ".COM" : r.path;
         Loaded l = lay_program(b.x, r, COMMAND_VARIABLES, b.d3 ? path : "", m.command_psp, m.top, b.d4);
         m.resident_psps.push_back(l.psp);
     }
     std::vector<std::string> quarn_vars = COMMAND_VARIABLES;
     if (o.quarn_variable) quarn_vars.push_back("QUARN=" + o.quarn_value);
-    ResidentSpec q{"QUARN", o.program_paras, "", true, o.arguments.empty() ? "" : " " + o.arguments};
+    ResidentFields q{"QUARN", o.program_paras, "", true, o.arguments.empty() ? "" : " " + o.arguments};
     Loaded ql = lay_program(b.x, q, quarn_vars, b.d3 ? o.program_path : "", m.command_psp, m.top, b.d4);
     m.quarn_psp = ql.psp;
     m.quarn_env = ql.env;
@@ -534,7 +534,7 @@ void set_owner(uint16_t seg, uint16_t owner) {
 
 void free_block(uint16_t seg) { set_owner(seg, OWNER_FREE); }
 
-uint16_t load_resident(const ResidentSpec& desc, uint16_t chain_first) {
+uint16_t load_resident(const ResidentFields& desc, uint16_t chain_first) {
     bool d3 = dos().major >= 3, d4 = dos().major >= 4;
     std::string path = desc.path.empty() ? "C:\\" + upper(desc.name) + ".COM" : desc.path;
     if (!d3) path.clear();
@@ -548,7 +548,7 @@ uint16_t load_resident(const ResidentSpec& desc, uint16_t chain_first) {
     if (!psp) return 0;
     set_owner(psp, psp);
     if (env) set_owner(env, psp);
-    PspSpec p;
+    PspFields p;
     p.parent = g_machine.command_psp ? g_machine.command_psp : psp;
     p.environment = env;
     p.memory_top = chain_first ? 0 : (uint16_t)(hardware().conventional_kb * 64);

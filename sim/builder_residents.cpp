@@ -177,7 +177,7 @@ void install_qemm(FarPtr at, FarPtr entry, uint8_t mux_id, uint16_t first_umb) {
     put_byte(entry, 0xCB);
 }
 
-void install_amis(FarPtr at, const AmisSpec& desc) {
+void install_amis(FarPtr at, const AmisFields& desc) {
     std::string sig(16, ' ');
     for (size_t i = 0; i < 8 && i < desc.manufacturer.size(); ++i) sig[i] = desc.manufacturer[i];
     for (size_t i = 0; i < 8 && i < desc.product.size(); ++i) sig[8 + i] = desc.product[i];

@@ -31,7 +31,7 @@ void build_damaged() {
     uint16_t top_mcb = (uint16_t)(m.top - top_paras - 1);
     sim::write_mcb(m.free_mcb, 'M', 0, (uint16_t)(top_mcb - m.free_mcb - 1));
     sim::write_mcb(top_mcb, 'Z', (uint16_t)(top_mcb + 1), top_paras, "TOPVIEW");
-    sim::PspSpec ps;
+    sim::PspFields ps;
     ps.parent = m.command_psp;
     sim::write_psp((uint16_t)(top_mcb + 1), ps);
     // ... and what overwrote its header.

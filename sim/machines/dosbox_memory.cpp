@@ -128,8 +128,8 @@ void lay_tables() {
 
 // The PSP DOSBox sets up for a program: its far call at 05h leads to
 // DEAD:FFFF and the DOS version stands at 40h.
-void dosbox_psp(uint16_t psp, const sim::PspSpec& spec) {
-    sim::write_psp(psp, spec);
+void dosbox_psp(uint16_t psp, const sim::PspFields& fields) {
+    sim::write_psp(psp, fields);
     static const uint8_t call[5] = {0xEA, 0xFF, 0xFF, 0xAD, 0xDE};
     poke_block(psp, 0x05, call, sizeof call);
     sim::put_word(far_ptr(psp, 0x40), 0x0005);
@@ -139,7 +139,7 @@ void lay_command_interpreter() {
     sim::write_mcb(COMMAND_MCB, 'M', COMMAND_PSP, COMMAND_PARAS);
     sim::write_mcb(COMMAND_ENV_MCB, 'M', COMMAND_PSP, COMMAND_ENV_PARAS);
     sim::write_environment((uint16_t)(COMMAND_ENV_MCB + 1), DOSBOX_VARIABLES, "Z:\\COMMAND.COM");
-    sim::PspSpec p;
+    sim::PspFields p;
     p.environment = (uint16_t)(COMMAND_ENV_MCB + 1);
     p.memory_top = COMMAND_PSP;     // as DOSBox leaves it
     p.terminate = DOS_RETURN;
@@ -174,7 +174,7 @@ uint16_t lay_chain(const sim::MachineOptions& o) {
     sim::write_mcb(QUARN_ENV_MCB, 'M', psp, QUARN_ENV_PARAS);
     sim::write_environment((uint16_t)(QUARN_ENV_MCB + 1), vars, o.program_path);
     sim::write_mcb(prog_mcb, 'M', psp, o.program_paras, "QUARN");
-    sim::PspSpec p;
+    sim::PspFields p;
     p.parent = COMMAND_PSP;
     p.environment = (uint16_t)(QUARN_ENV_MCB + 1);
     p.memory_top = LAST_PARA;

@@ -69,7 +69,7 @@ uint16_t lay_program(uint16_t& x, const Program& p) {
     }
     uint16_t psp = (uint16_t)(prog_mcb + 1);
     sim::write_mcb(prog_mcb, 'M', psp, p.paras, d4 ? upper(p.name) : "");
-    sim::PspSpec ps;
+    sim::PspFields ps;
     ps.parent = m.command_psp;
     ps.environment = env;
     ps.command_tail = p.command_tail;

@@ -12,8 +12,8 @@ namespace {
 
 std::string trimmed(const std::string& s) { return s.substr(0, s.find_last_not_of(' ') + 1); }
 
-SessionSpec session_desc(const std::string& command_line, std::function<void()> machine = {}) {
-    SessionSpec s;
+SessionFields session_desc(const std::string& command_line, std::function<void()> machine = {}) {
+    SessionFields s;
     s.command_line = command_line;
     s.machine = machine;
     return s;

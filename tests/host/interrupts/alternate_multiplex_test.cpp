@@ -13,9 +13,9 @@ protected:
     void SetUp() override { start(); }
     // A program at multiplex number mux with its code and signature in its
     // own paragraph of the resident area.
-    static sim::AmisSpec program(uint8_t mux, std::string manufacturer, std::string product,
+    static sim::AmisFields program(uint8_t mux, std::string manufacturer, std::string product,
                                  std::string description, uint8_t major, uint8_t minor) {
-        sim::AmisSpec s;
+        sim::AmisFields s;
         s.mux = mux;
         s.manufacturer = manufacturer;
         s.product = product;
@@ -25,13 +25,13 @@ protected:
         s.signature_at = far_ptr((uint16_t)(RESIDENT_SEG + mux * 0x10), 0x0010);
         return s;
     }
-    static void install(const sim::AmisSpec& s) {
+    static void install(const sim::AmisFields& s) {
         sim::install_amis(far_ptr((uint16_t)(RESIDENT_SEG + s.mux * 0x10), 0x0000), s);
     }
 };
 
 TEST_F(AlternateMultiplex, ProgramsInMultiplexOrderWithEntryPointAndDescription) {
-    sim::AmisSpec b = program(0x3C, "Acme", "Widget", "", 2, 15);
+    sim::AmisFields b = program(0x3C, "Acme", "Widget", "", 2, 15);
     b.private_entry = far_ptr(0x1234, 0x5678);
     install(b);
     install(program(0x10, "ACME", "WIDGET", "Does things", 1, 0));

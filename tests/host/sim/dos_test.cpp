@@ -441,7 +441,7 @@ TEST(SimManagers, InstalledResidentsChainToThePreviousVector) {
     EXPECT_EQ(lo(intr(0x2F, 0xAB00).ax), 0xFF);
     EXPECT_EQ(intr(0x2F, 0x4A01, 0x7777).bx, 0);  // passed on to DOS
     EXPECT_EQ(calls, 2);
-    sim::AmisSpec a;
+    sim::AmisFields a;
     a.mux = 0x42;
     a.manufacturer = "ACME";
     a.product = "WIDGET";

@@ -136,7 +136,7 @@ void write_all(int fd, const std::string& data) {
 }
 
 // The child: builds the PC, runs the program, sends the observations.
-[[noreturn]] void child_session(const SessionSpec& desc, const std::string& folder, int fd) {
+[[noreturn]] void child_session(const SessionFields& desc, const std::string& folder, int fd) {
     if (desc.machine) desc.machine();
     else sim::build_basic_machine();
 
@@ -210,7 +210,7 @@ std::map<std::string, std::string> read_folder(const std::string& folder) {
 
 }  // namespace
 
-SessionResult run_session(const SessionSpec& desc) {
+SessionResult run_session(const SessionFields& desc) {
     SessionResult result;
 
     std::string folder = desc.folder;

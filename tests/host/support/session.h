@@ -92,7 +92,7 @@ private:
 };
 inline KeyScript keys() { return KeyScript(); }
 
-struct SessionSpec {
+struct SessionFields {
     // Builds the PC in the child (sim::build_basic_machine and friends).
     // Empty: the basic machine with its default options.
     std::function<void()> machine = nullptr;
@@ -144,4 +144,4 @@ struct SessionResult {
     uint8_t byte_at(uint16_t seg, uint16_t off) const;
 };
 
-SessionResult run_session(const SessionSpec& desc);
+SessionResult run_session(const SessionFields& desc);

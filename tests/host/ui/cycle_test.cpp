@@ -7,7 +7,7 @@
 namespace {
 
 SessionResult session(const std::string& key_bytes, const std::string& command_line = "") {
-    SessionSpec desc;
+    SessionFields desc;
     desc.keys = key_bytes;
     desc.command_line = command_line;
     return run_session(desc);
@@ -36,7 +36,7 @@ TEST(Cycle, EveryEndTurnsCtrlBreakCheckingBackOn) {
     EXPECT_EQ(ran_out.exit_code, EXIT_END_OF_INPUT);
     EXPECT_TRUE(ran_out.ctrl_break);
 
-    SessionSpec no_disk;
+    SessionFields no_disk;
     no_disk.folder = "/nonexistent/quarn";  // the list file cannot be created there
     no_disk.keys = keys().ch('r').ch('f').enter().enter();
     SessionResult refused = run_session(no_disk);

@@ -53,7 +53,7 @@ void at386_with_dos_in_front(void (*front)(const sim::Handler& dos, Registers& r
 // column count in conventional memory, DOS data and upper memory. Now the
 // program sets the adapter's own mode 7 and stores the glyphs itself.
 TEST(DamagedMachine, AsciiTableOnALyingBiosDataAreaStaysInVideoMemory) {
-    SessionSpec s;
+    SessionFields s;
     s.machine = [] {
         machines::find_machine("pc")->build();
         sim::write_linear(0x449, 0xFF);
@@ -90,7 +90,7 @@ TEST(DamagedMachine, EscLeavesAFileTableThatNeverEnds) {
         sim::write_linear(linear(seg, off) + 4, 0xFF);
         sim::write_linear(linear(seg, off) + 5, 0xFF);
     };
-    SessionSpec s;
+    SessionFields s;
     s.machine = build;
     s.keys = keys().ch('r').ch('o').f3().esc().esc().ch('x');
     SessionResult r = run_session(s);
@@ -103,7 +103,7 @@ TEST(DamagedMachine, EscLeavesAFileTableThatNeverEnds) {
 // than running on into whatever code follows (it once returned into the
 // next function).
 TEST(DamagedMachine, ExitCallThatReturnsHaltsTheProgram) {
-    SessionSpec s;
+    SessionFields s;
     s.machine = [] {
         at386_with_dos_in_front([](const sim::Handler& dos, Registers& r) {
             if (hi(r.ax) != 0x4C) dos(r);
@@ -120,7 +120,7 @@ TEST(DamagedMachine, ExitCallThatReturnsHaltsTheProgram) {
 // option menu once beeped at such "keys" for ever. The program takes the
 // keyboard for gone and ends as when redirected input runs out.
 TEST(DamagedMachine, KeyboardVectorAtABareIretEndsTheProgram) {
-    SessionSpec s;
+    SessionFields s;
     s.machine = [] {
         machines::find_machine("at386")->build();
         sim::set_vector(0x16, far_ptr(0x0050, 0x0100));   // no handler there
@@ -138,7 +138,7 @@ TEST(DamagedMachine, KeyboardVectorAtABareIretEndsTheProgram) {
 TEST(DamagedMachine, BlockThatRunsPastTheFirstMegabyteIsRefused) {
     machines::find_machine("at386")->build();
     std::vector<uint8_t> vectors(sim::memory_image().begin(), sim::memory_image().begin() + 0x400);
-    SessionSpec s;
+    SessionFields s;
     s.machine = [] {
         at386_with_dos_in_front([](const sim::Handler& dos, Registers& r) {
             if (hi(r.ax) != 0x48) return dos(r);
@@ -158,7 +158,7 @@ TEST(DamagedMachine, BlockThatRunsPastTheFirstMegabyteIsRefused) {
 // what they write, and its search for a free slot once went round for ever.
 // The capture ends with its "too many calls" message instead.
 TEST(DamagedMachine, CaptureOnADosThatHandsOutOneBlockTwiceEnds) {
-    SessionSpec s;
+    SessionFields s;
     s.machine = [] {
         at386_with_dos_in_front([](const sim::Handler& dos, Registers& r) {
             static uint16_t first = 0;

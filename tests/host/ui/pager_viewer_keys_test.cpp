@@ -11,7 +11,7 @@ namespace {
 const std::string HELP_TITLE = "C:\\HLP\\QUARN.HLP      PgUp PgDn Home End Esc=quit        Page: 1 of 1";
 
 SessionResult session(const std::string& key_bytes, bool help_file = true) {
-    SessionSpec desc;
+    SessionFields desc;
     desc.machine = [] {
         sim::MachineOptions o;
         o.quarn_variable = true;

@@ -322,7 +322,7 @@ TEST_F(FileTables, WhichTablesF3Shows) {
 // writes: a file that a resident program holds open shows its name.
 TEST_F(FileTables, OwnerFromTheMemoryMapsOwnLines) {
     build(5, 0, [](sim::MachineOptions& o) {
-        sim::ResidentSpec printq;
+        sim::ResidentFields printq;
         printq.name = "PRINTQ";
         o.residents = {printq};
     });
