@@ -64,6 +64,19 @@ bool claimed(uint8_t file, uint16_t line) {
 
 bool movable_so_far(const Candidate& c) { return c.verdict == V_NO_LINE; }
 
+// What becomes of a candidate found on line i of f: a line in a menu block
+// or already loading high is left as it is, as is one this DOS cannot load
+// high, one with no room for the switch, or one whose file is gone.
+Verdict line_verdict(const Candidate& c, const StartupFile& f, uint16_t i, bool menu, bool high,
+                     bool no_loadhigh) {
+    if (menu) return V_MENU_BLOCK;
+    if (high) return V_ALREADY_HIGH;
+    if (no_loadhigh) return V_NO_LOADHIGH;
+    if (line_too_long(f, i)) return V_LONG_LINE;
+    if (c.load_bytes == 0) return V_NO_FILE;
+    return V_MOVES;
+}
+
 void match_driver(Candidate& c) {
     const StartupFile& f = plan.files[0];
     bool in_section = false;
@@ -78,16 +91,7 @@ void match_driver(Candidate& c) {
         c.file = 0;
         c.line = i;
         c.load_bytes = load_size(path, false);
-        if (k.menu || in_section)
-            c.verdict = V_MENU_BLOCK;
-        else if (!k.keyword.equals("DEVICE"))
-            c.verdict = V_ALREADY_HIGH;
-        else if (line_too_long(f, i))
-            c.verdict = V_LONG_LINE;
-        else if (c.load_bytes == 0)
-            c.verdict = V_NO_FILE;
-        else
-            c.verdict = V_MOVES;
+        c.verdict = line_verdict(c, f, i, k.menu || in_section, !k.keyword.equals("DEVICE"), false);
         return;
     }
 }
@@ -123,18 +127,7 @@ void match_program(Candidate& c) {
             c.line = i;
             if (path.empty()) path = command;
             c.load_bytes = load_size(path, true);
-            if (menu)
-                c.verdict = V_MENU_BLOCK;
-            else if (high)
-                c.verdict = V_ALREADY_HIGH;
-            else if (file == 0 && plan.syntax != SYNTAX_FREEDOS)
-                c.verdict = V_NO_LOADHIGH;
-            else if (line_too_long(f, i))
-                c.verdict = V_LONG_LINE;
-            else if (c.load_bytes == 0)
-                c.verdict = V_NO_FILE;
-            else
-                c.verdict = V_MOVES;
+            c.verdict = line_verdict(c, f, i, menu, high, file == 0 && plan.syntax != SYNTAX_FREEDOS);
             return;
         }
         if (file == 0) return;

@@ -17,23 +17,11 @@
 
 namespace {
 
-std::vector<std::string> lines_of(const SessionResult& r) {
-    std::vector<std::string> lines;
-    size_t at = 0;
-    while (at < r.standard_output.size()) {
-        size_t end = r.standard_output.find("\r\n", at);
-        if (end == std::string::npos) end = r.standard_output.size();
-        lines.push_back(r.standard_output.substr(at, end - at));
-        at = end + 2;
-    }
-    return lines;
-}
-
 std::vector<std::string> ram_details(const char* machine) {
     SessionResult r = run_session({.machine = [machine] { machines::find_machine(machine)->build(); },
                                    .command_line = "/V /RR"});
     EXPECT_TRUE(r.completed);
-    return lines_of(r);
+    return support::crlf_lines(r.standard_output);
 }
 
 // The lines from the first that equals want[0] on, as many as want has.
@@ -102,7 +90,7 @@ void dos710_class() {
 TEST(KernelTables, FirstMcbBelowDosData) {
     SessionResult r = run_session({.machine = dos710_class, .command_line = "/V /RRD"});
     ASSERT_TRUE(r.completed);
-    std::vector<std::string> lines = lines_of(r);
+    std::vector<std::string> lines = support::crlf_lines(r.standard_output);
     for (const std::vector<std::string>& want : std::vector<std::vector<std::string>>{
              {"0070      0090 DOS interface to hardware    (IBMBIO.COM/IO.SYS)"},
              {IN15 + "DOS info table      0116:0026 (above the first MCB)", IN15 + "Disk buffer info    0116:0210",

@@ -43,15 +43,7 @@ std::vector<std::string> report_lines(const std::function<void()>& build, const 
     SessionResult r = run_session({.machine = build, .command_line = switches + "/R" + letters});
     EXPECT_TRUE(r.completed);
     EXPECT_EQ(r.exit_code, 0);
-    std::vector<std::string> lines;
-    size_t at = 0;
-    while (at < r.standard_output.size()) {
-        size_t end = r.standard_output.find("\r\n", at);
-        if (end == std::string::npos) end = r.standard_output.size();
-        lines.push_back(r.standard_output.substr(at, end - at));
-        at = end + 2;
-    }
-    return lines;
+    return support::crlf_lines(r.standard_output);
 }
 
 std::vector<std::string> report_lines(const char* machine, const std::string& letters,
