@@ -429,7 +429,9 @@ void release_tail_code() {}
 
 namespace sim {
 
-static int code_slot(CodeGroup group) { return group == CODE_SECTIONS ? 0 : group == CODE_VIEWERS ? 1 : 2; }
+static int code_slot(CodeGroup group) {
+    return group == CODE_SECTIONS ? 0 : group == CODE_VIEWERS ? 1 : group == CODE_PLAN ? 2 : 3;
+}
 
 void refuse_code(CodeGroup group, CodeLoad why) { st().code_answer[code_slot(group)] = why; }
 CodeHolds code_holds(CodeGroup group) { return st().code_holds[code_slot(group)]; }

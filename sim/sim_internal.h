@@ -148,8 +148,8 @@ struct State {
     Front front;
 
     // code groups 3 and 4 (CODE_SECTIONS, CODE_VIEWERS)
-    CodeLoad code_answer[3] = {CODE_READY, CODE_READY, CODE_READY};
-    CodeHolds code_holds[3];
+    CodeLoad code_answer[4] = {CODE_READY, CODE_READY, CODE_READY, CODE_READY};
+    CodeHolds code_holds[4];
     uint16_t code_block_paras = 0;
 
     // watching writes (checkpoint.cpp)

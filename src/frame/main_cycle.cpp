@@ -65,11 +65,12 @@ void program_main() {
     connect_report_display();
     console_init();
     version_gate();
-    // The switches are read by code of the tail (start-up only). That code,
-    // the capture's and the debug screens' go back to DOS before the
-    // report store is taken, so that the store follows the program's block.
+    // The switches are read by code of the tail (start-up only). That code
+    // and the debug screens' go back to DOS before the report store is
+    // taken, so that the store follows the program's block (a capture's
+    // code, read from the file by the parser, lies beyond it).
     parse_command_line();
-    if (!switch_given('W') && !switch_given('D')) release_tail_code();
+    if (!switch_given('D')) release_tail_code();
     screen_array_allocate();
     read_dos_data();
     if (run_config.plan_only) plan_once();

@@ -93,6 +93,13 @@ uint16_t hex4_value(const Text<4>& t);
 // Sets the three defaults from report line bar_line (and the line before
 // it) while preset is set; clears preset when the line gives no address.
 void preset_from_report_line();
+// The columns (from 1) of a report line that preset_from_report_line reads
+// its dump range from: a block line's segment and paragraphs, a driver
+// line's segment, offset and size in bytes, a line of the stand-alone
+// driver list's segment and offset. The capture touches what they give.
+const uint16_t PRESET_BLOCK_SEGMENT = 1, PRESET_BLOCK_PARAGRAPHS = 11;
+const uint16_t PRESET_DRIVER_SEGMENT = 36, PRESET_DRIVER_OFFSET = 41, PRESET_DRIVER_BYTES = 54;
+const uint16_t PRESET_LIST_SEGMENT = 12, PRESET_LIST_OFFSET = 17;
 
 // The dump of memory read directly, from segment:offset for paragraphs.
 void dump_direct(uint16_t segment, uint16_t offset, uint16_t paragraphs);

@@ -22,23 +22,23 @@ bool names_sub_block(const Text79& line) {
 }
 
 bool take_block_line(const Text79& line) {
-    viewer.segment_default = line.range1<4>(1, 4);
+    viewer.segment_default = line.range1<4>(PRESET_BLOCK_SEGMENT, PRESET_BLOCK_SEGMENT + 3);
     viewer.offset_default = "0000";
-    viewer.paragraphs_default = line.range1<4>(11, 14);
+    viewer.paragraphs_default = line.range1<4>(PRESET_BLOCK_PARAGRAPHS, PRESET_BLOCK_PARAGRAPHS + 3);
     if (viewer.paragraphs_default.equals("    ")) viewer.paragraphs_default = "FFFF";
     return is_hex4(viewer.segment_default) && is_hex4(viewer.paragraphs_default);
 }
 
 bool take_driver_line(const Text79& line) {
-    viewer.segment_default = line.range1<4>(36, 39);
-    viewer.offset_default = line.range1<4>(41, 44);
-    viewer.paragraphs_default = bytes_to_paragraphs(line.range1<4>(54, 57));
+    viewer.segment_default = line.range1<4>(PRESET_DRIVER_SEGMENT, PRESET_DRIVER_SEGMENT + 3);
+    viewer.offset_default = line.range1<4>(PRESET_DRIVER_OFFSET, PRESET_DRIVER_OFFSET + 3);
+    viewer.paragraphs_default = bytes_to_paragraphs(line.range1<4>(PRESET_DRIVER_BYTES, PRESET_DRIVER_BYTES + 3));
     return is_hex4(viewer.segment_default) && is_hex4(viewer.offset_default);
 }
 
 bool take_driver_list_line(const Text79& line) {
-    viewer.segment_default = line.range1<4>(12, 15);
-    viewer.offset_default = line.range1<4>(17, 20);
+    viewer.segment_default = line.range1<4>(PRESET_LIST_SEGMENT, PRESET_LIST_SEGMENT + 3);
+    viewer.offset_default = line.range1<4>(PRESET_LIST_OFFSET, PRESET_LIST_OFFSET + 3);
     viewer.paragraphs_default = "FFFF";
     return is_hex4(viewer.segment_default) && is_hex4(viewer.offset_default);
 }

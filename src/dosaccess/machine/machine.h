@@ -110,6 +110,7 @@ enum CodeGroup : uint8_t {
     CODE_SECTIONS = 3,  // the report's sections: the walks, the areas, the information
     CODE_VIEWERS = 4,   // the memory contents, file table, help and ASCII viewers
     CODE_PLAN = 5,      // the upper memory plan
+    CODE_CAPTURE = 6,   // the machine capture (/W): its pass, the recorder, the file
 };
 enum CodeLoad : uint8_t {
     CODE_READY,         // the code can run

@@ -1,18 +1,25 @@
 // Recording what the program reads from the machine, for a machine snapshot
 // (QUARN /W). While recording is on, both implementations of the machine
 // contract report every memory read, software interrupt, far call and port
-// access here; the recorder keeps
-//   - a bitmap of the 256-byte pages of the first megabyte and the HMA that
-//     were read, and each page's contents as they were at its first read
-//     (into a store the capture gives; a page of one byte value keeps only
-//     that value), so that every walk of DOS's tables sees, on the replay,
-//     the bytes it saw here, whatever DOS changed afterwards,
-//   - every distinct call with its registers in and out,
+// access here. The recorder writes what it learns into the snapshot file
+// as it goes (recorder/snapshot_out.h, the file open before the pass):
+//   - each 256-byte page of the first megabyte and the HMA at its first
+//     read, as that read found it (a page of one byte value as a fill), so
+//     that every walk of DOS's tables sees, on the replay, the bytes it saw
+//     here, whatever DOS changed afterwards; the patches the capture gives
+//     first (its own blocks' MCBs at one moment, the file table entry its
+//     file took) are put into the page as it goes out;
+//   - every call with its registers in and out, a few at a time (a call
+//     made again is written again: the replay takes the first answer),
+//     and what it wrote into the transfer buffer;
 //   - every distinct port read with the port write before it (an index
-//     register such as the CMOS index selects what the read gives).
-// Its tables live in one DOS memory block the capture takes (AH=48h);
-// nothing is recorded when the block is not given. Recording changes
-// nothing the program sees: the calls run as they would.
+//     register such as the CMOS index selects what the read gives), kept
+//     in its table until the end.
+// In memory it keeps only a bitmap of the pages read, the port table, the
+// transfer buffer before a call, the calls not yet written and the
+// patches: one DOS block the capture takes (AH=48h). Nothing is recorded
+// while no block is given. Recording changes nothing the program sees: the
+// calls run as they would.
 #pragma once
 
 #include <stdint.h>
@@ -27,7 +34,7 @@ const uint32_t RECORD_MEMORY_END = 0x10FFF0;
 FarPtr record_page_address(uint16_t page);
 uint16_t record_page_bytes(uint16_t page);
 
-// One recorded call, three paragraphs in the recorder's block.
+// One recorded call, three paragraphs.
 struct RecordedCall {
     uint8_t kind;        // RECORD_INT or RECORD_FAR
     uint8_t number;      // the interrupt number (0 for a far call)
@@ -63,47 +70,64 @@ struct RecordedFill {
 };
 static_assert(sizeof(RecordedFill) == 6, "six bytes");
 
-const uint16_t RECORD_CALL_CAPACITY = 1200;
-const uint16_t RECORD_FILL_BYTES = 12288;
 const uint16_t RECORD_PORT_CAPACITY = 96;
-// Paragraphs of the recorder's block: bitmap, port table, call hash, calls.
+// Calls gathered before they go into the file as one chunk.
+const uint16_t RECORD_CALL_BATCH = 8;
+// Patches of up to 16 bytes each: the MCBs of the capture's picture, the
+// file table entry of its file.
+const uint16_t RECORD_PATCH_CAPACITY = 40;
+const uint16_t RECORD_PATCH_BYTES = 16;
+// Paragraphs of the recorder's block.
 uint16_t recording_block_paragraphs();
 
 extern bool machine_recording;
 
-// Starts recording into the block (recording_block_paragraphs() long),
-// every table empty.
-void recording_start(uint16_t block_seg);
+// Takes the block (recording_block_paragraphs() long), every table empty,
+// nothing recorded yet: the patches come next, then recording_start.
+void recording_prepare(uint16_t block_seg);
+// Bytes the pages show at linear address at, whatever memory holds when
+// they are read (n up to 64, in patches of 16); false when the table is
+// full.
+bool recording_patch(uint32_t at, const uint8_t* bytes, uint16_t n);
+// The answers of INT 21h AH=36h for the default drive (drive: 1 = A:; DL
+// 0 or that number) give these free clusters, counted before the capture
+// created its file there: the file, growing on it, takes none of the space
+// the snapshot reports.
+void recording_keep_free_clusters(uint8_t drive, uint16_t free_clusters);
+void recording_start();
 void recording_stop();
-// Counts and the overflow mark: a call or port read that found its table
-// full was not kept.
+// Writes the calls not yet written and the port table; after the pass.
+void recording_end();
+// The calls and the port reads written; the overflow mark: a port read
+// that found its table full, or more calls than a fill can name, was not
+// kept.
 uint16_t recorded_call_count();
 uint16_t recorded_port_count();
 bool recording_overflowed();
 bool page_recorded(uint16_t page);
-// The store for page copies: slots of 256 bytes from store_seg on, given
-// after recording_start (which takes any store away). Pages read once the store
-// is full are only marked, as all pages are without a store.
-void recording_keep_pages(uint16_t store_seg, uint16_t slots);
-uint16_t recorded_page_slots();   // slots in use
-// The page as it was at its first read, into out (record_page_bytes(page)
-// bytes); false when no copy was kept.
-bool recorded_page_copy(uint16_t page, uint8_t* out);
-RecordedCall recorded_call(uint16_t index);
-RecordedPort recorded_port(uint16_t index);
-
-// The fills one after another (records and their bytes), fill_bytes long.
-uint16_t recorded_fill_bytes();
-uint16_t recorded_fill_seg();
 
 // The hooks the two implementations call while machine_recording is set
 // (record_call_before right before a call, record_call after it).
 void record_read(uint16_t seg, uint16_t off, uint16_t n);
 void record_call_before();
 void record_call(uint8_t kind, uint8_t number, FarPtr entry, const Registers& in, const Registers& out);
-void record_port_out(uint16_t port, uint8_t value);
-void record_cpu_family(uint8_t family);
-void record_cpuid(uint32_t leaf, bool present, const CpuidResult& r);
+// The port written last before a read (FFFFh: none): a port read's record
+// names it.
+extern uint16_t record_out_port;
+extern uint8_t record_out_value;
+inline void record_port_out(uint16_t port, uint8_t value) {
+    record_out_port = port;
+    record_out_value = value;
+}
+// The processor's answers as calls of their own kinds: cpu_family() as
+// RECORD_CPU_FAMILY (leaf 0, the family in eax), cpuid() as RECORD_CPUID.
+void record_processor(uint8_t kind, uint32_t leaf, bool present, const CpuidResult& r);
+inline void record_cpu_family(uint8_t family) {
+    record_processor(RECORD_CPU_FAMILY, 0, true, CpuidResult{family, 0, 0, 0});
+}
+inline void record_cpuid(uint32_t leaf, bool present, const CpuidResult& r) {
+    record_processor(RECORD_CPUID, leaf, present, r);
+}
 // The registers of a recorded CPUID, and back.
 Registers cpuid_registers(uint32_t leaf);
 CpuidResult cpuid_result(const Registers& out);

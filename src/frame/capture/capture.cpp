@@ -1,19 +1,40 @@
 // The capture: a pass over everything the program reads to build its
-// sections and viewers, with the machine recording (recording.h), then the
-// snapshot file from what was recorded. The pass draws into a quiet console
-// and changes nothing in the machine: Ctrl-Break checking stays as it is,
-// and EMS pages are mapped only over a saved map that is restored.
+// sections and viewers, with the machine recording (recording.h) into the
+// snapshot file, open from before the pass to its end; then what the pass
+// does not read (EMS pages, extended memory, the plan's files). The pass
+// draws into a quiet console and changes nothing in the machine: Ctrl-Break
+// checking stays as it is, and EMS pages are mapped only over a saved map
+// that is restored.
+//
+// What the capture holds while the pass runs: its own code, the sections'
+// code, the recorder's block (its tables and the file's buffer) and none
+// of the report store: the reports are streamed, each line looked at as it
+// is made. The viewers' code and a buffer of 8 KB come after the pass, for
+// extended memory, EMS pages and the plan's files.
+//
+// The file open while the pass reads DOS's tables changes two things the
+// pass would see, and the snapshot shows them as they were before the
+// file was created (chosen so that a replay shows the machine the user
+// ran the capture on, not the capture's own file): the file table entry
+// DOS gave the file (the first one free before it, as DOS hands them out;
+// put back into the pages as it was), and the free space of the drive it
+// grows on (the answers of INT 21h AH=36h for it give the free clusters
+// counted before). DOS's disk buffers change as the file is written, as
+// they change with every file a program reads; the pages hold them as the
+// pass first read them.
 #include "frame/capture/capture.h"
 #include "dosaccess/dos_file.h"
 #include "dosaccess/environment.h"
+#include "dosaccess/layout/file_table.h"
 #include "dosaccess/layout/mcb.h"
 #include "dosaccess/layout/psp.h"
+#include "dosaccess/list_of_lists.h"
+#include "dosaccess/machine/recorder/snapshot_out.h"
 #include "dosaccess/machine/recording.h"
 #include "dosaccess/machine/snapshot_format.h"
 #include "dosaccess/probes.h"
 #include "dosaccess/services.h"
 #include "dosaccess/snapshot.h"
-#include "frame/capture/capture_file.h"
 #include "plan/plan.h"
 #include "frame/program.h"
 #include "frame/report_cycle.h"
@@ -29,8 +50,10 @@
 
 namespace {
 
-const uint16_t BUFFER_PARAS = 0x400;        // 16 KB: the data of one chunk
-const uint16_t BUFFER_BYTES = 0x4000;
+// After the pass: the data of one chunk of EMS or extended memory, or of a
+// file the plan reads.
+const uint16_t BUFFER_PARAS = 0x200;        // 8 KB
+const uint16_t BUFFER_BYTES = 0x2000;
 // The most one page of the conventional dump shows: 48 rows of 64
 // characters (50-row screen, characters only).
 const uint16_t VIEWER_PAGE_BYTES = 3072;
@@ -38,20 +61,16 @@ const uint16_t VIEWER_PAGE_BYTES = 3072;
 struct Capture {
     uint16_t recorder_seg;
     uint16_t buffer_seg;
-    uint16_t store_seg;         // the pages as the pass first read them, 0: none
-    uint16_t store_paras;
     uint16_t picture_seg;       // the blocks at one moment: OwnBlock records
     uint16_t picture_count;
-    Text<12> file_name;
-    SnapshotInfo info;
-    bool sections_held, viewers_held;   // the code groups the pass runs
+    bool sections_held, viewers_held;
 };
 
-Capture cap;
+constinit Capture cap = {0, 0, 0, 0, false, false};
 
 // The picture of the program's blocks and the free ones at one moment, in
-// a block of its own (one of the capture's); blocks past the most are
-// left out of it.
+// a block of its own (one of the capture's, given back once the picture
+// is in the file); blocks past the most are left out of it.
 const uint16_t PICTURE_MOST = 32;
 const uint16_t PICTURE_PARAS = (PICTURE_MOST * sizeof(OwnBlock) + 15) / 16;
 // A chain longer than this is not followed further (a damaged one loops).
@@ -64,11 +83,10 @@ OwnBlock picture_entry(uint16_t k) {
 }
 
 // The conventional chain from the first MCB: every block the program owns
-// and every free one, its MCB as it is now. Taken once every block of the
-// capture is held and before the pass is recorded, so that the snapshot's
-// picture of the program's memory is one moment's (the pass takes blocks
-// of its own out of the free ones and gives them back), and records which
-// blocks are the capture's.
+// and every free one, its MCB as it is now. Taken once every block the
+// pass needs is held and before the pass is recorded, so that the
+// snapshot's picture of the program's memory is one moment's, and records
+// which blocks are the capture's.
 void take_own_picture() {
     cap.picture_count = 0;
     const uint16_t psp = snapshot.current_psp;
@@ -95,66 +113,99 @@ void take_own_picture() {
     }
 }
 
-// The store for the page copies takes what DOS has free but what the pass
-// itself allocates: the screen array (64 KB, and the 4 KB it leaves to
-// DOS) and a little more. Without that much, there is no store and the
-// pages are read as the file is written.
-const uint16_t PASS_RESERVE_PARAS = 0x1200;
-const uint16_t STORE_MOST_PARAS = 0xFFF0;
-
-uint16_t store_slots(uint16_t paras) { return (uint16_t)(paras / (RECORD_PAGE_BYTES / 16)); }
-
-void take_store() {
-    uint16_t largest = 0;
-    cap.store_seg = dos_allocate(0xFFFF, largest);
-    if (cap.store_seg) {  // a DOS that gives a whole 1 MB block: give it back
-        dos_free(cap.store_seg);
-        cap.store_seg = 0;
+// Every MCB of the picture goes into the pages as the picture has it, and
+// the picture into the file.
+bool keep_picture() {
+    for (uint16_t k = 0; k < cap.picture_count; ++k) {
+        const OwnBlock b = picture_entry(k);
+        if (!recording_patch((uint32_t)b.mcb * 16u, b.header, sizeof b.header)) return false;
     }
-    if (largest <= PASS_RESERVE_PARAS + RECORD_PAGE_BYTES / 16) return;
-    cap.store_paras = (uint16_t)(largest - PASS_RESERVE_PARAS);
-    if (cap.store_paras > STORE_MOST_PARAS) cap.store_paras = STORE_MOST_PARAS;
-    cap.store_seg = dos_allocate(cap.store_paras);
+    snapshot_chunk(CHUNK_OWN_BLOCKS, nullptr, 0, cap.picture_seg, 0, (uint16_t)(cap.picture_count * sizeof(OwnBlock)));
+    return true;
 }
 
-void release_store() {
-    if (cap.store_seg) dos_free(cap.store_seg);
-    cap.store_seg = 0;
+// The file table entry DOS will give the snapshot file: the first one whose
+// open count is 0, as DOS takes them. Its address, and its bytes into
+// saved (sft_entry_size bytes, at most 64); 0 when there is none.
+const uint16_t FILE_TABLE_BLOCKS_MAX = 64;
+
+uint32_t file_table_entry(uint16_t index, bool first_free) {
+    const uint16_t size = sft_entry_size(snapshot.dos_major);
+    FarPtr block = read_list_of_lists().first_sft;
+    uint16_t n = 0;
+    for (uint16_t b = 0; b < FILE_TABLE_BLOCKS_MAX && block.off != 0xFFFF; ++b) {
+        FileTableHeader h;
+        peek_block(block.seg, block.off, &h, sizeof h);
+        for (uint16_t i = 0; i < h.count; ++i, ++n) {
+            const uint16_t off = (uint16_t)(block.off + sizeof h + i * size);
+            const uint16_t count = snapshot.dos_major <= 2 ? peek_byte(block.seg, off) : peek_word(block.seg, off);
+            if (first_free ? count == 0 : n == index) return linear(block.seg, off);
+        }
+        block = h.next;
+    }
+    return 0;
 }
 
-// The pass runs the information sections and the viewers' code: both are
-// held from the start, before the store takes what DOS has free.
-CodeLoad hold_pass_code() {
-    CodeLoad load = hold_code(CODE_SECTIONS);
-    cap.sections_held = load == CODE_READY;
-    if (load != CODE_READY) return load;
-    load = hold_code(CODE_VIEWERS);
-    cap.viewers_held = load == CODE_READY;
-    return load;
+struct FileEntry {
+    uint32_t at;
+    uint8_t bytes[64];
+};
+
+FileEntry free_entry_before() {
+    FileEntry e = {};
+    e.at = file_table_entry(0, true);
+    if (e.at) peek_block((uint16_t)(e.at >> 4), (uint16_t)(e.at & 15), e.bytes, sft_entry_size(snapshot.dos_major));
+    return e;
 }
 
-void release_pass_code() {
+// The entry the file took, by its handle's byte in the program's handle
+// table; put back as it was when it is the one foreseen.
+void keep_file_entry(const FileEntry& before) {
+    const uint16_t psp = snapshot.current_psp;
+    const FarPtr table = far_ptr(peek_word(psp, offsetof(PspHeader, handle_table_address) + 2),
+                                 peek_word(psp, offsetof(PspHeader, handle_table_address)));
+    const uint8_t index = peek_byte(table.seg, (uint16_t)(table.off + snapshot_file_handle()));
+    if (before.at == 0 || index == 0xFF || file_table_entry(index, false) != before.at) return;
+    recording_patch(before.at, before.bytes, sft_entry_size(snapshot.dos_major));
+}
+
+// The free clusters of the default drive (INT 21h AH=36h, DL=0), before
+// the file takes any of them.
+void keep_free_space() {
+    const Registers drive = interrupt_call(0x21, 0x1900);
+    const Registers space = interrupt_call(0x21, 0x3600, 0, 0, 0);
+    if (space.ax != 0xFFFF) recording_keep_free_clusters((uint8_t)((drive.ax & 0xFF) + 1), space.bx);
+}
+
+void release_picture() {
+    if (cap.picture_seg) dos_free(cap.picture_seg);
+    cap.picture_seg = 0;
+}
+
+void release_blocks() {
     if (cap.viewers_held) release_code(CODE_VIEWERS);
     if (cap.sections_held) release_code(CODE_SECTIONS);
     cap.viewers_held = false;
     cap.sections_held = false;
-}
-
-void release_blocks() {
-    release_pass_code();
-    release_store();
+    release_picture();
     if (cap.buffer_seg) dos_free(cap.buffer_seg);
     if (cap.recorder_seg) dos_free(cap.recorder_seg);
-    if (cap.picture_seg) dos_free(cap.picture_seg);
-    cap.picture_seg = 0;
     cap.buffer_seg = 0;
     cap.recorder_seg = 0;
     screen_array_release();
 }
 
+// NAME.SNP, from the switch.
+Text<12> file_name() {
+    Text<12> name = run_config.snapshot_name;
+    name += ".SNP";
+    return name;
+}
+
 [[noreturn]] void stop(const Text79& line, uint8_t code) {
     recording_stop();
     console_quiet(false);
+    snapshot_file_abandon(file_name());
     release_blocks();
     stdout_chars(line.ch, line.length());
     stdout_line("");
@@ -163,7 +214,7 @@ void release_blocks() {
 
 Text79 file_line(const char* what) {
     Text79 line = "Error => ";
-    line += cap.file_name;
+    line += file_name();
     line += what;
     return line;
 }
@@ -183,32 +234,43 @@ void record_startup() {
     conventional_kb();
 }
 
-// The first page of every dump the line selection offers on this report.
-void touch_viewer_pages() {
-    for (int16_t line = 1; line <= report_lines; ++line) {
-        bar_line = line;
-        viewer.preset = true;
-        preset_from_report_line();
-        if (!viewer.preset) continue;
-        uint32_t bytes = (uint32_t)hex4_value(viewer.paragraphs_default) * 16u;
-        if (viewer.paragraphs_default.equals("FFFF") || bytes > VIEWER_PAGE_BYTES) bytes = VIEWER_PAGE_BYTES;
-        record_touch(hex4_value(viewer.segment_default), hex4_value(viewer.offset_default), (uint16_t)bytes);
-    }
-    viewer.preset = false;
-    bar_line = 1;
+// The first page of every dump the line selection may offer on a line, as
+// the line is made: the columns the preset reads (ui/viewer_state.h), each
+// range taken from its segment (a block's header paragraph in front of it
+// counted) up to what one page of the dump shows. A line that only looks
+// like one adds pages the replay does not need, never leaves one out.
+void touch_dump(const Text<4>& seg, const Text<4>* off, uint32_t bytes) {
+    if (!is_hex4(seg) || (off && !is_hex4(*off))) return;
+    if (bytes > VIEWER_PAGE_BYTES) bytes = VIEWER_PAGE_BYTES;
+    record_touch(hex4_value(seg), off ? hex4_value(*off) : 0, (uint16_t)bytes);
+}
+
+uint32_t range_bytes(const Text<4>& count, uint32_t unit) {
+    return is_hex4(count) ? ((uint32_t)hex4_value(count) + 1u) * unit : VIEWER_PAGE_BYTES;
+}
+
+void touch_line_dumps(EmitPoint point) {
+    if (point != EMIT_STREAMED) return;
+    const Text79& line = out_line;
+    touch_dump(line.range1<4>(PRESET_BLOCK_SEGMENT, PRESET_BLOCK_SEGMENT + 3), nullptr,
+               range_bytes(line.range1<4>(PRESET_BLOCK_PARAGRAPHS, PRESET_BLOCK_PARAGRAPHS + 3), 16));
+    const Text<4> driver_offset = line.range1<4>(PRESET_DRIVER_OFFSET, PRESET_DRIVER_OFFSET + 3);
+    touch_dump(line.range1<4>(PRESET_DRIVER_SEGMENT, PRESET_DRIVER_SEGMENT + 3), &driver_offset,
+               range_bytes(line.range1<4>(PRESET_DRIVER_BYTES, PRESET_DRIVER_BYTES + 3), 1) + 16u);
+    const Text<4> list_offset = line.range1<4>(PRESET_LIST_OFFSET, PRESET_LIST_OFFSET + 3);
+    touch_dump(line.range1<4>(PRESET_LIST_SEGMENT, PRESET_LIST_SEGMENT + 3), &list_offset, VIEWER_PAGE_BYTES);
 }
 
 // One report as a cycle builds it, for the sections chosen (the menu's
-// rules already applied), with no output: the lines stay in the screen
-// array.
-void build_quietly(const Selections& chosen) {
+// rules already applied), streamed to no output: each line is looked at
+// for its dumps as it is made, and none is kept.
+void build_streamed(const Selections& chosen) {
     report_state_reset();
     whole_screen();
     const CodeLoad load = report_code_hold();
     sel = chosen;
     build_report(load);
     report_code_release(load);
-    report_lines = screen_ix;
     report_loading = false;
 }
 
@@ -255,10 +317,11 @@ void capture_pass() {
         chosen(false, true, true, true, false, false, true),    // resident software, drivers alone
         chosen(false, false, false, false, false, true, true),  // interrupts and drivers alone
     };
-    for (const Selections& s : passes) {
-        build_quietly(s);
-        touch_viewer_pages();
-    }
+    report_streaming = true;
+    set_emit_hook(touch_line_dumps);
+    for (const Selections& s : passes) build_streamed(s);
+    set_emit_hook(nullptr);
+    report_streaming = false;
     record_free_memory();
     viewer_reset();
     if (expanded_memory_offered()) {
@@ -271,19 +334,16 @@ void capture_pass() {
     }
 }
 
-// Memory goes into the file as runs of 256-byte pages: pages one after
-// another become one data chunk of at most 16 KB, and pages of one byte
-// value one fill chunk. A run lies in one space: the first megabyte and the
-// HMA (MEM, FILL), extended memory (XMEM, XFIL), or one EMS logical page
-// (EMSB, EMSF: its handle and page before the offset).
+// Memory the pass does not read goes into the file as runs of 256-byte
+// pages: pages one after another become one data chunk of at most 8 KB, and
+// pages of one byte value one fill chunk. A run lies in one space: extended
+// memory (XMEM, XFIL) or one EMS logical page (EMSB, EMSF: its handle and
+// page before the offset).
 struct RunSpace {
-    uint32_t data_type, fill_type;
     bool ems;
     uint16_t handle, page;
 };
 
-const RunSpace MEMORY_SPACE = {CHUNK_MEMORY, CHUNK_FILL, false, 0, 0};
-const RunSpace EXTENDED_SPACE = {CHUNK_EXTENDED, CHUNK_EXTENDED_FILL, false, 0, 0};
 
 struct PageRun {
     uint32_t start;
@@ -294,20 +354,22 @@ struct PageRun {
 
 void flush_run(const RunSpace& space, PageRun& run) {
     if (run.bytes == 0) return;
+    const uint32_t data_type = space.ems ? CHUNK_EMS_BYTES : CHUNK_EXTENDED;
+    const uint32_t fill_type = space.ems ? CHUNK_EMS_FILL : CHUNK_EXTENDED_FILL;
     if (space.ems) {
         // handle, page, offset, then the count and the value of a fill
         uint16_t head[5] = {space.handle, space.page, (uint16_t)run.start, (uint16_t)run.bytes, run.value};
-        if (run.fill) snapshot_chunk(space.fill_type, head, 9, 0, 0);
-        else snapshot_chunk(space.data_type, head, 6, cap.buffer_seg, (uint16_t)run.bytes);
+        if (run.fill) snapshot_chunk(fill_type, head, 9, 0, 0, 0);
+        else snapshot_chunk(data_type, head, 6, cap.buffer_seg, 0, (uint16_t)run.bytes);
     } else if (run.fill) {
         uint8_t prefix[9];
         uint32_t* words = reinterpret_cast<uint32_t*>(prefix);
         words[0] = run.start;
         words[1] = run.bytes;
         prefix[8] = run.value;
-        snapshot_chunk(space.fill_type, prefix, sizeof prefix, 0, 0);
+        snapshot_chunk(fill_type, prefix, sizeof prefix, 0, 0, 0);
     } else {
-        snapshot_chunk(space.data_type, &run.start, 4, cap.buffer_seg, (uint16_t)run.bytes);
+        snapshot_chunk(data_type, &run.start, 4, cap.buffer_seg, 0, (uint16_t)run.bytes);
     }
     run.bytes = 0;
 }
@@ -333,64 +395,12 @@ void add_page(const RunSpace& space, PageRun& run, uint32_t at, const uint8_t* p
     run.bytes += n;
 }
 
-// The page as the pass first read it; a page the store had no room for is
-// read now. The program's MCBs in it are put as the one moment's picture
-// has them (the pass took and gave back blocks of its own, and grew the
-// report store), so that the chain reads as it was at that moment.
-void page_contents(uint16_t p, uint8_t* page) {
-    if (!recorded_page_copy(p, page)) {
-        FarPtr at = record_page_address(p);
-        peek_block(at.seg, at.off, page, record_page_bytes(p));
-    }
-    for (uint16_t k = 0; k < cap.picture_count; ++k) {
-        const OwnBlock b = picture_entry(k);
-        const uint32_t at = (uint32_t)b.mcb * 16u;
-        if (at / RECORD_PAGE_BYTES != p) continue;
-        for (uint16_t i = 0; i < sizeof b.header; ++i) page[at % RECORD_PAGE_BYTES + i] = b.header[i];
-    }
-}
-
-void write_memory() {
-    PageRun run = {0, 0, false, 0};
-    uint8_t page[RECORD_PAGE_BYTES];
-    for (uint16_t p = 0; p < RECORD_PAGES; ++p) {
-        if (!page_recorded(p)) {
-            flush_run(MEMORY_SPACE, run);
-            continue;
-        }
-        page_contents(p, page);
-        add_page(MEMORY_SPACE, run, (uint32_t)p * RECORD_PAGE_BYTES, page, record_page_bytes(p));
-    }
-    flush_run(MEMORY_SPACE, run);
-}
-
-void write_calls() {
-    // One chunk: the calls are copied into the buffer 16 KB at a time, so a
-    // long table becomes several CALL chunks.
-    uint16_t n = recorded_call_count();
-    const uint16_t per_chunk = BUFFER_BYTES / sizeof(RecordedCall);
-    for (uint16_t first = 0; first < n; first = (uint16_t)(first + per_chunk)) {
-        uint16_t k = (uint16_t)(n - first < per_chunk ? n - first : per_chunk);
-        for (uint16_t i = 0; i < k; ++i) {
-            RecordedCall c = recorded_call((uint16_t)(first + i));
-            poke_block(cap.buffer_seg, (uint16_t)(i * sizeof c), &c, sizeof c);
-        }
-        snapshot_chunk(CHUNK_CALLS, nullptr, 0, cap.buffer_seg, (uint16_t)(k * sizeof(RecordedCall)));
-    }
-    snapshot_chunk(CHUNK_CALL_FILLS, nullptr, 0, recorded_fill_seg(), recorded_fill_bytes());
-    uint16_t ports = recorded_port_count();
-    for (uint16_t i = 0; i < ports; ++i) {
-        RecordedPort r = recorded_port(i);
-        poke_block(cap.buffer_seg, (uint16_t)(i * sizeof r), &r, sizeof r);
-    }
-    snapshot_chunk(CHUNK_PORTS, nullptr, 0, cap.buffer_seg, (uint16_t)(ports * sizeof(RecordedPort)));
-}
-
 // Extended memory from 1 MB on, up to the limit, through the block move.
-void write_extended() {
-    uint32_t kb = cap.info.extended_kb < run_config.snapshot_extended_kb ? cap.info.extended_kb
+void write_extended(SnapshotInfo& info) {
+    const RunSpace space = {false, 0, 0};
+    uint32_t kb = info.extended_kb < run_config.snapshot_extended_kb ? info.extended_kb
                                                                          : run_config.snapshot_extended_kb;
-    cap.info.extended_kb_kept = 0;
+    info.extended_kb_kept = 0;
     if (kb == 0 || !move_buffer_take()) return;
     PageRun run = {0, 0, false, 0};
     uint8_t page[RECORD_PAGE_BYTES];
@@ -398,37 +408,37 @@ void write_extended() {
         if (block_move(at) != 0) break;
         for (uint16_t i = 0; i < MOVE_BYTES; i = (uint16_t)(i + sizeof page)) {
             move_buffer_read(i, page, sizeof page);
-            add_page(EXTENDED_SPACE, run, at + i, page, sizeof page);
+            add_page(space, run, at + i, page, sizeof page);
         }
-        cap.info.extended_kb_kept = (uint16_t)(cap.info.extended_kb_kept + MOVE_BYTES / 1024);
+        info.extended_kb_kept = (uint16_t)(info.extended_kb_kept + MOVE_BYTES / 1024);
     }
-    flush_run(EXTENDED_SPACE, run);
+    flush_run(space, run);
     move_buffer_release();
 }
 
 // Up to the limit of EMS pages, handle by handle: each page mapped into
 // physical page 0 over the handle's saved map, copied, and the map restored.
-void write_ems() {
-    cap.info.ems_pages_kept = 0;
+void write_ems(SnapshotInfo& info) {
+    info.ems_pages_kept = 0;
     if (!expanded_memory_offered()) return;
     uint16_t frame = ems_page_frame();
     uint16_t handles = ems_handle_count();
     uint8_t piece[RECORD_PAGE_BYTES];
     for (uint16_t h = 0; h < handles && h < 256; ++h) {
         uint16_t pages = ems_handle_pages(h);
-        if (pages == 0 || cap.info.ems_pages_kept >= run_config.snapshot_ems_pages) continue;
+        if (pages == 0 || info.ems_pages_kept >= run_config.snapshot_ems_pages) continue;
         if (!ems_save_map(h)) continue;
-        for (uint16_t p = 0; p < pages && cap.info.ems_pages_kept < run_config.snapshot_ems_pages; ++p) {
+        for (uint16_t p = 0; p < pages && info.ems_pages_kept < run_config.snapshot_ems_pages; ++p) {
             if (!ems_map_page0(h, p)) break;
-            const RunSpace space = {CHUNK_EMS_BYTES, CHUNK_EMS_FILL, true, h, p};
+            const RunSpace space = {true, h, p};
             PageRun run = {0, 0, false, 0};
             for (uint16_t i = 0; i < EMS_PAGE_BYTES; i = (uint16_t)(i + sizeof piece)) {
                 peek_block(frame, i, piece, sizeof piece);
                 add_page(space, run, i, piece, sizeof piece);
             }
             flush_run(space, run);
-            ++cap.info.ems_pages_kept;
-            cap.info.flags |= SNAPSHOT_EMS_FRAME_READ;
+            ++info.ems_pages_kept;
+            info.flags |= SNAPSHOT_EMS_FRAME_READ;
         }
         ems_restore_map(h);
     }
@@ -467,7 +477,7 @@ void write_plan_file(const char* path, uint16_t n, bool whole) {
     if (size < kept) size = kept;
     for (int k = 0; k < 4; ++k) prefix[k] = (uint8_t)(size >> (8 * k));
     prefix[4] = (uint8_t)n;
-    snapshot_chunk(CHUNK_FILE, prefix, (uint16_t)(5 + n), cap.buffer_seg, kept);
+    snapshot_chunk(CHUNK_FILE, prefix, (uint16_t)(5 + n), cap.buffer_seg, 0, kept);
 }
 
 void write_plan_files() {
@@ -478,8 +488,7 @@ void write_plan_files() {
     release_code(CODE_PLAN);
 }
 
-void fill_info() {
-    SnapshotInfo& i = cap.info;
+void fill_info(SnapshotInfo& i) {
     i = {};
     i.dos_major = (uint8_t)snapshot.dos_major;
     i.dos_minor = (uint8_t)snapshot.dos_minor;
@@ -504,64 +513,61 @@ void fill_info() {
 }  // namespace
 
 void capture_machine() {
-    cap.file_name = run_config.snapshot_name;
-    cap.file_name += ".SNP";
-    switch (run_config.capture_fault) {
-    case CAPTURE_SWITCH_NAME: stop("Error => /Wname: the name takes up to 8 letters, digits or _", EXIT_SNAPSHOT_NAME);
-    case CAPTURE_SWITCH_KB: stop("Error => /Wname:KB: KB is a number from 0 to 65535", EXIT_SNAPSHOT_NAME);
-    case CAPTURE_SWITCH_PAGES: stop("Error => /Wname:KB:PAGES: PAGES is a number from 0 to 4096", EXIT_SNAPSHOT_NAME);
-    case CAPTURE_SWITCH_MORE: stop("Error => /Wname:KB:PAGES: nothing may follow PAGES", EXIT_SNAPSHOT_NAME);
-    default: break;
-    }
     run_config.debug_mode = false;
     run_config.screen_lines = 25;
     geometry.status_row = 24;
     geometry.key_row = 25;
     geometry.page_bottom = 23;
-    // Code that cannot be loaded ends the capture as memory that cannot be
-    // had does, with EXIT_NO_MEMORY: no other exit code of the capture
-    // means that it could not set out. The line says which it was.
-    const CodeLoad load = hold_pass_code();
-    if (load == CODE_NO_MEMORY) stop("Not enough memory for the snapshot", EXIT_NO_MEMORY);
-    if (load != CODE_READY) {
-        Text79 line = "Error => Code for the snapshot not loaded: ";
-        line += code_load_reason(load);
-        stop(line, EXIT_NO_MEMORY);
-    }
-    cap.recorder_seg = dos_allocate(recording_block_paragraphs());
-    cap.buffer_seg = dos_allocate(BUFFER_PARAS);
+    // The reports are streamed: the store is not needed, and its memory is
+    // the pass's. The switches' parser found the sections' and the viewers'
+    // code in the file: only memory can keep them out now.
+    screen_array_release();
+    cap.sections_held = hold_code(CODE_SECTIONS) == CODE_READY;
+    if (!cap.sections_held) stop("Not enough memory for the snapshot", EXIT_NO_MEMORY);
+    const uint16_t recorder_paras = recording_block_paragraphs();
+    cap.recorder_seg = dos_allocate((uint16_t)(recorder_paras + SNAPSHOT_OUT_PARAS));
     cap.picture_seg = dos_allocate(PICTURE_PARAS);
-    if (cap.recorder_seg == 0 || cap.buffer_seg == 0 || cap.picture_seg == 0)
+    // Blocks that overlap (a DOS that hands out one block twice) would mix
+    // the tables: memory the capture does not have.
+    if (cap.recorder_seg == 0 || cap.picture_seg == 0 ||
+        (cap.picture_seg + PICTURE_PARAS > cap.recorder_seg &&
+         cap.recorder_seg + recorder_paras + SNAPSHOT_OUT_PARAS > cap.picture_seg))
         stop("Not enough memory for the snapshot", EXIT_NO_MEMORY);
-    take_store();
+    const FileEntry entry = free_entry_before();
+    keep_free_space();
+    recording_prepare(cap.recorder_seg);
+    if (!snapshot_file_create(file_name(), (uint16_t)(cap.recorder_seg + recorder_paras)))
+        stop(file_line(" cannot be created"), EXIT_SNAPSHOT_WRITE);
+    keep_file_entry(entry);
     take_own_picture();
+    if (!keep_picture()) stop("Not enough memory for the snapshot", EXIT_NO_MEMORY);
+    release_picture();
     console_quiet(true);
-    recording_start(cap.recorder_seg);
-    if (cap.store_seg) recording_keep_pages(cap.store_seg, store_slots(cap.store_paras));
+    recording_start();
     capture_pass();
-    recording_stop();
-    if (recording_overflowed()) stop("Too many calls to record for the snapshot", EXIT_NO_MEMORY);
-    fill_info();
-    if (!snapshot_file_create(cap.file_name)) stop(file_line(" cannot be created"), EXIT_SNAPSHOT_WRITE);
+    recording_end();
+    // Tables full (more port reads than it keeps, more calls than a fill
+    // can name: 65535 of them, 3 MB, is far past what a pass makes) are
+    // memory the capture does not have.
+    if (recording_overflowed()) stop("Not enough memory for the snapshot", EXIT_NO_MEMORY);
+    release_code(CODE_SECTIONS);
+    cap.sections_held = false;
+    // The block move is the viewers' code.
+    cap.viewers_held = hold_code(CODE_VIEWERS) == CODE_READY;
+    if (!cap.viewers_held) stop("Not enough memory for the snapshot", EXIT_NO_MEMORY);
+    cap.buffer_seg = dos_allocate(BUFFER_PARAS);
+    if (cap.buffer_seg == 0) stop("Not enough memory for the snapshot", EXIT_NO_MEMORY);
+    SnapshotInfo info;
+    fill_info(info);
     // The facts hold how much extended and EMS memory was kept, known only
     // after the copies: INFO comes last (a reader takes chunks in any order).
-    // EMS pages first, before the capture's buffer holds any of the file:
-    // a memory manager may offer conventional memory as EMS pages (JemmEx's
-    // handle 0 maps it), and those pages showed the chunks written before
-    // them. Memory next, before the block move's buffer is allocated: pages
-    // the store had no room for are read now, and the chain must read as
-    // the pass left it.
-    write_ems();
-    write_memory();
-    release_store();  // the block move's buffer may need its memory
-    write_calls();
-    write_extended();
+    write_ems(info);
+    write_extended(info);
     write_plan_files();
-    snapshot_chunk(CHUNK_OWN_BLOCKS, nullptr, 0, cap.picture_seg, (uint16_t)(cap.picture_count * sizeof(OwnBlock)));
-    snapshot_chunk(CHUNK_INFO, &cap.info, sizeof cap.info, 0, 0);
-    bool ok = snapshot_file_finish(cap.file_name);
+    snapshot_chunk(CHUNK_INFO, &info, sizeof info, 0, 0, 0);
+    bool ok = snapshot_file_finish(file_name());
     if (!ok) stop(file_line(" not written (disk full or write error)"), EXIT_SNAPSHOT_WRITE);
-    Text79 line = cap.file_name;
+    Text79 line = file_name();
     line += " written, ";
     line += dec_text(snapshot_file_bytes());
     line += " bytes";

@@ -8,6 +8,7 @@
 #include "report/format.h"
 #include "report/screen_array.h"
 #include "console/console.h"
+#include "ui/code_hold.h"
 
 namespace {
 
@@ -213,6 +214,50 @@ void check_report_letters() {
         refuse_switch("Error => /R and /W exclude each other: run QUARN once for each");
 }
 
+// A /W whose name or limits break their rules ends the program here, the
+// part that breaks its rule named, before the capture takes anything.
+void refuse_capture_fault() {
+    const char* line;
+    switch (run_config.capture_fault) {
+    case CAPTURE_SWITCH_NAME: line = "Error => /Wname: the name takes up to 8 letters, digits or _"; break;
+    case CAPTURE_SWITCH_KB: line = "Error => /Wname:KB: KB is a number from 0 to 65535"; break;
+    case CAPTURE_SWITCH_PAGES: line = "Error => /Wname:KB:PAGES: PAGES is a number from 0 to 4096"; break;
+    case CAPTURE_SWITCH_MORE: line = "Error => /Wname:KB:PAGES: nothing may follow PAGES"; break;
+    default: return;
+    }
+    stdout_line(line);
+    dos_exit(EXIT_SNAPSHOT_NAME);
+}
+
+// The capture's code is read from the program's file while the tail is
+// still there to say why it cannot be, and the code of the sections and
+// the viewers the capture runs is tried (read and given back) for the
+// same reason: their texts stay out of the program's data. A capture
+// without them ends here, with the exit code of memory that cannot be
+// had; once the file has given them, only memory can fail the capture.
+CodeLoad try_code(CodeGroup group) {
+    const CodeLoad load = hold_code(group);
+    if (load == CODE_READY) release_code(group);
+    return load;
+}
+
+void hold_capture_code() {
+    refuse_capture_fault();
+    CodeLoad load = try_code(CODE_SECTIONS);
+    if (load == CODE_READY) load = try_code(CODE_VIEWERS);
+    if (load == CODE_READY) load = hold_code(CODE_CAPTURE);
+    if (load == CODE_READY) return;
+    if (load == CODE_NO_MEMORY) {
+        stdout_line("Not enough memory for the snapshot");
+    } else {
+        Text79 line = "Error => Code for the snapshot not loaded: ";
+        line += code_load_reason(load);
+        stdout_chars(line.ch, line.length());
+        stdout_line("");
+    }
+    dos_exit(EXIT_NO_MEMORY);
+}
+
 [[noreturn]] void show_usage() {
     for (const char* line : usage_text) stdout_line(line);
     screen_array_release();
@@ -293,4 +338,5 @@ void parse_command_line() {
         default_search();
     else if (run_config.umb_list_form)
         sort_umb_list();
+    if (run_config.write_snapshot && !run_config.report_only && !run_config.plan_only) hold_capture_code();
 }

@@ -154,9 +154,9 @@ TEST(DamagedMachine, BlockThatRunsPastTheFirstMegabyteIsRefused) {
 }
 
 // A DOS that hands out the same block for every request: the capture's
-// call table then shares its memory with the other tables, fills up with
-// what they write, and its search for a free slot once went round for ever.
-// The capture ends with its "too many calls" message instead.
+// tables would share their memory (its call table's search for a free slot
+// once went round for ever there). The capture sees its blocks overlap and
+// ends as when memory is short, with no file.
 TEST(DamagedMachine, CaptureOnADosThatHandsOutOneBlockTwiceEnds) {
     SessionFields s;
     s.machine = [] {

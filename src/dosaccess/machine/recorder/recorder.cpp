@@ -1,48 +1,62 @@
 // The recorder of a machine snapshot (see recording.h). Its tables are in
 // one DOS block reached with the contract's own peek and poke, with
-// recording paused meanwhile so that its bookkeeping is not recorded.
+// recording paused meanwhile so that its bookkeeping is not recorded; what
+// it learns goes into the snapshot file at once (recorder/snapshot_out.h).
 #include "dosaccess/machine/recording.h"
+#include "dosaccess/machine/recorder/snapshot_out.h"
+#include "dosaccess/machine/snapshot_format.h"
 
 bool machine_recording = false;
+uint16_t record_out_port = 0xFFFF;
+uint8_t record_out_value = 0;
 
 namespace {
 
 const uint16_t BITMAP_PARAS = RECORD_PAGES / 8 / 16;                       // 34
 const uint16_t PORTS_PARAS = (RECORD_PORT_CAPACITY * sizeof(RecordedPort) + 15) / 16;
-const uint16_t HASH_SLOTS = 2048;                                          // > call capacity
-const uint16_t HASH_PARAS = HASH_SLOTS * 2 / 16;
-const uint16_t CALL_PARAS = sizeof(RecordedCall) / 16;
-const uint16_t FILL_PARAS = RECORD_FILL_BYTES / 16;
 const uint16_t BEFORE_PARAS = TRANSFER_SIZE / 16;  // the transfer buffer before a call
-// A word per page: 0 no copy, 8000h + value a page of one byte value,
-// else the store slot + 1.
-const uint16_t COPY_PARAS = RECORD_PAGES * 2 / 16;
-const uint16_t COPY_UNIFORM = 0x8000;
+const uint16_t BATCH_PARAS = RECORD_CALL_BATCH * sizeof(RecordedCall) / 16;
+// A patch: the linear address (4 bytes), its length (1), 11 bytes unused,
+// then its bytes (16): two paragraphs.
+const uint16_t PATCH_PARAS = 2;
+const uint16_t PATCHES_PARAS = RECORD_PATCH_CAPACITY * PATCH_PARAS;
 static_assert(RECORD_PAGES % 128 == 0, "the bitmap fills whole paragraphs");
-static_assert(HASH_SLOTS > RECORD_CALL_CAPACITY, "the hash keeps free slots");
+static_assert(sizeof(RecordedCall) % 16 == 0, "calls of whole paragraphs");
+static_assert(RECORD_PATCH_BYTES == 16, "a patch's bytes fill its second paragraph");
 
 struct Recorder {
     uint16_t seg;             // 0: no block, nothing is recorded
-    uint16_t calls, ports;
-    uint16_t fill_bytes;
+    uint16_t calls;           // calls written or waiting in the batch
+    uint16_t batched;         // calls waiting in the batch
+    uint16_t ports;
+    uint16_t patches;
     bool overflow;
-    uint16_t last_out_port;
-    uint8_t last_out_value;
-    uint16_t store_seg;       // page copies, 0: none
-    uint16_t store_slots, slots_used;
+    uint8_t free_drive;       // 0: no answer of AH=36h is changed
+    uint16_t free_clusters;
 };
 
-Recorder rec = {0, 0, 0, 0, false, 0xFFFF, 0, 0, 0, 0};
+Recorder rec = {0, 0, 0, 0, 0, false, 0, 0};
 
 uint16_t ports_seg() { return (uint16_t)(rec.seg + BITMAP_PARAS); }
-uint16_t hash_seg() { return (uint16_t)(ports_seg() + PORTS_PARAS); }
-uint16_t fill_seg() { return (uint16_t)(hash_seg() + HASH_PARAS); }
-uint16_t before_seg() { return (uint16_t)(fill_seg() + FILL_PARAS); }
-uint16_t copy_seg() { return (uint16_t)(before_seg() + BEFORE_PARAS); }
-uint16_t call_seg(uint16_t index) { return (uint16_t)(copy_seg() + COPY_PARAS + index * CALL_PARAS); }
+uint16_t before_seg() { return (uint16_t)(ports_seg() + PORTS_PARAS); }
+uint16_t batch_seg() { return (uint16_t)(before_seg() + BEFORE_PARAS); }
+uint16_t patch_seg(uint16_t i) { return (uint16_t)(batch_seg() + BATCH_PARAS + i * PATCH_PARAS); }
 
-// Keeps what the call changed in the transfer buffer, compared with the
-// copy taken before it.
+// Pauses recording for the recorder's own reads and writes.
+struct Pause {
+    bool was;
+    Pause() : was(machine_recording) { machine_recording = false; }
+    ~Pause() { machine_recording = was; }
+};
+
+void write_batch() {
+    if (rec.batched == 0) return;
+    snapshot_chunk(CHUNK_CALLS, nullptr, 0, batch_seg(), 0, (uint16_t)(rec.batched * sizeof(RecordedCall)));
+    rec.batched = 0;
+}
+
+// Writes what the call changed in the transfer buffer, compared with the
+// copy taken before it: the buffer from its first changed byte on.
 void note_fill(uint16_t call) {
     FarPtr buf = transfer_buffer();
     uint8_t before[64], after[64];
@@ -55,46 +69,45 @@ void note_fill(uint16_t call) {
     }
     if (first == TRANSFER_SIZE) return;
     RecordedFill f = {call, first, (uint16_t)(TRANSFER_SIZE - first)};
-    if (rec.fill_bytes + sizeof f + f.length > RECORD_FILL_BYTES) {
-        rec.overflow = true;
-        return;
-    }
-    poke_block(fill_seg(), rec.fill_bytes, &f, sizeof f);
-    rec.fill_bytes = (uint16_t)(rec.fill_bytes + sizeof f);
-    for (uint16_t i = 0; i < f.length; ++i)
-        poke_byte(fill_seg(), (uint16_t)(rec.fill_bytes + i), peek_byte(buf.seg, (uint16_t)(buf.off + first + i)));
-    rec.fill_bytes = (uint16_t)(rec.fill_bytes + f.length);
+    snapshot_chunk(CHUNK_CALL_FILLS, &f, sizeof f, buf.seg, (uint16_t)(buf.off + first), f.length);
 }
 
-// Pauses recording for the recorder's own reads and writes.
-struct Pause {
-    bool was;
-    Pause() : was(machine_recording) { machine_recording = false; }
-    ~Pause() { machine_recording = was; }
-};
+// The patches over the page of n bytes at linear address start.
+void apply_patches(uint32_t start, uint8_t* page, uint16_t n) {
+    for (uint16_t k = 0; k < rec.patches; ++k) {
+        uint32_t at = peek_word(patch_seg(k), 0) | ((uint32_t)peek_word(patch_seg(k), 2) << 16);
+        uint8_t length = peek_byte(patch_seg(k), 4);
+        if (at >= start + n || at + length <= start) continue;
+        for (uint16_t i = 0; i < length; ++i)
+            if (at + i >= start && at + i < start + n)
+                page[at + i - start] = peek_byte((uint16_t)(patch_seg(k) + 1), i);
+    }
+}
 
-// Copies a page read for the first time into the next free slot; a page
-// of one value takes no slot.
-void copy_page(uint16_t page) {
-    if (rec.store_seg == 0 || rec.slots_used >= rec.store_slots) return;
+// A page read for the first time goes into the file: its bytes as a MEM
+// chunk, or a FILL chunk when they are all one value.
+void write_page(uint16_t page) {
     FarPtr at = record_page_address(page);
     uint16_t n = record_page_bytes(page);
-    uint16_t slot_seg = (uint16_t)(rec.store_seg + rec.slots_used * (RECORD_PAGE_BYTES / 16));
-    uint8_t piece[64];
-    uint8_t first = peek_byte(at.seg, at.off);
+    uint32_t start = (uint32_t)page * RECORD_PAGE_BYTES;
+    uint8_t data[4 + RECORD_PAGE_BYTES];
+    uint8_t* bytes = data + 4;
+    peek_block(at.seg, at.off, bytes, n);
+    apply_patches(start, bytes, n);
     bool uniform = true;
-    for (uint16_t i = 0; i < n; i = (uint16_t)(i + sizeof piece)) {
-        uint16_t k = (uint16_t)((uint16_t)(n - i) < sizeof piece ? n - i : sizeof piece);
-        peek_block(at.seg, (uint16_t)(at.off + i), piece, k);
-        for (uint16_t j = 0; j < k && uniform; ++j) uniform = piece[j] == first;
-        poke_block(slot_seg, i, piece, k);
-    }
+    for (uint16_t i = 1; i < n && uniform; ++i) uniform = bytes[i] == bytes[0];
     if (uniform) {
-        poke_word(copy_seg(), (uint16_t)(page * 2), (uint16_t)(COPY_UNIFORM | first));
+        uint8_t fill[9];
+        for (int k = 0; k < 4; ++k) {
+            fill[k] = (uint8_t)(start >> (8 * k));
+            fill[4 + k] = (uint8_t)((uint32_t)n >> (8 * k));
+        }
+        fill[8] = bytes[0];
+        snapshot_chunk(CHUNK_FILL, fill, sizeof fill, 0, 0, 0);
         return;
     }
-    ++rec.slots_used;
-    poke_word(copy_seg(), (uint16_t)(page * 2), rec.slots_used);
+    for (int k = 0; k < 4; ++k) data[k] = (uint8_t)(start >> (8 * k));
+    snapshot_chunk(CHUNK_MEMORY, data, (uint16_t)(4 + n), 0, 0, 0);
 }
 
 void mark_pages(uint32_t from, uint32_t to) {  // linear, both included
@@ -106,40 +119,19 @@ void mark_pages(uint32_t from, uint32_t to) {  // linear, both included
         uint8_t b = peek_byte(rec.seg, off);
         if (b & bit) continue;
         poke_byte(rec.seg, off, (uint8_t)(b | bit));
-        copy_page((uint16_t)page);
+        write_page((uint16_t)page);
     }
 }
 
-// The key of a call: everything that went in.
-uint16_t call_hash(uint8_t kind, uint8_t number, FarPtr entry, const Registers& in) {
-    uint32_t h = 2166136261u;
-    auto add = [&h](uint16_t w) {
-        h = (h ^ (w & 0xFF)) * 16777619u;
-        h = (h ^ (w >> 8)) * 16777619u;
-    };
-    add(make_word(kind, number));
-    add(entry.seg);
-    add(entry.off);
-    const uint16_t* w = &in.ax;
-    for (uint16_t i = 0; i < 10; ++i) add(w[i]);
-    return (uint16_t)((h ^ (h >> 16)) & (HASH_SLOTS - 1));
-}
-
-bool same_call(const RecordedCall& c, uint8_t kind, uint8_t number, FarPtr entry, const Registers& in) {
-    if (c.kind != kind || c.number != number || c.entry.seg != entry.seg || c.entry.off != entry.off)
-        return false;
-    const uint16_t* a = &c.in.ax;
-    const uint16_t* b = &in.ax;
-    for (uint16_t i = 0; i < 10; ++i)
-        if (a[i] != b[i]) return false;
-    return true;
+void zero_paragraphs(uint16_t seg, uint16_t paras) {
+    uint8_t zero[16] = {};
+    for (uint16_t p = 0; p < paras; ++p) poke_block((uint16_t)(seg + p), 0, zero, 16);
 }
 
 }  // namespace
 
 uint16_t recording_block_paragraphs() {
-    return (uint16_t)(BITMAP_PARAS + PORTS_PARAS + HASH_PARAS + FILL_PARAS + BEFORE_PARAS + COPY_PARAS +
-                      RECORD_CALL_CAPACITY * CALL_PARAS);
+    return (uint16_t)(BITMAP_PARAS + PORTS_PARAS + BEFORE_PARAS + BATCH_PARAS + PATCHES_PARAS);
 }
 
 FarPtr record_page_address(uint16_t page) {
@@ -153,52 +145,50 @@ uint16_t record_page_bytes(uint16_t page) {
     return (uint16_t)(lin + RECORD_PAGE_BYTES > RECORD_MEMORY_END ? RECORD_MEMORY_END - lin : RECORD_PAGE_BYTES);
 }
 
-void recording_keep_pages(uint16_t store_seg, uint16_t slots) {
-    rec.store_seg = store_seg;
-    rec.store_slots = slots;
-    rec.slots_used = 0;
+void recording_prepare(uint16_t block_seg) {
+    machine_recording = false;
+    rec = {block_seg, 0, 0, 0, 0, false, 0, 0};
+    record_out_port = 0xFFFF;
+    record_out_value = 0;
+    zero_paragraphs(rec.seg, BITMAP_PARAS);
 }
 
-uint16_t recorded_page_slots() { return rec.slots_used; }
-
-bool recorded_page_copy(uint16_t page, uint8_t* out) {
-    if (rec.seg == 0 || page >= RECORD_PAGES) return false;
+bool recording_patch(uint32_t at, const uint8_t* bytes, uint16_t n) {
+    if (rec.seg == 0) return false;
     Pause p;
-    uint16_t entry = peek_word(copy_seg(), (uint16_t)(page * 2));
-    if (entry == 0) return false;
-    uint16_t n = record_page_bytes(page);
-    if (entry & COPY_UNIFORM) {
-        for (uint16_t i = 0; i < n; ++i) out[i] = (uint8_t)entry;
-        return true;
+    for (uint16_t done = 0; done < n; done = (uint16_t)(done + RECORD_PATCH_BYTES)) {
+        if (rec.patches >= RECORD_PATCH_CAPACITY) return false;
+        uint16_t k = (uint16_t)(n - done < RECORD_PATCH_BYTES ? n - done : RECORD_PATCH_BYTES);
+        const uint32_t where = at + done;
+        uint16_t seg = patch_seg(rec.patches);
+        poke_word(seg, 0, (uint16_t)where);
+        poke_word(seg, 2, (uint16_t)(where >> 16));
+        poke_byte(seg, 4, (uint8_t)k);
+        poke_block((uint16_t)(seg + 1), 0, bytes + done, k);
+        ++rec.patches;
     }
-    peek_block((uint16_t)(rec.store_seg + (entry - 1) * (RECORD_PAGE_BYTES / 16)), 0, out, n);
     return true;
 }
 
-void recording_start(uint16_t block_seg) {
-    machine_recording = false;
-    rec.seg = block_seg;
-    rec.calls = 0;
-    rec.ports = 0;
-    rec.fill_bytes = 0;
-    rec.overflow = false;
-    rec.last_out_port = 0xFFFF;
-    rec.last_out_value = 0;
-    uint8_t zero[16] = {};
-    for (uint16_t p = 0; p < BITMAP_PARAS; ++p) poke_block((uint16_t)(rec.seg + p), 0, zero, 16);
-    for (uint16_t p = 0; p < HASH_PARAS; ++p) poke_block((uint16_t)(hash_seg() + p), 0, zero, 16);
-    for (uint16_t p = 0; p < COPY_PARAS; ++p) poke_block((uint16_t)(copy_seg() + p), 0, zero, 16);
-    rec.store_seg = 0;
-    rec.store_slots = 0;
-    rec.slots_used = 0;
-    machine_recording = true;
+void recording_keep_free_clusters(uint8_t drive, uint16_t free_clusters) {
+    rec.free_drive = drive;
+    rec.free_clusters = free_clusters;
+}
+
+void recording_start() {
+    if (rec.seg) machine_recording = true;
 }
 
 void recording_stop() { machine_recording = false; }
 
+void recording_end() {
+    recording_stop();
+    if (rec.seg == 0) return;
+    write_batch();
+    snapshot_chunk(CHUNK_PORTS, nullptr, 0, ports_seg(), 0, (uint16_t)(rec.ports * sizeof(RecordedPort)));
+}
+
 uint16_t recorded_call_count() { return rec.calls; }
-uint16_t recorded_fill_bytes() { return rec.fill_bytes; }
-uint16_t recorded_fill_seg() { return fill_seg(); }
 
 void record_call_before() {
     if (rec.seg == 0) return;
@@ -219,20 +209,6 @@ bool page_recorded(uint16_t page) {
     return (peek_byte(rec.seg, (uint16_t)(page / 8)) >> (page % 8)) & 1;
 }
 
-RecordedCall recorded_call(uint16_t index) {
-    Pause p;
-    RecordedCall c;
-    peek_block(call_seg(index), 0, &c, sizeof c);
-    return c;
-}
-
-RecordedPort recorded_port(uint16_t index) {
-    Pause p;
-    RecordedPort r;
-    peek_block(ports_seg(), (uint16_t)(index * sizeof r), &r, sizeof r);
-    return r;
-}
-
 void record_read(uint16_t seg, uint16_t off, uint16_t n) {
     if (rec.seg == 0 || n == 0) return;
     Pause p;
@@ -249,22 +225,8 @@ void record_read(uint16_t seg, uint16_t off, uint16_t n) {
 void record_call(uint8_t kind, uint8_t number, FarPtr entry, const Registers& in, const Registers& out) {
     if (rec.seg == 0) return;
     Pause p;
-    uint16_t slot = call_hash(kind, number, entry, in);
-    // At most once round the table: it always keeps free slots, unless a
-    // lying DOS handed its memory out again and something else filled it.
-    for (uint16_t probes = 0;; ++probes) {
-        if (probes == HASH_SLOTS) {
-            rec.overflow = true;
-            return;
-        }
-        uint16_t held = peek_word(hash_seg(), (uint16_t)(slot * 2));
-        if (held == 0) break;
-        RecordedCall c;
-        peek_block(call_seg((uint16_t)(held - 1)), 0, &c, sizeof c);
-        if (same_call(c, kind, number, entry, in)) return;  // the first answer stands
-        slot = (uint16_t)((slot + 1) & (HASH_SLOTS - 1));
-    }
-    if (rec.calls >= RECORD_CALL_CAPACITY) {
+    // A fill names its call by a 16-bit index.
+    if (rec.calls == 0xFFFF) {
         rec.overflow = true;
         return;
     }
@@ -274,15 +236,15 @@ void record_call(uint8_t kind, uint8_t number, FarPtr entry, const Registers& in
     c.entry = entry;
     c.in = in;
     c.out = out;
-    poke_block(call_seg(rec.calls), 0, &c, sizeof c);
-    note_fill(rec.calls);
-    ++rec.calls;
-    poke_word(hash_seg(), (uint16_t)(slot * 2), rec.calls);
-}
-
-void record_port_out(uint16_t port, uint8_t value) {
-    rec.last_out_port = port;
-    rec.last_out_value = value;
+    if (kind == RECORD_INT && number == 0x21 && (in.ax >> 8) == 0x36 && rec.free_drive != 0 && out.ax != 0xFFFF) {
+        uint8_t dl = (uint8_t)in.dx;
+        if (dl == 0 || dl == rec.free_drive) c.out.bx = rec.free_clusters;
+    }
+    poke_block(batch_seg(), (uint16_t)(rec.batched * sizeof c), &c, sizeof c);
+    ++rec.batched;
+    const uint16_t index = rec.calls++;
+    note_fill(index);
+    if (rec.batched == RECORD_CALL_BATCH) write_batch();
 }
 
 void record_port_in(uint16_t port, uint8_t value) {
@@ -295,7 +257,7 @@ void record_port_in(uint16_t port, uint8_t value) {
     for (uint16_t i = 0; i < rec.ports; ++i) {
         RecordedPort r;
         peek_block(ports_seg(), (uint16_t)(i * sizeof r), &r, sizeof r);
-        if (r.port == port && r.last_out_port == rec.last_out_port && r.last_out_value == rec.last_out_value &&
+        if (r.port == port && r.last_out_port == record_out_port && r.last_out_value == record_out_value &&
             (!retrace || ((r.value ^ value) & 0x80) == 0))
             return;
     }
@@ -303,7 +265,7 @@ void record_port_in(uint16_t port, uint8_t value) {
         rec.overflow = true;
         return;
     }
-    RecordedPort r = {port, rec.last_out_port, rec.last_out_value, value};
+    RecordedPort r = {port, record_out_port, record_out_value, value};
     poke_block(ports_seg(), (uint16_t)(rec.ports * sizeof r), &r, sizeof r);
     ++rec.ports;
 }
@@ -324,14 +286,7 @@ CpuidResult cpuid_result(const Registers& out) {
     return c;
 }
 
-void record_cpu_family(uint8_t family) {
-    Registers in = {};
-    Registers out = {};
-    out.ax = family;
-    record_call(RECORD_CPU_FAMILY, 0, far_ptr(0, 0), in, out);
-}
-
-void record_cpuid(uint32_t leaf, bool present, const CpuidResult& c) {
+void record_processor(uint8_t kind, uint32_t leaf, bool present, const CpuidResult& c) {
     Registers in = cpuid_registers(leaf);
     Registers out = {};
     out.ax = (uint16_t)c.eax;
@@ -343,5 +298,5 @@ void record_cpuid(uint32_t leaf, bool present, const CpuidResult& c) {
     out.di = (uint16_t)c.edx;
     out.ds = (uint16_t)(c.edx >> 16);
     out.flags = present ? 0 : FLAG_CARRY;
-    record_call(RECORD_CPUID, 0, far_ptr(0, 0), in, out);
+    record_call(kind, 0, far_ptr(0, 0), in, out);
 }

@@ -247,11 +247,12 @@ TEST(SnapshotViewer, TheCapturesOwnBlocksAreShownFree) {
         }
         if (b.flags & OWN_BLOCK_CAPTURE) ++capture_blocks;
     }
-    // The program block, its environment, the report store, the recorder's
-    // tables, the buffer, the picture and the page store.
-    EXPECT_EQ(own, 7);
-    EXPECT_EQ(capture_blocks, 5);
-    EXPECT_EQ(snapshot::capture_blocks(s).count, 5);
+    // The program block, its environment, the recorder's block and the
+    // picture (the simulated PC reads no code into blocks; the report store
+    // was given back, the reports streamed).
+    EXPECT_EQ(own, 4);
+    EXPECT_EQ(capture_blocks, 2);
+    EXPECT_EQ(snapshot::capture_blocks(s).count, 2);
 
     SessionResult replay = run_session({.machine = snapshot_machine(file), .command_line = "/RR"});
     ASSERT_EQ(replay.exit_code, 0);

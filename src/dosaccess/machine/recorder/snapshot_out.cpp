@@ -1,0 +1,142 @@
+// The snapshot file: chunks of a type, a length and the CRC-32 of the data,
+// gathered in the capture's buffer and written to DOS from there.
+#include "dosaccess/machine/recorder/snapshot_out.h"
+#include "dosaccess/dos_file.h"
+#include "dosaccess/machine/machine.h"
+#include "dosaccess/machine/recording.h"
+#include "dosaccess/machine/snapshot_format.h"
+
+namespace {
+
+struct SnapshotOut {
+    uint16_t handle;
+    bool open;               // between the create and the end
+    bool failed;
+    uint32_t bytes;          // the file's length, what the buffer holds included
+    uint16_t buffer_seg;
+    uint16_t held;           // bytes in the buffer
+};
+
+SnapshotOut out = {0, false, false, 0, 0, 0};
+
+// CRC-32 (IEEE 802.3, reflected), a bit at a time: no table in the
+// program's data.
+uint32_t crc_add(uint32_t crc, const uint8_t* p, uint16_t n) {
+    for (uint16_t i = 0; i < n; ++i) {
+        crc ^= p[i];
+        for (int k = 0; k < 8; ++k) crc = (crc >> 1) ^ (0xEDB88320u & (0u - (crc & 1)));
+    }
+    return crc;
+}
+
+// The writer's own DOS calls and reads are not the pass's.
+struct Quiet {
+    bool was;
+    Quiet() : was(machine_recording) { machine_recording = false; }
+    ~Quiet() { machine_recording = was; }
+};
+
+void write_out() {
+    if (out.held == 0) return;
+    if (!out.failed && !file_write_far(out.handle, out.buffer_seg, 0, out.held)) out.failed = true;
+    out.held = 0;
+}
+
+void put_near(const void* p, uint16_t n) {
+    const uint8_t* b = static_cast<const uint8_t*>(p);
+    while (n > 0) {
+        if (out.held == SNAPSHOT_OUT_BYTES) write_out();
+        uint16_t room = (uint16_t)(SNAPSHOT_OUT_BYTES - out.held);
+        uint16_t k = n < room ? n : room;
+        poke_block(out.buffer_seg, out.held, b, k);
+        out.held = (uint16_t)(out.held + k);
+        out.bytes += k;
+        b += k;
+        n = (uint16_t)(n - k);
+    }
+}
+
+}  // namespace
+
+bool snapshot_file_create(const Text<12>& name, uint16_t buffer_seg) {
+    Quiet q;
+    if (!file_create(name.ch, name.length(), out.handle)) return false;
+    out.open = true;
+    out.failed = false;
+    out.bytes = 0;
+    out.buffer_seg = buffer_seg;
+    out.held = 0;
+    SnapshotHeader h;
+    for (uint16_t i = 0; i < 8; ++i) h.magic[i] = SNAPSHOT_MAGIC[i];
+    h.version = SNAPSHOT_VERSION;
+    h.header_bytes = sizeof h;
+    put_near(&h, sizeof h);
+    return true;
+}
+
+uint16_t snapshot_file_handle() { return out.handle; }
+
+void snapshot_chunk(uint32_t type, const void* prefix, uint16_t prefix_n, uint16_t seg, uint16_t off, uint16_t n) {
+    if (!out.open) return;
+    Quiet q;
+    ChunkHeader h;
+    h.type = type;
+    h.length = (uint32_t)prefix_n + n;
+    // The check covers the type and the length too: a damaged header is
+    // found as damaged data is.
+    uint32_t crc = crc_add(0xFFFFFFFFu, reinterpret_cast<const uint8_t*>(&h), 8);
+    crc = crc_add(crc, static_cast<const uint8_t*>(prefix), prefix_n);
+    uint8_t piece[64];
+    for (uint16_t done = 0; done < n;) {
+        uint16_t left = (uint16_t)(n - done);
+        uint16_t k = left < (uint16_t)sizeof piece ? left : (uint16_t)sizeof piece;
+        peek_block(seg, (uint16_t)(off + done), piece, k);
+        crc = crc_add(crc, piece, k);
+        done = (uint16_t)(done + k);
+    }
+    h.crc = ~crc;
+    put_near(&h, sizeof h);
+    put_near(prefix, prefix_n);
+    // Data that fills the buffer goes to DOS from where it lies; less is
+    // gathered with what comes next.
+    if (n >= SNAPSHOT_OUT_BYTES / 2) {
+        write_out();
+        if (!out.failed && !file_write_far(out.handle, seg, off, n)) out.failed = true;
+        out.bytes += n;
+        return;
+    }
+    for (uint16_t done = 0; done < n;) {
+        uint16_t left = (uint16_t)(n - done);
+        uint16_t k = left < (uint16_t)sizeof piece ? left : (uint16_t)sizeof piece;
+        peek_block(seg, (uint16_t)(off + done), piece, k);
+        put_near(piece, k);
+        done = (uint16_t)(done + k);
+    }
+}
+
+void snapshot_file_flush() {
+    Quiet q;
+    write_out();
+}
+
+bool snapshot_file_finish(const Text<12>& name) {
+    snapshot_chunk(CHUNK_END, nullptr, 0, 0, 0, 0);
+    Quiet q;
+    write_out();
+    out.open = false;
+    if (!file_close(out.handle)) out.failed = true;
+    if (!out.failed) return true;
+    file_delete(name.ch, name.length());
+    return false;
+}
+
+void snapshot_file_abandon(const Text<12>& name) {
+    if (!out.open) return;
+    Quiet q;
+    out.open = false;
+    out.held = 0;
+    file_close(out.handle);
+    file_delete(name.ch, name.length());
+}
+
+uint32_t snapshot_file_bytes() { return out.bytes; }
