@@ -28,8 +28,9 @@ from grouping import COPY, BuildError, GroupTable, ObjectFile, Program  # noqa: 
 
 ROOT = os.path.dirname(os.path.dirname(os.path.dirname(os.path.abspath(__file__))))
 MACHINE = "src/dosaccess/machine/realmode"
-# The recorder of machine snapshots, which both machine sides report to.
-RECORDER = "src/dosaccess/machine/recorder/recorder.cpp"
+# The recorder of machine snapshots, which both machine sides report to,
+# and the snapshot file it writes into.
+RECORDER = "src/dosaccess/machine/recorder"
 SIM = "sim"
 PROGRAMS_FILE = "tests/dos/programs.txt"
 

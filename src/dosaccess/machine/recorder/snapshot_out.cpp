@@ -1,7 +1,6 @@
 // The snapshot file: chunks of a type, a length and the CRC-32 of the data,
 // gathered in the capture's buffer and written to DOS from there.
 #include "dosaccess/machine/recorder/snapshot_out.h"
-#include "dosaccess/dos_file.h"
 #include "dosaccess/machine/machine.h"
 #include "dosaccess/machine/recording.h"
 #include "dosaccess/machine/snapshot_format.h"
@@ -29,6 +28,45 @@ uint32_t crc_add(uint32_t crc, const uint8_t* p, uint16_t n) {
     return crc;
 }
 
+// The file's DOS calls (INT 21h through the machine contract itself, so
+// that the recorder and its file need nothing above it).
+bool dos_ok(Registers& r) {
+    call_interrupt(0x21, r);
+    return !carry(r);
+}
+
+// AH=3Ch (create, normal attributes) or 41h (delete) on the name, ASCIIZ
+// in the transfer buffer.
+bool name_call(uint16_t ax, const Text<12>& name, uint16_t& result) {
+    FarPtr buf = transfer_buffer();
+    poke_block(buf.seg, buf.off, name.ch, name.length());
+    poke_byte(buf.seg, (uint16_t)(buf.off + name.length()), 0);
+    Registers r = {};
+    r.ax = ax;
+    r.ds = buf.seg;
+    r.dx = buf.off;
+    bool ok = dos_ok(r);
+    result = r.ax;
+    return ok;
+}
+
+bool write_far(uint16_t seg, uint16_t off, uint16_t n) {
+    Registers r = {};
+    r.ax = 0x4000;
+    r.bx = out.handle;
+    r.cx = n;
+    r.ds = seg;
+    r.dx = off;
+    return dos_ok(r) && r.ax == n;  // a full disk writes fewer bytes without an error
+}
+
+bool close_file() {
+    Registers r = {};
+    r.ax = 0x3E00;
+    r.bx = out.handle;
+    return dos_ok(r);
+}
+
 // The writer's own DOS calls and reads are not the pass's.
 struct Quiet {
     bool was;
@@ -38,7 +76,7 @@ struct Quiet {
 
 void write_out() {
     if (out.held == 0) return;
-    if (!out.failed && !file_write_far(out.handle, out.buffer_seg, 0, out.held)) out.failed = true;
+    if (!out.failed && !write_far(out.buffer_seg, 0, out.held)) out.failed = true;
     out.held = 0;
 }
 
@@ -60,7 +98,7 @@ void put_near(const void* p, uint16_t n) {
 
 bool snapshot_file_create(const Text<12>& name, uint16_t buffer_seg) {
     Quiet q;
-    if (!file_create(name.ch, name.length(), out.handle)) return false;
+    if (!name_call(0x3C00, name, out.handle)) return false;
     out.open = true;
     out.failed = false;
     out.bytes = 0;
@@ -101,7 +139,7 @@ void snapshot_chunk(uint32_t type, const void* prefix, uint16_t prefix_n, uint16
     // gathered with what comes next.
     if (n >= SNAPSHOT_OUT_BYTES / 2) {
         write_out();
-        if (!out.failed && !file_write_far(out.handle, seg, off, n)) out.failed = true;
+        if (!out.failed && !write_far(seg, off, n)) out.failed = true;
         out.bytes += n;
         return;
     }
@@ -124,9 +162,10 @@ bool snapshot_file_finish(const Text<12>& name) {
     Quiet q;
     write_out();
     out.open = false;
-    if (!file_close(out.handle)) out.failed = true;
+    if (!close_file()) out.failed = true;
     if (!out.failed) return true;
-    file_delete(name.ch, name.length());
+    uint16_t ignored;
+    name_call(0x4100, name, ignored);
     return false;
 }
 
@@ -135,8 +174,9 @@ void snapshot_file_abandon(const Text<12>& name) {
     Quiet q;
     out.open = false;
     out.held = 0;
-    file_close(out.handle);
-    file_delete(name.ch, name.length());
+    close_file();
+    uint16_t ignored;
+    name_call(0x4100, name, ignored);
 }
 
 uint32_t snapshot_file_bytes() { return out.bytes; }
