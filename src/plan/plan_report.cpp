@@ -67,6 +67,12 @@ const char* verdict_key(Verdict v) {
 // and its LH puts a program's environment into upper memory but the
 // program itself into conventional memory (measured with DOSBox 0.74): a
 // plan there would be wrong.
+}  // namespace
+
+uint8_t plan_dos_oem() { return hi(interrupt_call(0x21, 0x3000).bx); }
+
+namespace {
+
 bool dosbox_bios() {
     const char sign[] = "DOSBox FakeBIOS";
     for (uint16_t i = 0; sign[i] != 0; ++i)
@@ -79,7 +85,7 @@ bool dosbox_bios() {
 // HILOAD and HIDEVICE, say) gets no plan.
 LoadHighSyntax syntax_of_dos() {
     plan.dosbox = dosbox_bios();
-    uint8_t oem = dos_oem();
+    uint8_t oem = plan_dos_oem();
     plan.unknown_dos = oem != OEM_MICROSOFT && oem != OEM_IBM && oem != OEM_FREEDOS;
     if (snapshot.dos_major < 5 || plan.dosbox || plan.unknown_dos) return SYNTAX_NONE;
     if (oem == OEM_FREEDOS) return SYNTAX_FREEDOS;

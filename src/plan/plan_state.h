@@ -96,6 +96,10 @@ struct PlanState {
 extern PlanState& plan;
 // Empties the records for a new plan.
 void plan_reset();
+// The OEM number of the running DOS (INT 21h AH=30h, BH), asked by the
+// plan itself: reading the start-up files (a capture's too) then needs no
+// code of the report's sections.
+uint8_t plan_dos_oem();
 
 // The memory (plan_memory.cpp).
 void gather_candidates();

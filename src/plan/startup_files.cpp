@@ -74,7 +74,7 @@ void find_startup_files() {
     StartupFile& config = plan.files[0];
     StartupFile& batch = plan.files[1];
     config.path = root_path("CONFIG.SYS");
-    if (dos_oem() == OEM_FREEDOS && exists(root_path("FDCONFIG.SYS"))) config.path = root_path("FDCONFIG.SYS");
+    if (plan_dos_oem() == OEM_FREEDOS && exists(root_path("FDCONFIG.SYS"))) config.path = root_path("FDCONFIG.SYS");
     config.new_path = new_name(config.path);
     read_startup_file(config);
     batch.path = config.read ? shell_batch(config) : Text<64>();

@@ -162,8 +162,11 @@ FileEntry free_entry_before() {
 // table; put back as it was when it is the one foreseen.
 void keep_file_entry(const FileEntry& before) {
     const uint16_t psp = snapshot.current_psp;
-    const FarPtr table = far_ptr(peek_word(psp, offsetof(PspHeader, handle_table_address) + 2),
-                                 peek_word(psp, offsetof(PspHeader, handle_table_address)));
+    // DOS 2 keeps the table in the PSP alone, with no pointer to it.
+    const FarPtr table = snapshot.dos_major <= 2
+                             ? far_ptr(psp, offsetof(PspHeader, handle_table))
+                             : far_ptr(peek_word(psp, offsetof(PspHeader, handle_table_address) + 2),
+                                       peek_word(psp, offsetof(PspHeader, handle_table_address)));
     const uint8_t index = peek_byte(table.seg, (uint16_t)(table.off + snapshot_file_handle()));
     if (before.at == 0 || index == 0xFF || file_table_entry(index, false) != before.at) return;
     recording_patch(before.at, before.bytes, sft_entry_size(snapshot.dos_major));
@@ -239,14 +242,33 @@ void record_startup() {
 // range taken from its segment (a block's header paragraph in front of it
 // counted) up to what one page of the dump shows. A line that only looks
 // like one adds pages the replay does not need, never leaves one out.
+// Four hexadecimal digits (upper case, as the report writes them); false
+// for anything else. The capture's own: the viewers' code is not held
+// while the reports are made.
+bool hex_field(const Text<4>& t, uint16_t& value) {
+    if (t.length() != 4) return false;
+    value = 0;
+    for (uint16_t i = 0; i < 4; ++i) {
+        const char c = t.ch[i];
+        uint16_t digit;
+        if (c >= '0' && c <= '9') digit = (uint16_t)(c - '0');
+        else if (c >= 'A' && c <= 'F') digit = (uint16_t)(c - 'A' + 10);
+        else return false;
+        value = (uint16_t)(value * 16 + digit);
+    }
+    return true;
+}
+
 void touch_dump(const Text<4>& seg, const Text<4>* off, uint32_t bytes) {
-    if (!is_hex4(seg) || (off && !is_hex4(*off))) return;
+    uint16_t s, o = 0;
+    if (!hex_field(seg, s) || (off && !hex_field(*off, o))) return;
     if (bytes > VIEWER_PAGE_BYTES) bytes = VIEWER_PAGE_BYTES;
-    record_touch(hex4_value(seg), off ? hex4_value(*off) : 0, (uint16_t)bytes);
+    record_touch(s, o, (uint16_t)bytes);
 }
 
 uint32_t range_bytes(const Text<4>& count, uint32_t unit) {
-    return is_hex4(count) ? ((uint32_t)hex4_value(count) + 1u) * unit : VIEWER_PAGE_BYTES;
+    uint16_t n;
+    return hex_field(count, n) ? ((uint32_t)n + 1u) * unit : VIEWER_PAGE_BYTES;
 }
 
 void touch_line_dumps(EmitPoint point) {
@@ -322,6 +344,13 @@ void capture_pass() {
     for (const Selections& s : passes) build_streamed(s);
     set_emit_hook(nullptr);
     report_streaming = false;
+    // The rest asks the viewers' code: the sections' goes first, so that
+    // the two are never held at once (the loader's own DOS calls are not
+    // recorded).
+    release_code(CODE_SECTIONS);
+    cap.sections_held = false;
+    cap.viewers_held = hold_code(CODE_VIEWERS) == CODE_READY;
+    if (!cap.viewers_held) stop("Not enough memory for the snapshot", EXIT_NO_MEMORY);
     record_free_memory();
     viewer_reset();
     if (expanded_memory_offered()) {
@@ -550,11 +579,6 @@ void capture_machine() {
     // can name: 65535 of them, 3 MB, is far past what a pass makes) are
     // memory the capture does not have.
     if (recording_overflowed()) stop("Not enough memory for the snapshot", EXIT_NO_MEMORY);
-    release_code(CODE_SECTIONS);
-    cap.sections_held = false;
-    // The block move is the viewers' code.
-    cap.viewers_held = hold_code(CODE_VIEWERS) == CODE_READY;
-    if (!cap.viewers_held) stop("Not enough memory for the snapshot", EXIT_NO_MEMORY);
     cap.buffer_seg = dos_allocate(BUFFER_PARAS);
     if (cap.buffer_seg == 0) stop("Not enough memory for the snapshot", EXIT_NO_MEMORY);
     SnapshotInfo info;
@@ -563,6 +587,9 @@ void capture_machine() {
     // after the copies: INFO comes last (a reader takes chunks in any order).
     write_ems(info);
     write_extended(info);
+    // The plan's code and its start-up files come instead of the viewers'.
+    release_code(CODE_VIEWERS);
+    cap.viewers_held = false;
     write_plan_files();
     snapshot_chunk(CHUNK_INFO, &info, sizeof info, 0, 0, 0);
     bool ok = snapshot_file_finish(file_name());
