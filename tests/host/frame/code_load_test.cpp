@@ -163,8 +163,10 @@ SessionResult capture_run(CodeGroup refused, CodeLoad why) {
                         .command_line = "/W"});
 }
 
-// QUARN /W holds both groups for its whole pass; one that cannot be loaded
-// ends it as missing memory does, with no file left and nothing held.
+// QUARN /W reads its own code and tries the sections' and the viewers'
+// while the switches are read; one that cannot be loaded ends it as
+// missing memory does, with no file left and nothing held. A capture that
+// runs holds each group at its time and lets all go.
 TEST(CodeLoad, ACaptureWhoseCodeCannotBeLoadedEndsWithExitCode8) {
     struct Case {
         CodeGroup group;
