@@ -70,7 +70,9 @@ struct RecordedFill {
 };
 static_assert(sizeof(RecordedFill) == 6, "six bytes");
 
-const uint16_t RECORD_PORT_CAPACITY = 96;
+// Distinct port reads kept (a pass makes a few: the CMOS, the adapter's
+// status ports).
+const uint16_t RECORD_PORT_CAPACITY = 48;
 // Calls gathered before they go into the file as one chunk.
 const uint16_t RECORD_CALL_BATCH = 8;
 // Patches of up to 16 bytes each: the MCBs of the capture's picture, the

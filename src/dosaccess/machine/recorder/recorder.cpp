@@ -16,13 +16,12 @@ const uint16_t BITMAP_PARAS = RECORD_PAGES / 8 / 16;                       // 34
 const uint16_t PORTS_PARAS = (RECORD_PORT_CAPACITY * sizeof(RecordedPort) + 15) / 16;
 const uint16_t BEFORE_PARAS = TRANSFER_SIZE / 16;  // the transfer buffer before a call
 const uint16_t BATCH_PARAS = RECORD_CALL_BATCH * sizeof(RecordedCall) / 16;
-// A patch: the linear address (4 bytes), its length (1), 11 bytes unused,
-// then its bytes (16): two paragraphs.
-const uint16_t PATCH_PARAS = 2;
-const uint16_t PATCHES_PARAS = RECORD_PATCH_CAPACITY * PATCH_PARAS;
+// A patch: the linear address (4 bytes), its length (1), its bytes (up to
+// 16), one after another.
+const uint16_t PATCH_SIZE = 5 + RECORD_PATCH_BYTES;
+const uint16_t PATCHES_PARAS = (RECORD_PATCH_CAPACITY * PATCH_SIZE + 15) / 16;
 static_assert(RECORD_PAGES % 128 == 0, "the bitmap fills whole paragraphs");
 static_assert(sizeof(RecordedCall) % 16 == 0, "calls of whole paragraphs");
-static_assert(RECORD_PATCH_BYTES == 16, "a patch's bytes fill its second paragraph");
 
 struct Recorder {
     uint16_t seg;             // 0: no block, nothing is recorded
@@ -40,7 +39,8 @@ Recorder rec = {0, 0, 0, 0, 0, false, 0, 0};
 uint16_t ports_seg() { return (uint16_t)(rec.seg + BITMAP_PARAS); }
 uint16_t before_seg() { return (uint16_t)(ports_seg() + PORTS_PARAS); }
 uint16_t batch_seg() { return (uint16_t)(before_seg() + BEFORE_PARAS); }
-uint16_t patch_seg(uint16_t i) { return (uint16_t)(batch_seg() + BATCH_PARAS + i * PATCH_PARAS); }
+uint16_t patches_seg() { return (uint16_t)(batch_seg() + BATCH_PARAS); }
+uint16_t patch_off(uint16_t i) { return (uint16_t)(i * PATCH_SIZE); }
 
 // Pauses recording for the recorder's own reads and writes.
 struct Pause {
@@ -75,12 +75,13 @@ void note_fill(uint16_t call) {
 // The patches over the page of n bytes at linear address start.
 void apply_patches(uint32_t start, uint8_t* page, uint16_t n) {
     for (uint16_t k = 0; k < rec.patches; ++k) {
-        uint32_t at = peek_word(patch_seg(k), 0) | ((uint32_t)peek_word(patch_seg(k), 2) << 16);
-        uint8_t length = peek_byte(patch_seg(k), 4);
+        const uint16_t off = patch_off(k);
+        uint32_t at = peek_word(patches_seg(), off) | ((uint32_t)peek_word(patches_seg(), (uint16_t)(off + 2)) << 16);
+        uint8_t length = peek_byte(patches_seg(), (uint16_t)(off + 4));
         if (at >= start + n || at + length <= start) continue;
         for (uint16_t i = 0; i < length; ++i)
             if (at + i >= start && at + i < start + n)
-                page[at + i - start] = peek_byte((uint16_t)(patch_seg(k) + 1), i);
+                page[at + i - start] = peek_byte(patches_seg(), (uint16_t)(off + 5 + i));
     }
 }
 
@@ -160,11 +161,11 @@ bool recording_patch(uint32_t at, const uint8_t* bytes, uint16_t n) {
         if (rec.patches >= RECORD_PATCH_CAPACITY) return false;
         uint16_t k = (uint16_t)(n - done < RECORD_PATCH_BYTES ? n - done : RECORD_PATCH_BYTES);
         const uint32_t where = at + done;
-        uint16_t seg = patch_seg(rec.patches);
-        poke_word(seg, 0, (uint16_t)where);
-        poke_word(seg, 2, (uint16_t)(where >> 16));
-        poke_byte(seg, 4, (uint8_t)k);
-        poke_block((uint16_t)(seg + 1), 0, bytes + done, k);
+        const uint16_t off = patch_off(rec.patches);
+        poke_word(patches_seg(), off, (uint16_t)where);
+        poke_word(patches_seg(), (uint16_t)(off + 2), (uint16_t)(where >> 16));
+        poke_byte(patches_seg(), (uint16_t)(off + 4), (uint8_t)k);
+        poke_block(patches_seg(), (uint16_t)(off + 5), bytes + done, k);
         ++rec.patches;
     }
     return true;

@@ -11,7 +11,7 @@
 #include "base/text.h"
 
 // The buffer's size: chunks gather there and go to DOS when it is full.
-const uint16_t SNAPSHOT_OUT_BYTES = 1024;
+const uint16_t SNAPSHOT_OUT_BYTES = 512;
 const uint16_t SNAPSHOT_OUT_PARAS = SNAPSHOT_OUT_BYTES / 16;
 
 // Creates the file (replacing one of the same name) and writes its header
