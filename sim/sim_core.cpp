@@ -430,7 +430,7 @@ void release_tail_code() {}
 namespace sim {
 
 static int code_slot(CodeGroup group) {
-    return group == CODE_SECTIONS ? 0 : group == CODE_VIEWERS ? 1 : group == CODE_PLAN ? 2 : 3;
+    return group == CODE_SECTIONS ? 0 : group == CODE_VIEWERS ? 1 : group == CODE_PLAN ? 2 : group == CODE_CAPTURE ? 3 : 4;
 }
 
 void refuse_code(CodeGroup group, CodeLoad why) { st().code_answer[code_slot(group)] = why; }

@@ -148,8 +148,8 @@ struct State {
     Front front;
 
     // code groups 3 and 4 (CODE_SECTIONS, CODE_VIEWERS)
-    CodeLoad code_answer[4] = {CODE_READY, CODE_READY, CODE_READY, CODE_READY};
-    CodeHolds code_holds[4];
+    CodeLoad code_answer[5] = {CODE_READY, CODE_READY, CODE_READY, CODE_READY, CODE_READY};
+    CodeHolds code_holds[5];
     uint16_t code_block_paras = 0;
 
     // watching writes (checkpoint.cpp)

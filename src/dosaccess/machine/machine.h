@@ -111,6 +111,7 @@ enum CodeGroup : uint8_t {
     CODE_VIEWERS = 4,   // the memory contents, file table, help and ASCII viewers
     CODE_PLAN = 5,      // the upper memory plan
     CODE_CAPTURE = 6,   // the machine capture (/W): its pass, the recorder, the file
+    CODE_CAPTURE_LATE = 7,  // what the capture writes after its pass
 };
 enum CodeLoad : uint8_t {
     CODE_READY,         // the code can run

@@ -231,8 +231,8 @@ void refuse_capture_fault() {
 
 // The capture's code is read from the program's file while the tail is
 // still there to say why it cannot be, and the code of the sections and
-// the viewers the capture runs is tried (read and given back) for the
-// same reason: their texts stay out of the program's data. A capture
+// the viewers the capture runs, and of its part after the pass, is tried
+// (read and given back) for the same reason: their texts stay out of the program's data. A capture
 // without them ends here, with the exit code of memory that cannot be
 // had; once the file has given them, only memory can fail the capture.
 CodeLoad try_code(CodeGroup group) {
@@ -245,6 +245,7 @@ void hold_capture_code() {
     refuse_capture_fault();
     CodeLoad load = try_code(CODE_SECTIONS);
     if (load == CODE_READY) load = try_code(CODE_VIEWERS);
+    if (load == CODE_READY) load = try_code(CODE_CAPTURE_LATE);
     if (load == CODE_READY) load = hold_code(CODE_CAPTURE);
     if (load == CODE_READY) return;
     if (load == CODE_NO_MEMORY) {
