@@ -3,21 +3,23 @@
 // contract report every memory read, software interrupt, far call and port
 // access here. The recorder writes what it learns into the snapshot file
 // as it goes (recorder/snapshot_out.h, the file open before the pass):
-//   - each 256-byte page of the first megabyte and the HMA at its first
-//     read, as that read found it (a page of one byte value as a fill), so
-//     that every walk of DOS's tables sees, on the replay, the bytes it saw
-//     here, whatever DOS changed afterwards; the patches the capture gives
-//     first (its own blocks' MCBs at one moment, the file table entry its
-//     file took) are put into the page as it goes out;
+//   - each 256-byte page of the first megabyte and the HMA as its first
+//     read found it (a page of one byte value as a fill): written before
+//     the next call the pass makes, so that no write of the file comes
+//     between the reads of one walk, and every walk of DOS's tables sees,
+//     on the replay, the bytes it saw here, whatever DOS changed afterwards;
+//     the patches the capture gives first (its own blocks' MCBs at one
+//     moment, the file table entry its file took) are put into the page as
+//     it goes out;
 //   - every call with its registers in and out, a few at a time (a call
 //     made again is written again: the replay takes the first answer),
 //     and what it wrote into the transfer buffer;
 //   - every distinct port read with the port write before it (an index
 //     register such as the CMOS index selects what the read gives), kept
 //     in its table until the end.
-// In memory it keeps only a bitmap of the pages read, the port table, the
-// transfer buffer before a call, the calls not yet written and the
-// patches: one DOS block the capture takes (AH=48h). Nothing is recorded
+// In memory it keeps only a bitmap of the pages read, the pages not yet
+// written, the port table, the transfer buffer before a call, the calls
+// not yet written and the patches: one DOS block the capture takes (AH=48h). Nothing is recorded
 // while no block is given. Recording changes nothing the program sees: the
 // calls run as they would.
 #pragma once

@@ -16,6 +16,7 @@
 #include "dosaccess/machine/recorder/snapshot_out.h"
 #include "dosaccess/machine/recording.h"
 #include "dosaccess/machine/snapshot_format.h"
+#include "dosaccess/services.h"
 #include "sim/sim_helpers.h"
 
 namespace {
@@ -98,10 +99,11 @@ TEST_F(RecorderTest, APageGoesOutAsItsFirstReadFoundItWithThePatchesOverIt) {
     ASSERT_TRUE(recording_patch(0x60F8, mcb, sizeof mcb));  // across the two pages
     recording_start();
     EXPECT_EQ(peek_byte(0x0600, 0x10), 0x10);
-    poke_byte(0x0600, 0x10, 0x99);  // DOS relinks a buffer after the walk
-    EXPECT_EQ(peek_byte(0x0600, 0x10), 0x99);  // the program sees memory as it is
     EXPECT_EQ(peek_byte(0x0600, 0xF8), 0xF8);
     peek_byte(0x0610, 0x80);
+    interrupt_call(0x21, 0x3000);   // the walk ends with a call
+    poke_byte(0x0600, 0x10, 0x99);  // DOS relinks a buffer after the walk
+    EXPECT_EQ(peek_byte(0x0600, 0x10), 0x99);  // the program sees memory as it is
     recording_stop();
     EXPECT_TRUE(page_recorded(0x60));
     EXPECT_TRUE(page_recorded(0x61));
@@ -116,7 +118,29 @@ TEST_F(RecorderTest, APageGoesOutAsItsFirstReadFoundItWithThePatchesOverIt) {
     EXPECT_EQ(w.memory[0x6101], 0x66);
     EXPECT_EQ(w.memory[0x6102], 0x00);
     EXPECT_EQ(w.memory.count(0x6200), 0u);
-    EXPECT_EQ(w.memory.size(), 512u);
+}
+
+// The file's writes (DOS relinking its buffers as the file grows) come at
+// the pass's calls, never between two reads: pages read one after another
+// with no call between them go into the file as they were at the last of
+// those reads, all from one moment.
+TEST_F(RecorderTest, NoPageIsWrittenBetweenTwoReadsOfAWalk) {
+    for (uint16_t i = 0; i < 256; ++i) {
+        poke_byte(0x0800, i, (uint8_t)i);
+        poke_byte(0x0810, i, (uint8_t)~i);
+    }
+    recording_start();
+    peek_byte(0x0800, 0);
+    const uint32_t before = snapshot_file_bytes();
+    peek_byte(0x0810, 0);
+    EXPECT_EQ(snapshot_file_bytes(), before);  // nothing written yet
+    interrupt_call(0x21, 0x3000);
+    EXPECT_GT(snapshot_file_bytes(), before);   // both pages, before the call
+    recording_stop();
+    Written w = finish();
+    EXPECT_EQ(w.memory[0x8005], 0x05);
+    EXPECT_EQ(w.memory[0x8105], 0xFA);
+    EXPECT_EQ(w.chunk_of[0x8000] + 1, w.chunk_of[0x8100]);
 }
 
 TEST_F(RecorderTest, APageOfOneValueIsOneFill) {

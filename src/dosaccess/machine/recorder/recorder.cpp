@@ -20,6 +20,14 @@ const uint16_t BATCH_PARAS = RECORD_CALL_BATCH * sizeof(RecordedCall) / 16;
 // 16), one after another.
 const uint16_t PATCH_SIZE = 5 + RECORD_PATCH_BYTES;
 const uint16_t PATCHES_PARAS = (RECORD_PATCH_CAPACITY * PATCH_SIZE + 15) / 16;
+// Pages read for the first time and not yet written: a page goes into the
+// file at the next call the pass makes (or when this list is full), never
+// between two reads with no call between them. The file's DOS writes
+// change DOS's tables (its disk buffers are relinked as the file grows): a
+// walk of a table, made of reads alone, sees all its pages from one
+// moment, as the replay does.
+const uint16_t PENDING_PAGES = 256;
+const uint16_t PENDING_PARAS = PENDING_PAGES * 2 / 16;
 static_assert(RECORD_PAGES % 128 == 0, "the bitmap fills whole paragraphs");
 static_assert(sizeof(RecordedCall) % 16 == 0, "calls of whole paragraphs");
 
@@ -29,18 +37,20 @@ struct Recorder {
     uint16_t batched;         // calls waiting in the batch
     uint16_t ports;
     uint16_t patches;
+    uint16_t pending;         // pages in the list
     bool overflow;
     uint8_t free_drive;       // 0: no answer of AH=36h is changed
     uint16_t free_clusters;
 };
 
-Recorder rec = {0, 0, 0, 0, 0, false, 0, 0};
+Recorder rec = {0, 0, 0, 0, 0, 0, false, 0, 0};
 
 uint16_t ports_seg() { return (uint16_t)(rec.seg + BITMAP_PARAS); }
 uint16_t before_seg() { return (uint16_t)(ports_seg() + PORTS_PARAS); }
 uint16_t batch_seg() { return (uint16_t)(before_seg() + BEFORE_PARAS); }
 uint16_t patches_seg() { return (uint16_t)(batch_seg() + BATCH_PARAS); }
 uint16_t patch_off(uint16_t i) { return (uint16_t)(i * PATCH_SIZE); }
+uint16_t pending_seg() { return (uint16_t)(patches_seg() + PATCHES_PARAS); }
 
 // Pauses recording for the recorder's own reads and writes.
 struct Pause {
@@ -85,8 +95,9 @@ void apply_patches(uint32_t start, uint8_t* page, uint16_t n) {
     }
 }
 
-// A page read for the first time goes into the file: its bytes as a MEM
-// chunk, or a FILL chunk when they are all one value.
+// A page read for the first time goes into the file (from the list of
+// pending pages): its bytes as a MEM chunk, or a FILL chunk when they are
+// all one value.
 void write_page(uint16_t page) {
     FarPtr at = record_page_address(page);
     uint16_t n = record_page_bytes(page);
@@ -111,6 +122,11 @@ void write_page(uint16_t page) {
     snapshot_chunk(CHUNK_MEMORY, data, (uint16_t)(4 + n), 0, 0, 0);
 }
 
+void write_pending() {
+    for (uint16_t i = 0; i < rec.pending; ++i) write_page(peek_word(pending_seg(), (uint16_t)(i * 2)));
+    rec.pending = 0;
+}
+
 void mark_pages(uint32_t from, uint32_t to) {  // linear, both included
     if (from >= RECORD_MEMORY_END) return;
     if (to >= RECORD_MEMORY_END) to = RECORD_MEMORY_END - 1;
@@ -120,7 +136,8 @@ void mark_pages(uint32_t from, uint32_t to) {  // linear, both included
         uint8_t b = peek_byte(rec.seg, off);
         if (b & bit) continue;
         poke_byte(rec.seg, off, (uint8_t)(b | bit));
-        write_page((uint16_t)page);
+        poke_word(pending_seg(), (uint16_t)(rec.pending * 2), (uint16_t)page);
+        if (++rec.pending == PENDING_PAGES) write_pending();
     }
 }
 
@@ -132,7 +149,7 @@ void zero_paragraphs(uint16_t seg, uint16_t paras) {
 }  // namespace
 
 uint16_t recording_block_paragraphs() {
-    return (uint16_t)(BITMAP_PARAS + PORTS_PARAS + BEFORE_PARAS + BATCH_PARAS + PATCHES_PARAS);
+    return (uint16_t)(BITMAP_PARAS + PORTS_PARAS + BEFORE_PARAS + BATCH_PARAS + PATCHES_PARAS + PENDING_PARAS);
 }
 
 FarPtr record_page_address(uint16_t page) {
@@ -148,7 +165,7 @@ uint16_t record_page_bytes(uint16_t page) {
 
 void recording_prepare(uint16_t block_seg) {
     machine_recording = false;
-    rec = {block_seg, 0, 0, 0, 0, false, 0, 0};
+    rec = {block_seg, 0, 0, 0, 0, 0, false, 0, 0};
     record_out_port = 0xFFFF;
     record_out_value = 0;
     zero_paragraphs(rec.seg, BITMAP_PARAS);
@@ -185,6 +202,8 @@ void recording_stop() { machine_recording = false; }
 void recording_end() {
     recording_stop();
     if (rec.seg == 0) return;
+    Pause p;
+    write_pending();
     write_batch();
     snapshot_chunk(CHUNK_PORTS, nullptr, 0, ports_seg(), 0, (uint16_t)(rec.ports * sizeof(RecordedPort)));
 }
@@ -194,6 +213,7 @@ uint16_t recorded_call_count() { return rec.calls; }
 void record_call_before() {
     if (rec.seg == 0) return;
     Pause p;
+    write_pending();
     FarPtr buf = transfer_buffer();
     uint8_t piece[64];
     for (uint16_t at = 0; at < TRANSFER_SIZE; at = (uint16_t)(at + sizeof piece)) {
