@@ -100,6 +100,8 @@ bool recording_patch(uint32_t at, const uint8_t* bytes, uint16_t n);
 void recording_keep_free_clusters(uint8_t drive, uint16_t free_clusters);
 void recording_start();
 void recording_stop();
+// Writes the pages read and not yet written, as a call would.
+void recording_flush();
 // Writes the calls not yet written and the port table; after the pass.
 void recording_end();
 // The calls and the port reads written; the overflow mark: a port read

@@ -394,6 +394,11 @@ void capture_machine() {
     release_picture();
     console_quiet(true);
     recording_start();
+    // The vector table first (the pass reads it all): the file's first
+    // sectors, its first cluster and its directory entry are then written
+    // before the pass reads any of DOS's tables.
+    record_touch(0, 0, 1024);
+    recording_flush();
     capture_pass();
     recording_end();
     // Tables full (more port reads than it keeps, more calls than a fill

@@ -199,6 +199,12 @@ void recording_start() {
 
 void recording_stop() { machine_recording = false; }
 
+void recording_flush() {
+    if (rec.seg == 0) return;
+    Pause p;
+    write_pending();
+}
+
 void recording_end() {
     recording_stop();
     if (rec.seg == 0) return;

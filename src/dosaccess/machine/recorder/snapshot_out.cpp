@@ -135,14 +135,6 @@ void snapshot_chunk(uint32_t type, const void* prefix, uint16_t prefix_n, uint16
     h.crc = ~crc;
     put_near(&h, sizeof h);
     put_near(prefix, prefix_n);
-    // Data that fills the buffer goes to DOS from where it lies; less is
-    // gathered with what comes next.
-    if (n >= SNAPSHOT_OUT_BYTES / 2) {
-        write_out();
-        if (!out.failed && !write_far(seg, off, n)) out.failed = true;
-        out.bytes += n;
-        return;
-    }
     for (uint16_t done = 0; done < n;) {
         uint16_t left = (uint16_t)(n - done);
         uint16_t k = left < (uint16_t)sizeof piece ? left : (uint16_t)sizeof piece;

@@ -10,7 +10,11 @@
 #include <stdint.h>
 #include "base/text.h"
 
-// The buffer's size: chunks gather there and go to DOS when it is full.
+// The buffer's size: chunks gather there and go to DOS when it is full,
+// one whole sector at a time. DOS writes a whole sector of a file straight
+// to the disk, not through its disk buffers, so that the file's growth
+// changes as little of DOS's tables as it can while the pass reads them
+// (a part of a sector would be read into a buffer and relink the chain).
 const uint16_t SNAPSHOT_OUT_BYTES = 512;
 const uint16_t SNAPSHOT_OUT_PARAS = SNAPSHOT_OUT_BYTES / 16;
 
