@@ -151,6 +151,10 @@ struct State {
     CodeLoad code_answer[3] = {CODE_READY, CODE_READY, CODE_READY};
     CodeHolds code_holds[3];
     uint16_t code_block_paras = 0;
+    // Each group's code memory, as on DOS: loaded (zeroed) by the first hold
+    // or use, given back by the release that leaves no hold.
+    bool code_loaded[3] = {false, false, false};
+    std::vector<uint8_t> code_memory[3];
 
     // watching writes (checkpoint.cpp)
     WriteWatch write_watch = nullptr;
