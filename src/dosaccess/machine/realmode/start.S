@@ -90,6 +90,15 @@ start_386:
     subw %di, %cx
     xorb %al, %al
     rep stosb
+    // The stack painted with A5h: nothing on it is in use yet, and a look at
+    // memory after a run (tools/bench-dos) finds how deep it went, whatever
+    // the file (zeros, where the tail is loaded after the stack) or the
+    // tail's copy as loaded left there.
+    movw $__stack_size, %cx
+    movw $__stack_top, %di
+    subw %cx, %di
+    movb $0xA5, %al
+    rep stosb
     movw %bx, program_psp
 
     // The far pointers of the cross-group calls hold group paragraphs relative

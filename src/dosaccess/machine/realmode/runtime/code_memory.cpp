@@ -26,14 +26,22 @@ void code_memory_read(CodeGroup group, uint16_t offset, void* dst, uint16_t n) {
         asm volatile("rep stosb" : "+D"(d), "+c"(n) : "a"((uint8_t)0) : "memory");
         return;
     }
-    asm volatile("movw %w3, %%fs\n\trep movsb %%fs:(%%si), %%es:(%%di)"
-                 : "+S"(offset), "+D"(d), "+c"(n) : "r"(seg) : "memory");
+    // Four bytes at a time, the rest one by one: the memory never wraps at
+    // 64 KB.
+    uint16_t dwords = (uint16_t)(n / 4);
+    n = (uint16_t)(n % 4);
+    asm volatile("movw %w4, %%fs\n\trep movsl %%fs:(%%si), %%es:(%%di)\n\t"
+                 "movw %w3, %%cx\n\trep movsb %%fs:(%%si), %%es:(%%di)"
+                 : "+S"(offset), "+D"(d), "+c"(dwords) : "r"(n), "r"(seg) : "memory");
 }
 
 void code_memory_write(CodeGroup group, uint16_t offset, const void* src, uint16_t n) {
     const uint16_t seg = memory_segment(group, offset, n);
     if (seg == 0) return;
     uint16_t s = (uint16_t)(uintptr_t)src;
-    asm volatile("pushw %%es\n\tmovw %w3, %%es\n\trep movsb %%ds:(%%si), %%es:(%%di)\n\tpopw %%es"
-                 : "+S"(s), "+D"(offset), "+c"(n) : "r"(seg) : "memory");
+    uint16_t dwords = (uint16_t)(n / 4);
+    n = (uint16_t)(n % 4);
+    asm volatile("pushw %%es\n\tmovw %w4, %%es\n\trep movsl %%ds:(%%si), %%es:(%%di)\n\t"
+                 "movw %w3, %%cx\n\trep movsb %%ds:(%%si), %%es:(%%di)\n\tpopw %%es"
+                 : "+S"(s), "+D"(offset), "+c"(dwords) : "r"(n), "r"(seg) : "memory");
 }
