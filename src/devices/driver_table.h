@@ -53,7 +53,9 @@ static_assert(port_table.fits(), "the port details fit the sections' code memory
 // a line needs them rather than kept for every entry).
 Text35 attribute_names(uint16_t attributes);
 
-// The port details of an entry; empty texts when it has none.
+// Whether an entry has port details, and what they are (empty texts when
+// it has none).
+bool has_port_details(const DriverEntry& e);
 PortDetails port_details(const DriverEntry& e);
 
 // Every walk empties it first; the pre-scan leaves it empty.
