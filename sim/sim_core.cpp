@@ -439,6 +439,18 @@ void set_code_block_paragraphs(uint16_t paragraphs) { st().code_block_paras = pa
 
 }  // namespace sim
 
+// The group's code memory, loaded with zeros where the code was not: a
+// hold, or a call into code nobody held, loads the code on DOS.
+static std::vector<uint8_t>& loaded_memory(CodeGroup group) {
+    State& s = st();
+    const int i = code_slot(group);
+    if (!s.code_loaded[i]) {
+        s.code_loaded[i] = true;
+        s.code_memory[i].assign(code_memory_bytes(group), 0);
+    }
+    return s.code_memory[i];
+}
+
 CodeLoad hold_code(CodeGroup group) {
     State& s = st();
     const int i = code_slot(group);
@@ -447,12 +459,33 @@ CodeLoad hold_code(CodeGroup group) {
         ++h.refused;
         return s.code_answer[i];
     }
+    loaded_memory(group);
     ++h.held;
     ++h.granted;
     return CODE_READY;
 }
 
-void release_code(CodeGroup group) { --st().code_holds[code_slot(group)].held; }
+void release_code(CodeGroup group) {
+    State& s = st();
+    const int i = code_slot(group);
+    if (--s.code_holds[i].held <= 0) s.code_loaded[i] = false;
+}
+
+// Bytes past the group's memory read as zeros and are not written, as on DOS.
+void code_memory_read(CodeGroup group, uint16_t offset, void* dst, uint16_t n) {
+    const std::vector<uint8_t>& m = loaded_memory(group);
+    if ((size_t)offset + n > m.size()) {
+        std::memset(dst, 0, n);
+        return;
+    }
+    std::memcpy(dst, m.data() + offset, n);
+}
+
+void code_memory_write(CodeGroup group, uint16_t offset, const void* src, uint16_t n) {
+    std::vector<uint8_t>& m = loaded_memory(group);
+    if ((size_t)offset + n > m.size()) return;
+    std::memcpy(m.data() + offset, src, n);
+}
 uint16_t code_block_paragraphs() { return st().code_block_paras; }
 
 bool memory_held(uint32_t physical) {

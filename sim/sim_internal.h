@@ -147,10 +147,14 @@ struct State {
 
     Front front;
 
-    // code groups 3 and 4 (CODE_SECTIONS, CODE_VIEWERS)
+    // the code groups read from the file (sim_core.cpp's code_slot)
     CodeLoad code_answer[5] = {CODE_READY, CODE_READY, CODE_READY, CODE_READY, CODE_READY};
     CodeHolds code_holds[5];
     uint16_t code_block_paras = 0;
+    // Each group's code memory, as on DOS: loaded (zeroed) by the first hold
+    // or use, given back by the release that leaves no hold.
+    bool code_loaded[5] = {false, false, false, false, false};
+    std::vector<uint8_t> code_memory[5];
 
     // watching writes (checkpoint.cpp)
     WriteWatch write_watch = nullptr;

@@ -35,9 +35,11 @@ uint16_t chunk_bytes() {
 
 // A chunk is in use when any of its words is not FFFFh; reading stops at
 // the first such word.
-// The chunk is read 256 bytes at a time into a buffer (one far read, not a
+// Its first word decides most chunks, so it is looked at alone first; then
+// the chunk is read 256 bytes at a time into a buffer (one far read, not a
 // call per word).
 bool chunk_in_use(uint16_t seg, uint16_t bytes) {
+    if (peek_word(seg, 0) != 0xFFFF) return true;
     const uint16_t PIECE = 256;
     uint16_t w[PIECE / 2];
     for (uint16_t off = 0; off < bytes; off = (uint16_t)(off + PIECE)) {

@@ -1,10 +1,14 @@
 // The members of Text<N> that do more than a step, once for every N.
 #include "base/text.h"
 
+// One block move (string instructions in QUARN.EXE) rather than a step per
+// character: every line of a report is put together from such pieces.
 void text_append(uint8_t& len, char* ch, uint16_t cap, const char* s, uint16_t n) {
-    uint16_t l = len;
-    for (uint16_t i = 0; i < n && l < cap; ++i) ch[l++] = s[i];
-    len = (uint8_t)l;
+    const uint16_t l = len;
+    if (l >= cap) return;
+    if (n > cap - l) n = (uint16_t)(cap - l);
+    __builtin_memcpy(ch + l, s, n);
+    len = (uint8_t)(l + n);
 }
 
 void text_append_cstr(uint8_t& len, char* ch, uint16_t cap, const char* s) {

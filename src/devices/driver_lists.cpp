@@ -80,11 +80,13 @@ void list_all_drivers() {
         out_line += spaces(3);
         out_line += attribute_names(e.attributes);
         if (i > 0 && !out_line.starts_with("BLOCK") && name_taken_before(i)) out_line += "n/u";
-        const PortDetails& d = port_details(e);
-        const Text79 line_1 = detail_line_1(d);
-        const Text79 line_2 = detail_line_2(d);
-        if (line_1.length() > 1) out_line += line_1;
-        if (line_2.length() > 1) out_line += line_2;
+        if (has_port_details(e)) {
+            const PortDetails d = port_details(e);
+            const Text79 line_1 = detail_line_1(d);
+            const Text79 line_2 = detail_line_2(d);
+            if (line_1.length() > 1) out_line += line_1;
+            if (line_2.length() > 1) out_line += line_2;
+        }
         emit_line();
     }
 }
@@ -141,8 +143,15 @@ void list_drivers_in_area(uint16_t segment, uint16_t paragraphs) {
         if (e.name.starts_with("BLOCK") && sel.sel_device_drivers && above_dos)
             out_line += (e.attributes & ATTR_LOGICAL_DEVICES) ? " (ext.disk driver) " : " (RAM-disk)        ";
         out_line += ' ';
-        const PortDetails& d = port_details(e);
-        out_line += d.port_remark;
+        // The details are copied out of the sections' code memory for the
+        // port devices alone.
+        Text79 detail_1, detail_2;
+        if (has_port_details(e)) {
+            const PortDetails d = port_details(e);
+            out_line += d.port_remark;
+            detail_1 = detail_line_1(d);
+            detail_2 = detail_line_2(d);
+        }
         const char* remark = above_dos ? known_remark(e.name) : nullptr;
         if (remark != nullptr) {
             out_line += '(';
@@ -151,7 +160,7 @@ void list_drivers_in_area(uint16_t segment, uint16_t paragraphs) {
         }
         emit_line();
         label = false;
-        emit_detail(detail_line_1(d));
-        emit_detail(detail_line_2(d));
+        emit_detail(detail_1);
+        emit_detail(detail_2);
     }
 }

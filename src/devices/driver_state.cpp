@@ -6,10 +6,6 @@ bool driver_prescan;
 constinit DriverTable driver_table;
 
 namespace {
-constinit const PortDetails no_port_details{};
-}
-
-namespace {
 Text79 detail_line(const Text<79 - DETAIL_INDENT>& text, bool indented) {
     Text79 line;
     if (text.empty()) return line;
@@ -22,6 +18,8 @@ Text79 detail_line(const Text<79 - DETAIL_INDENT>& text, bool indented) {
 Text79 detail_line_1(const PortDetails& d) { return detail_line(d.detail_1, d.indented); }
 Text79 detail_line_2(const PortDetails& d) { return detail_line(d.detail_2, d.indented); }
 
-const PortDetails& port_details(const DriverEntry& e) {
-    return e.port >= 0 && e.port <= driver_table.last_port ? driver_table.ports[e.port] : no_port_details;
+bool has_port_details(const DriverEntry& e) { return e.port >= 0 && e.port <= driver_table.last_port; }
+
+PortDetails port_details(const DriverEntry& e) {
+    return has_port_details(e) ? port_table.get((uint16_t)e.port) : PortDetails{};
 }

@@ -5,9 +5,11 @@
 
 #include <stdint.h>
 #include "base/text.h"
+#include "dosaccess/code_table.h"
 
 // The port details of a COM or LPT device. Only those devices have them,
-// so the table keeps them apart from the entries, in fewer records. In the
+// so the table keeps them apart from the entries, in fewer records, and in
+// the sections' code memory rather than the data group. In the
 // long form (drivers listed under their memory areas) a detail line's text
 // starts after 37 blanks; the record keeps the text without them.
 const uint16_t DETAIL_INDENT = 37;
@@ -29,7 +31,7 @@ struct DriverEntry {
     uint16_t attributes = 0;
     uint16_t strategy = 0;
     uint16_t interrupt = 0;
-    int8_t port = 0;             // index into DriverTable::ports, -1 none
+    int8_t port = 0;             // index into port_table, -1 none
 };
 
 const int16_t DRIVER_TABLE_SIZE = 41;
@@ -40,16 +42,21 @@ const int16_t PORT_DETAILS_SIZE = 16;
 struct DriverTable {
     DriverEntry entry[DRIVER_TABLE_SIZE];
     int16_t last_index = 0;   // -1 when empty
-    PortDetails ports[PORT_DETAILS_SIZE];
-    int16_t last_port = 0;    // -1 when none
+    int16_t last_port = 0;    // the last record of port_table in use, -1 when none
 };
+
+// The walk's port details: the first table of the sections' code memory.
+constexpr CodeTable<PortDetails, PORT_DETAILS_SIZE> port_table{CODE_SECTIONS, 0};
+static_assert(port_table.fits(), "the port details fit the sections' code memory");
 
 // The names of the set attribute bits, each followed by a blank (made when
 // a line needs them rather than kept for every entry).
 Text35 attribute_names(uint16_t attributes);
 
-// The port details of an entry; empty texts when it has none.
-const PortDetails& port_details(const DriverEntry& e);
+// Whether an entry has port details, and what they are (empty texts when
+// it has none).
+bool has_port_details(const DriverEntry& e);
+PortDetails port_details(const DriverEntry& e);
 
 // Every walk empties it first; the pre-scan leaves it empty.
 extern DriverTable driver_table;

@@ -100,7 +100,7 @@ void append_entry() {
     port_step(e.name, details);
     e.port = -1;
     if (!details.port_remark.empty() && driver_table.last_port + 1 < PORT_DETAILS_SIZE) {
-        driver_table.ports[++driver_table.last_port] = details;
+        port_table.put((uint16_t)++driver_table.last_port, details);
         e.port = (int8_t)driver_table.last_port;
     }
     if (facts_wanted()) {

@@ -3,6 +3,7 @@
 #include "dosaccess/services.h"
 
 FarPtr cycle_vectors[VECTOR_COUNT];
+uint8_t vector_map[VECTOR_MAP_BITS / 8];
 bool cpm_jump_present;
 FarPtr cpm_jump_target;
 
@@ -19,5 +20,12 @@ void read_cycle_vectors() {
         cpm_jump_target = peek_far(0, CPM_JUMP_OFFSET + 1);
         cycle_vectors[0x30] = far_ptr(0, 0);
         cycle_vectors[0x31] = far_ptr(0, 0);
+    }
+    for (uint16_t i = 0; i < VECTOR_MAP_BITS / 8; ++i) vector_map[i] = 0;
+    for (uint16_t v = 0; v < VECTOR_COUNT; ++v) {
+        const FarPtr p = cycle_vectors[v];
+        if (p.seg == 0 || p.off == 0) continue;
+        const uint16_t bit = (uint16_t)(linear(p) >> VECTOR_MAP_SHIFT);
+        vector_map[bit / 8] = (uint8_t)(vector_map[bit / 8] | (1u << (bit % 8)));
     }
 }

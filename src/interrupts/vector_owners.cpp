@@ -15,11 +15,32 @@ AreaTest saved_test;
 namespace {
 
 // A handler at offset 0 or in segment 0 is no program's: such an entry is
-// passed over.
-bool points_into(const AreaTest& a, uint16_t seg, uint16_t off) {
-    if (seg == 0 || off == 0) return false;
-    uint32_t lin = linear(seg, off);
-    return lin >= a.low && lin < a.end;
+// passed over. The handler lies in the area when its paragraph (segment
+// plus offset / 16) does: the area starts and ends on a paragraph, and the
+// offset's low four bits never reach the next one. One subtraction and one
+// compare: this runs for every vector of every area tested. Inlined, as a
+// call would cost more than the test.
+[[gnu::always_inline]] inline bool points_into(const AreaTest& a, uint16_t seg, uint16_t off) {
+    return seg != 0 && off != 0 && (uint32_t)seg + (off >> 4) - a.start < a.paras;
+}
+
+// Whether the vector map has a bit in the 2 KB that the area touches.
+bool map_touches(const AreaTest& a) {
+    const uint32_t low = (uint32_t)a.start << 4;
+    if (a.paras == 0 || low >= (uint32_t)VECTOR_MAP_BITS << VECTOR_MAP_SHIFT) return false;
+    const uint16_t first = (uint16_t)(low >> VECTOR_MAP_SHIFT);
+    const uint32_t top = (low + ((uint32_t)a.paras << 4) - 1) >> VECTOR_MAP_SHIFT;
+    const uint16_t last = top < VECTOR_MAP_BITS ? (uint16_t)top : (uint16_t)(VECTOR_MAP_BITS - 1);
+    for (uint16_t b = first; b <= last;) {
+        if (b % 8 == 0 && last - b >= 7) {
+            if (vector_map[b / 8] != 0) return true;
+            b = (uint16_t)(b + 8);
+        } else {
+            if (vector_map[b / 8] & (1u << (b % 8))) return true;
+            ++b;
+        }
+    }
+    return false;
 }
 
 // The lines of one table: the first under its label, four entries a line,
@@ -54,7 +75,7 @@ void vector_fact(const char* kind, const AreaTest& a, uint8_t number, uint16_t s
     fact_item(kind);
     fact_number("number", number);
     fact_address("address", far_ptr(seg, off));
-    fact_hex("area", (uint16_t)(a.low / 16u));
+    fact_hex("area", a.start);
     fact_end();
 }
 
@@ -89,13 +110,19 @@ void collect_saved_vectors() {
 
 void test_vectors(VectorTable table, uint16_t start, uint16_t length) {
     AreaTest& t = table == LIVE_TABLE ? live_test : saved_test;
-    t.low = (uint32_t)start * 16u;
-    t.end = t.low + (uint32_t)length * 16u;
+    t.start = start;
+    t.paras = length;
     t.found = false;
     t.cpm_jump = false;
     if (table == LIVE_TABLE) {
-        for (uint16_t v = 0; v < VECTOR_COUNT && !t.found; ++v)
-            t.found = points_into(t, cycle_vectors[v].seg, cycle_vectors[v].off);
+        if (map_touches(t)) {
+            for (uint16_t v = 0; v < VECTOR_COUNT; ++v) {
+                if (points_into(t, cycle_vectors[v].seg, cycle_vectors[v].off)) {
+                    t.found = true;
+                    break;
+                }
+            }
+        }
         t.cpm_jump = cpm_jump_present && points_into(t, cpm_jump_target.seg, cpm_jump_target.off);
         if (t.cpm_jump) t.found = true;
     } else {

@@ -16,6 +16,16 @@ FarPtr dos_vector(uint8_t number);
 const uint16_t VECTOR_COUNT = 256;
 extern FarPtr cycle_vectors[VECTOR_COUNT];
 
+// Where the cycle's vectors point, by 2 KB of linear memory (the first
+// megabyte and the HMA): a bit for each 2 KB that holds the handler of a
+// vector of cycle_vectors an area can own (segment and offset not 0).
+// read_cycle_vectors fills it with the table; an area whose 2 KB hold no
+// bit holds no vector, so most areas are passed over without a look at the
+// 256 vectors.
+const uint16_t VECTOR_MAP_SHIFT = 11;
+const uint16_t VECTOR_MAP_BITS = (uint16_t)(0x110000u >> VECTOR_MAP_SHIFT);
+extern uint8_t vector_map[VECTOR_MAP_BITS / 8];
+
 // The CP/M-style far jump in place of vectors 30h and 31h, when the byte at
 // 0000:00C0 is the far jump's opcode EAh (read_cycle_vectors).
 const uint16_t CPM_JUMP_OFFSET = 0x00C0;
@@ -45,11 +55,11 @@ const uint16_t VECTOR_ENTRY_CHARS = 13;
 const uint16_t VECTORS_PER_LINE = 4;
 const uint16_t VECTOR_LINE_CHARS = VECTOR_ENTRY_CHARS * VECTORS_PER_LINE;
 
-// The last area a table was tested over: its linear addresses low ..
-// end - 1, and whether any vector of the table points into it. The lines
-// are made from the table when they are listed.
+// The last area a table was tested over: length paragraphs from segment
+// start, and whether any vector of the table points into it. The lines are
+// made from the table when they are listed.
 struct AreaTest {
-    uint32_t low, end;
+    uint16_t start, paras;
     bool found;
     bool cpm_jump;    // the live table's area holds the CP/M-style jump's target
 };

@@ -19,7 +19,7 @@ bool sft_list_pending;
 bool fcb_list_pending;
 bool buffer_list_pending;
 
-constinit OwnerNameEntry owner_cache[OWNER_CACHE_SIZE];
+uint16_t owner_cache[OWNER_CACHE_SIZE];
 uint16_t owner_cache_count;
 
 uint32_t own_paragraphs;

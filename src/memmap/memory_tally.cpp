@@ -38,20 +38,23 @@ Text<30> program_name(uint16_t psp) {
     return n.range1<30>((uint16_t)(start + 1), end);
 }
 
-ProgramMemory* program_of(uint16_t psp) {
+// The owner's index in the list, a new entry where it has none yet; -1 when
+// the list is full.
+int16_t program_of(uint16_t psp) {
     MemoryTally& t = memory_tally;
     for (uint16_t i = 0; i < t.program_count; ++i)
-        if (t.programs[i].psp == psp) return &t.programs[i];
+        if (t.programs[i].psp == psp) return (int16_t)i;
     if (t.program_count == TALLY_PROGRAMS) {
         t.programs_dropped = true;
-        return nullptr;
+        return -1;
     }
-    ProgramMemory& p = t.programs[t.program_count++];
+    const uint16_t i = t.program_count++;
+    ProgramMemory& p = t.programs[i];
     p.psp = psp;
-    p.name = psp == OWNER_DOS ? Text<30>("DOS, drivers, buffers") : program_name(psp);
+    program_names.put(i, psp == OWNER_DOS ? Text<30>("DOS, drivers, buffers") : program_name(psp));
     p.conventional_paras = 0;
     p.upper_paras = 0;
-    return &p;
+    return (int16_t)i;
 }
 
 // Free for the next program: not allocated, or this program's own.
@@ -124,9 +127,10 @@ void tally_block() {
     extend_run(paras, upper ? t.upper_largest_paras : t.conventional_largest_paras);
     if (block.owner == 0) return;
     uint16_t owner = block.owner >= snapshot.first_mcb ? block.owner : OWNER_DOS;
-    ProgramMemory* p = program_of(owner);
-    if (!p) return;
-    if (block.is_program_block && owner != OWNER_DOS) p->name = program_name(owner);
+    const int16_t i = program_of(owner);
+    if (i < 0) return;
+    ProgramMemory* p = &t.programs[i];
+    if (block.is_program_block && owner != OWNER_DOS) program_names.put((uint16_t)i, program_name(owner));
     // Every owner's row holds its blocks' MCBs; this program's row (marked
     // free, not part of USED) what it gives back: its blocks and the MCBs
     // that merge with the free memory before them.

@@ -5,15 +5,22 @@
 
 #include <stdint.h>
 #include "base/text.h"
+#include "memmap/walk_state.h"
 
+// A program's figures; its name is kept apart (program_names).
 struct ProgramMemory {
     uint16_t psp;                 // the owner; 0008h stands for DOS and its drivers
-    Text<30> name{Zeroed{}};
     uint32_t conventional_paras;
     uint32_t upper_paras;
 };
 
 const uint16_t TALLY_PROGRAMS = 32;
+// The names of MemoryTally::programs, by the same index, in the sections'
+// code memory after the owners' names: only the walks and the system
+// information, both the sections' code, read them.
+constexpr CodeTable<Text<30>, TALLY_PROGRAMS> program_names{CODE_SECTIONS, owner_names.end()};
+static_assert(program_names.fits(), "the programs' names fit the sections' code memory");
+static_assert(program_names.end() == code_memory_bytes(CODE_SECTIONS), "the sections' code memory holds no more");
 
 struct MemoryTally {
     // Conventional memory up to the BIOS's top. Free counts the blocks not

@@ -177,21 +177,20 @@ void fallback_rules(uint16_t s, bool& unresolved) {
 // Names found earlier in this report for the same owner; a new name is
 // kept while there is room (40 owners), without a word when there is none.
 void use_cache(bool unresolved) {
-    Text<4> key = hex_word(block.owner);
     int16_t hit = -1;
     for (uint16_t i = 0; i < owner_cache_count; ++i) {
-        if (owner_cache[i].owner.equals(key)) {
+        if (owner_cache[i] == block.owner) {
             hit = (int16_t)i;
             break;
         }
     }
     if (unresolved && hit >= 0 && block.owner != block.psp.parent_psp)
-        block.owner_name = owner_cache[hit].name;
+        block.owner_name = owner_names.get((uint16_t)hit);
     bool worth_keeping = block.owner != 0 && block.owner != OWNER_CONFIG &&
                          !block.owner_name.equals("<unknown>") && !block.owner_name.equals("Video");
     if (hit < 0 && owner_cache_count < OWNER_CACHE_SIZE && worth_keeping) {
-        owner_cache[owner_cache_count].owner = key;
-        owner_cache[owner_cache_count].name = block.owner_name;
+        owner_cache[owner_cache_count] = block.owner;
+        owner_names.put(owner_cache_count, block.owner_name);
         ++owner_cache_count;
     }
 }

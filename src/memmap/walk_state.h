@@ -6,6 +6,8 @@
 #include <stdint.h>
 #include "dosaccess/machine/machine.h"
 #include "base/text.h"
+#include "devices/driver_table.h"
+#include "dosaccess/code_table.h"
 
 // Fields of the owner's PSP; all zero when it was not read.
 struct PspDetails {
@@ -61,14 +63,14 @@ extern bool sft_list_pending;
 extern bool fcb_list_pending;
 extern bool buffer_list_pending;
 
-// The owner-name cache.
+// The owner-name cache: the owners in the data group, searched at every
+// block; their names, read on a hit, in the sections' code memory after
+// the drivers' port details.
 const uint16_t OWNER_CACHE_SIZE = 40;
-struct OwnerNameEntry {
-    Text<4> owner{Zeroed{}};   // the owner segment as hex_word
-    Text<60> name{Zeroed{}};
-};
-extern OwnerNameEntry owner_cache[OWNER_CACHE_SIZE];
+extern uint16_t owner_cache[OWNER_CACHE_SIZE];
 extern uint16_t owner_cache_count;
+constexpr CodeTable<Text<60>, OWNER_CACHE_SIZE> owner_names{CODE_SECTIONS, port_table.end()};
+static_assert(owner_names.fits(), "the owners' names fit the sections' code memory");
 
 // The walk's steps (mcb_walk.cpp).
 void read_block();

@@ -21,9 +21,12 @@ namespace {
 uint16_t block_seg;
 uint16_t block_paras;
 uint32_t used_bytes;  // lines 1..screen_ix occupy bytes 0..used_bytes-1
-// The line streamed before, for the adapter rule (which reads the stored
-// line above when the lines are kept).
-Text79 streamed_above;
+// The adapter rule's view of the line before this one, stored or
+// streamed: its first 14 characters, all the rule compares. Kept as each
+// line goes out (and when the last stored line is rewritten), so that no
+// line has to read the one above back out of the store.
+const uint16_t RULE_COLUMNS = 14;
+Text<RULE_COLUMNS> line_above;
 EmitHook emit_hook;
 
 const uint16_t FLOOR_PARAGRAPHS = (SCREEN_ARRAY_BYTES + 15) / 16;
@@ -111,8 +114,7 @@ const char overflow_line[] = "ERROR => Screen array full, specify less options";
 // A detail line that repeats the segment and size columns of the line
 // above it shows blanks there instead: the adapter segment lists a run's
 // details under its area line this way.
-void adapter_rewrite(Text79 prev) {
-    prev.truncate(14);
+void adapter_rewrite(const Text<RULE_COLUMNS>& prev) {
     if (out_line.empty()) return;
     for (uint16_t i = 0; i < prev.length(); ++i)
         if (out_line.at1((uint16_t)(i + 1)) != prev.ch[i]) return;
@@ -152,7 +154,7 @@ void screen_array_reset() {
     screen_ix = 0;
     full_flag = false;
     dropped_flag = false;
-    streamed_above.clear();
+    line_above.clear();
 }
 
 Text79 read_slot(int16_t slot) {
@@ -174,6 +176,7 @@ void write_slot(int16_t slot, const Text79& line) {
     text.truncate(n);
     text.pad_to(n);  // the next line starts where it did
     poke_block(seg_of(pos + 1), off_of(pos + 1), text.ch, n);
+    if (slot == screen_ix) line_above = text;
 }
 
 void set_emit_hook(EmitHook hook) { emit_hook = hook; }
@@ -181,8 +184,8 @@ void set_emit_hook(EmitHook hook) { emit_hook = hook; }
 void emit_line() {
     fact_error_line(out_line);
     if (report_streaming) {
-        if (sel.sel_adapter_segment) adapter_rewrite(streamed_above);
-        streamed_above = out_line;
+        if (sel.sel_adapter_segment) adapter_rewrite(line_above);
+        line_above = out_line;
         if (emit_hook) emit_hook(EMIT_STREAMED);
         return;
     }
@@ -190,7 +193,7 @@ void emit_line() {
     if (full_flag) {
         dropped_flag = true;
     } else {
-        if (sel.sel_adapter_segment) adapter_rewrite(read_slot(screen_ix));
+        if (sel.sel_adapter_segment) adapter_rewrite(line_above);
         if (!has_room(out_line)) {
             out_line = overflow_line;
             ++screen_ix;
@@ -201,6 +204,7 @@ void emit_line() {
             store_line(screen_ix, out_line);
             if (emit_hook) emit_hook(EMIT_STORED);
         }
+        line_above = out_line;
     }
     if (emit_hook) emit_hook(EMIT_DONE);
 }

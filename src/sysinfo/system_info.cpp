@@ -265,7 +265,7 @@ void program_lines() {
     // The rows add up to the memory in use: the system's row first, then
     // every owner with its blocks' MCBs. This program's own blocks count as
     // free (it gives them back), so its row says so and is not in USED.
-    ProgramMemory system = {0, "System: vectors, DOS, MCBs", m.system_conventional_paras, m.system_upper_paras};
+    ProgramMemory system = {0, m.system_conventional_paras, m.system_upper_paras};
     // A walk that ended at a fault in the chain leaves memory that no
     // block accounts for: it gets a row of its own.
     uint32_t rows = m.system_conventional_paras;
@@ -273,11 +273,13 @@ void program_lines() {
         if (m.programs[i].psp != snapshot.current_psp) rows += m.programs[i].conventional_paras;
     uint32_t total = (uint32_t)conventional_kb() * 64u;
     uint32_t accounted = rows + m.conventional_free_paras;
-    ProgramMemory unwalked = {0, "Outside the MCB chain", total > accounted ? total - accounted : 0, 0};
+    ProgramMemory unwalked = {0, total > accounted ? total - accounted : 0, 0};
     for (int16_t i = -2; i < (int16_t)m.program_count; ++i) {
         if (i == -1 && unwalked.conventional_paras == 0) continue;
         const ProgramMemory& p = i == -2 ? system : i == -1 ? unwalked : m.programs[i];
-        Text<50> name = p.name;
+        Text<50> name = i == -2   ? Text<30>("System: vectors, DOS, MCBs")
+                        : i == -1 ? Text<30>("Outside the MCB chain")
+                                  : program_names.get((uint16_t)i);
         if (i >= 0 && p.psp == snapshot.current_psp) name += " (free)";
         if (i == -1 && m.programs_dropped) continue;
         if (facts_wanted()) {

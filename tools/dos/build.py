@@ -237,8 +237,7 @@ class Builder:
         errors = verify.verify(elf, exe + ".tmp")
         most = self.table.resident_most
         if not errors and most is not None:
-            with open(exe + ".tmp", "rb") as f:
-                block = resident_bytes(f.read(32))
+            block = resident_bytes(elf)
             if block > most:
                 errors = [f"its memory block after start-up holds {block} bytes with its MCB, more than "
                           f"the {most} of the resident line in the group table: move code into an overlay"]
@@ -270,8 +269,7 @@ class Builder:
         ds = data.size + (bss.size if bss else 0)
         sites = sum(program.thunks.values())
         funcs = len({fid for (_g, fid) in program.thunks})
-        with open(exe, "rb") as f:
-            block = resident_bytes(f.read(32))
+        block = resident_bytes(elf_path)
         line = (f"{name}.EXE: code {', '.join(parts)} bytes; data group {ds} bytes "
                 f"({data.size} initialised, stack {stack}); block after start-up {block} bytes; "
                 f"EXE {os.path.getsize(exe)} bytes; "
@@ -280,13 +278,16 @@ class Builder:
         return line
 
 
-def resident_bytes(header):
+def resident_bytes(elf_path):
     """The bytes of a program's memory block once start-up has shrunk it to
     the top of its stack (the tail given back): the PSP, the load module up
-    to SS:SP of the MZ header, and the MCB in front, as a walk of the MCB
-    chain counts a block."""
-    ss, sp = struct.unpack_from("<HH", header, 0x0E)
-    return (0x10 + ss + (sp + 15) // 16 + 1) * 16
+    to the stack's top (the data group's paragraph and its paragraphs, from
+    the link), and the MCB in front, as a walk of the MCB chain counts a
+    block. (The MZ header's SP is start-up's own stack, which may lie past
+    the tail.)"""
+    e = Elf.read(elf_path)
+    value = {s.name: s.value for s in e.symbols if s.name in ("__data_para", "__ds_paras")}
+    return (0x10 + value["__data_para"] + value["__ds_paras"] + 1) * 16
 
 
 def stamp_overlay_checksums(elf_path, exe_path):

@@ -263,7 +263,11 @@ def linker_script(groups, stack_size=STACK_SIZE, tail=None, overlays=()):
     the data group's initialised part, where .bss will be; start-up copies it
     to its place after the stack before it zeroes .bss (__tail_src_para and
     __tail_bytes, relative to DS) and keeps it in the program's block
-    (__start_paras from DS). Its far pointers hold that place, so the
+    (__start_paras from DS). Until then start-up runs on the stack's top KB
+    where the tail as loaded stays below it; where it does not (a .bss and
+    stack smaller than the tail), on a boot stack of that size right after
+    the tail's place (__boot_sp, the MZ header's SP), which the copy does
+    not reach. Its far pointers hold that place, so the
     program can give the tail back to DOS by shrinking its block to the
     stack top (__ds_paras) when it will not run the tail's code. The tail's
     read-only data (.taildata, grouping.TAIL_DATA) follows its code on the
@@ -287,7 +291,7 @@ def linker_script(groups, stack_size=STACK_SIZE, tail=None, overlays=()):
          "    SHORT(__extra_paras)                   /* minimum extra paragraphs */",
          "    SHORT(0xFFFF)                          /* maximum: start-up shrinks the block */",
          "    SHORT(__data_para)                     /* SS, relative to the load module */",
-         "    SHORT(__stack_top)                     /* SP */",
+         "    SHORT(__boot_sp)                       /* SP: start-up's until the tail is moved */",
          "    SHORT(0)                               /* checksum */",
          "    SHORT(_start)                          /* IP */",
          "    SHORT(0)                               /* CS: group 0 */",
@@ -332,34 +336,35 @@ def linker_script(groups, stack_size=STACK_SIZE, tail=None, overlays=()):
           "  __ds_paras = ABSOLUTE((__stack_top + 15) / 16);"]
     if tail is None:
         L += ["  __tail_src_para = 0;", "  __tail_bytes = 0;", "  __tail_paras = 0;",
-              "  __tail_run_para = 0;",
+              "  __tail_run_para = 0;", "  __boot_sp = __stack_top;",
               "  __exe_size = ABSOLUTE(LOADADDR(.data) + SIZEOF(.data));"]
     else:
-        # Where .bss starts when the tail fits below the stack there; else
-        # (a program with a small .bss) at its place after the stack, the
-        # file holding .bss and the stack as zeros, and nothing to move.
+        # Where .bss starts, whether or not it fits below the stack there.
         whole = (f"(SIZEOF(.taildata) > 0 ? ALIGN(SIZEOF(.text{tail}), 16) + SIZEOF(.taildata)"
                  f" : SIZEOF(.text{tail}))")
         # The tail as loaded may reach into the stack's lower part: only its
         # top KB is used (start-up's first pushes, the interrupts that come)
-        # before start-up moves the tail away.
+        # before start-up moves the tail away. A tail that reaches further
+        # has start-up run on a KB right after the tail's place instead.
         fits = (f"(ALIGN(SIZEOF(.data), 16) + {whole} <= "
                 f"__stack_top - {TAIL_STACK_KEPT})")
-        L += _group_section(tail, f"LOADADDR(.data) + ({fits} ? ALIGN(SIZEOF(.data), 16)"
-                                  f" : __ds_paras * 16)")
+        L += _group_section(tail, "LOADADDR(.data) + ALIGN(SIZEOF(.data), 16)")
         L += [f"  .taildata (__ds_paras * 16 + ALIGN(SIZEOF(.text{tail}), 16)) :"
               f" AT(LOADADDR(.text{tail}) + ALIGN(SIZEOF(.text{tail}), 16))",
               "  {", "    *(.taildata .taildata.*)", "  }",
               f"  __grp{tail}_para = ABSOLUTE(__data_para + __ds_paras);   /* after the stack */",
               f"  __tail_run_para = __grp{tail}_para;",
               f"  __tail_src_para = ABSOLUTE((LOADADDR(.text{tail}) - LOADADDR(.data)) / 16);",
-              f"  __tail_bytes = ABSOLUTE(__tail_src_para == __ds_paras ? 0 : {whole});",
+              f"  __tail_bytes = ABSOLUTE({whole});",
               f"  __tail_paras = ABSOLUTE(({whole} + 15) / 16);",
+              f"  __boot_sp = ABSOLUTE({fits} ? __stack_top : "
+              f"(__ds_paras + __tail_paras) * 16 + {TAIL_STACK_KEPT});",
+              f"  ASSERT(__boot_sp <= 0xFFF0, \"the start-up stack lies past the data group's 64 KB\")",
               f"  ASSERT(SIZEOF(.text{tail}) < 0x10000, \"the tail group is 64 KB\")",
               f"  ASSERT(__ds_paras * 16 + {whole} <= 0x10000, "
               f"\"the tail's data lies past the data group's 64 KB\")",
               f"  ASSERT(__tail_bytes == 0 || LOADADDR(.text{tail}) + {whole} <= "
-              f"LOADADDR(.data) + __stack_top - {TAIL_STACK_KEPT}, "
+              f"LOADADDR(.data) + __boot_sp - {TAIL_STACK_KEPT}, "
               f"\"the tail group as loaded reaches the stack\")",
               f"  __exe_size = ABSOLUTE(LOADADDR(.text{tail}) + {whole});"]
     end = "__exe_size"
@@ -373,7 +378,7 @@ def linker_script(groups, stack_size=STACK_SIZE, tail=None, overlays=()):
               f"  ASSERT(SIZEOF(.text{o}) < 0x10000, \"overlay group {o} is 64 KB\")"]
         end = f"LOADADDR(.text{o}) + SIZEOF(.text{o})"
     L += ["  __start_paras = ABSOLUTE(__ds_paras + __tail_paras);",
-          "  __extra_paras = ABSOLUTE(__data_para + __start_paras"
+          "  __extra_paras = ABSOLUTE(__data_para + MAX(__start_paras, (__boot_sp + 15) / 16)"
           " - (__exe_size - __header_size + 15) / 16);",
           "  ASSERT(__stack_top <= 0xFFF0, \"the data group is larger than FFF0h bytes\")",
           "  /DISCARD/ : { *(.comment) *(.note.*) *(.eh_frame) *(.eh_frame_hdr) *(.got) *(.got.plt) *(.igot.plt) *(.iplt) *(.rel.*) }",

@@ -597,6 +597,10 @@ def _check_layout(img, exe_path):
     # Paragraphs from the load module's start to the stack top, and to the
     # end of the block start-up keeps.
     run_end = stack_end = (data_lma - hdr_size) // 16 + (top + 15) // 16
+    # Start-up's stack until the tail is moved: the stack's top, or a KB
+    # right after the tail's place where the tail as loaded reaches the
+    # stack's top KB.
+    boot = top
     if tail is not None:
         tsec = img.groups[tail]
         # The tail's code and, on the next paragraph, its read-only data.
@@ -607,13 +611,12 @@ def _check_layout(img, exe_path):
             if e.lma(td) != lmas[tail] + (tsec.size + 15) // 16 * 16 or \
                     td.addr != (top + 15) // 16 * 16 + (tsec.size + 15) // 16 * 16:
                 img.error(f"the tail group's data does not follow its code on a paragraph")
-        bottom = top - glue.TAIL_STACK_KEPT
         if lmas[tail] < data_lma + data.size:
             img.error(f"the tail group {tail} overlaps the data group in the file")
-        # Start-up moves it from below the stack, unless it was loaded at
-        # its place already.
-        if lmas[tail] + whole > data_lma + bottom and \
-                lmas[tail] != data_lma + (top + 15) // 16 * 16:
+        if lmas[tail] + whole > data_lma + top - glue.TAIL_STACK_KEPT:
+            boot = ((top + 15) // 16 + (whole + 15) // 16) * 16 + glue.TAIL_STACK_KEPT
+        # Start-up moves it from below its stack's top KB.
+        if lmas[tail] + whole > data_lma + boot - glue.TAIL_STACK_KEPT:
             img.error(f"the tail group {tail} as loaded reaches the stack")
         exp_size = lmas[tail] + whole
         run_end = stack_end + (whole + 15) // 16
@@ -639,10 +642,11 @@ def _check_layout(img, exe_path):
     if cs != 0 or start is None or start.shndx != img.groups[0].index or ip != start.value:
         img.error(f"{exe_path}: entry {cs:04X}:{ip:04X} is not _start in group 0")
     data_para = (data_lma - hdr_size) // 16
-    if ss != data_para or sp != (top & 0xFFFF):
-        img.error(f"{exe_path}: stack {ss:04X}:{sp:04X} is not the top of the data group")
+    if ss != data_para or sp != (boot & 0xFFFF):
+        img.error(f"{exe_path}: stack {ss:04X}:{sp:04X} is not the top of the data group "
+                  f"(or start-up's after the tail)")
     image_paras = (load_size - hdr_size + 15) // 16
-    if image_paras + min_extra < run_end:
+    if image_paras + min_extra < max(run_end, data_para + (boot + 15) // 16):
         img.error(f"{exe_path}: the header asks for too little memory")
     # The data group as linked with each overlay's checksum, which the build
     # stamps into the file after the link, computed here from the file's bytes.

@@ -210,6 +210,34 @@ def case_tail_data_goes_with_the_tail(env):
                    "verifier rejects", "tail_words, the tail group's data")
 
 
+def case_tail_past_the_stack_runs_start_up_on_a_stack_after_it(env):
+    """A tail larger than .bss and the stack below its top KB is still loaded
+    right after the initialised data (no zeros for .bss and the stack in the
+    file): the MZ header's SP is start-up's stack, a KB after the tail's
+    place; a header that starts on the stack's top, which the tail as loaded
+    covers, is refused."""
+    import struct
+    from elf32 import Elf
+    tail = table() + f"{FIX}/longtail 2\ntail 2\n"
+    b, _line = env.link(tail, extra=[f"{FIX}/longtail"])
+    e = Elf.read(os.path.join(b.out, "FIX", "FIX.elf"))
+    sym = {s.name: s.value for s in e.symbols}
+    with open(os.path.join(b.out, "FIX.EXE"), "rb") as f:
+        exe = f.read()
+    sp = struct.unpack_from("<H", exe, 0x10)[0]
+    assert sym["__stack_top"] < sym["__tail_src_para"] * 16 + sym["__tail_bytes"], "the tail fits below the stack"
+    assert sp == (sym["__ds_paras"] + sym["__tail_paras"]) * 16 + 1024, (hex(sp), sym["__ds_paras"])
+    assert len(exe) < sym["__tail_src_para"] * 16 + sym["__tail_bytes"] + sym["__data_para"] * 16 + 1024, \
+        "the file holds more than the data and the tail"
+
+    def stack_top_sp(data):
+        data = bytearray(data)
+        struct.pack_into("<H", data, 0x10, sym["__stack_top"])
+        return bytes(data)
+    expect_failure(lambda: env.link(tail, extra=[f"{FIX}/longtail"], hooks={"exe": stack_top_sp}),
+                   "verifier rejects", "is not the top of the data group (or start-up's after the tail)")
+
+
 def case_group_over_64k(env):
     expect_failure(lambda: env.link(table(big=1), extra=[f"{FIX}/big"]),
                    "code group 1 is larger than 64 KB")

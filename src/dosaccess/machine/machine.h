@@ -122,9 +122,23 @@ enum CodeLoad : uint8_t {
 };
 CodeLoad hold_code(CodeGroup group);
 void release_code(CodeGroup group);
-// The paragraphs of the largest block hold_code takes; 0 when all code is
-// loaded with the program.
+// The paragraphs of the largest block hold_code takes (code and its memory,
+// below); 0 when all code is loaded with the program.
 uint16_t code_block_paragraphs();
+
+// Memory that goes with a group's code: tables that only its code fills and
+// reads, kept out of the program's own block. The block that holds the code
+// holds code_memory_bytes(group) more, zeroed when the code is loaded, and
+// goes back to DOS with it: the contents last while the code stays, from
+// its load (a hold, or a call nobody held) to the release that gives it
+// back, and the next load starts from zeros again. Only the group's own
+// code reaches it, a record at a time, at offsets from 0; bytes past the
+// group's memory, or while the code is not there, read as zeros and are
+// not written. The sizes are the program's layouts' (the folders that use
+// them check theirs against these).
+constexpr uint16_t code_memory_bytes(CodeGroup group) { return group == CODE_SECTIONS ? 5320 : 0; }
+void code_memory_read(CodeGroup group, uint16_t offset, void* dst, uint16_t n);
+void code_memory_write(CodeGroup group, uint16_t offset, const void* src, uint16_t n);
 
 // The processor. The family is found from the flags it lets a program
 // change: 0 8086/8088 (and V20), 1 80186, 2 80286, 3 80386, 4 80486 or

@@ -32,9 +32,14 @@ Text<9> hex_address(uint16_t seg, uint16_t off) {
     return t;
 }
 
+// One block fill: every column of every report line is lined up with these.
 Text255 spaces(int16_t n) {
     Text255 t;
-    for (int16_t i = 0; i < n && i < 255; ++i) t.append(' ');
+    if (n > 255) n = 255;
+    if (n > 0) {
+        __builtin_memset(t.ch, ' ', (uint16_t)n);
+        t.len = (uint8_t)n;
+    }
     return t;
 }
 

@@ -58,13 +58,25 @@ TEST_F(VectorOwners, AreaBoundsAndHandlersAtOffsetOrSegmentZero) {
         {far_ptr(0x0000, 0x1010), 0x0100, 0x010, false},  // segment 0000
         {far_ptr(0x00FF, 0x0011), 0x0100, 0x010, true},
         {far_ptr(0x0000, 0x0010), 0x0000, 0x000, false},  // an area of no paragraphs
+        // The 2 KB that hold a handler are no area's: 6000:0810 is 60810h.
+        {far_ptr(0x6000, 0x0810), 0x6000, 0x081, false},
+        {far_ptr(0x6000, 0x0810), 0x6081, 0x001, true},
+        {far_ptr(0x6000, 0x0810), 0x6082, 0x07E, false},
+        {far_ptr(0x8FFF, 0x000F), 0x1000, 0x8000, true},  // last byte of a large area
+        // The HMA, up to FFFF:FFFF (10FFEFh), and areas that run past it.
+        {far_ptr(0xFFFF, 0x0010), 0xFFFF, 0x001, false},
+        {far_ptr(0xFFFF, 0x0010), 0xFFFF, 0x002, true},
+        {far_ptr(0xFFFF, 0xFFFF), 0xFFFF, 0x1000, true},
+        {far_ptr(0xFFFF, 0xFFFF), 0xFFFF, 0xFFF, false},
+        {far_ptr(0xF000, 0xFFFF), 0xFFF0, 0xFFFF, true},
+        {far_ptr(0xFFFF, 0xFFFF), 0xF000, 0xFFFF, true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(address(c.vector) + " in " + hex4(c.seg) + "/" + hex4(c.paras));
         sim::set_vector(0x60, c.vector);
         std::vector<std::string> lines = area_lines(c.seg, c.paras);
         std::string entry = "60=" + address(c.vector) + " ";
-        bool shown = !lines.empty() && lines[0].find(entry) != std::string::npos;
+        bool shown = joined(lines).find(entry) != std::string::npos;
         EXPECT_EQ(shown, c.attributed) << joined(lines);
     }
 }

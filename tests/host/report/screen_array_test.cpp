@@ -201,6 +201,25 @@ TEST_F(ScreenArray, AdapterSegmentRuleLeavesTheThirdRepeatAlone) {
     EXPECT_EQ(slot(1), std::string(14, ' ') + line.substr(14));
 }
 
+// The line above is the one in the store now: not one from before the
+// reset, and the rewritten text when the last line was written again.
+TEST_F(ScreenArray, AdapterSegmentRuleComparesWithTheLineAboveAsStoredNow) {
+    sel.sel_adapter_segment = true;
+    emit("C000      1000 a");
+    screen_array_reset();
+    emit("D000      1000 b");
+    EXPECT_EQ(slot(1), std::string(15, ' ') + "b");
+
+    screen_array_reset();
+    emit("ADAPTER SEGMENT");
+    emit("C000      1000 a");
+    write_slot(2, Text79("D000      1000 a"));
+    emit("D000      1000 b");
+    EXPECT_EQ(slot(3), std::string(15, ' ') + "b");
+    emit("E000      1000 c");
+    EXPECT_EQ(slot(4), "E000      1000 c");
+}
+
 TEST_F(ScreenArray, EmitFieldPutsTheColonAtColumn25Or50) {
     emit_field("Version", "5.00");
     emit_field(std::string(30, 'L').c_str(), "v");

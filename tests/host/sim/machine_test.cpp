@@ -276,4 +276,40 @@ TEST(SimInterrupts, FlagsComeInAsLoadedAndGoOutAsTheHandlerLeftThem) {
     EXPECT_TRUE(zero_flag(r));
 }
 
+// The memory that goes with a group's code lives as the code's block does on
+// DOS: zeros at every load, kept while a hold or a use keeps the code,
+// gone with the last release; past its end nothing is read or written.
+TEST(SimCode, CodeMemoryIsZeroedAtEachLoadAndKeptWhileTheCodeStays) {
+    sim::build_basic_machine();
+    const uint16_t last = (uint16_t)(code_memory_bytes(CODE_SECTIONS) - 4);
+    const uint32_t pattern = 0x12345678u;
+    uint32_t v = 0xFFFFFFFFu;
+    ASSERT_EQ(hold_code(CODE_SECTIONS), CODE_READY);
+    code_memory_read(CODE_SECTIONS, last, &v, 4);
+    EXPECT_EQ(v, 0u);
+    code_memory_write(CODE_SECTIONS, last, &pattern, 4);
+    ASSERT_EQ(hold_code(CODE_SECTIONS), CODE_READY);
+    release_code(CODE_SECTIONS);
+    code_memory_read(CODE_SECTIONS, last, &v, 4);
+    EXPECT_EQ(v, pattern) << "one hold left keeps the code and its memory";
+    release_code(CODE_SECTIONS);
+    ASSERT_EQ(hold_code(CODE_SECTIONS), CODE_READY);
+    code_memory_read(CODE_SECTIONS, last, &v, 4);
+    EXPECT_EQ(v, 0u) << "the last release gave the memory back";
+    // A record that runs past the end, and a group with no memory.
+    code_memory_write(CODE_SECTIONS, (uint16_t)(last + 2), &pattern, 4);
+    v = 0xFFFFFFFFu;
+    code_memory_read(CODE_SECTIONS, (uint16_t)(last + 2), &v, 4);
+    EXPECT_EQ(v, 0u);
+    code_memory_read(CODE_SECTIONS, last, &v, 4);
+    EXPECT_EQ(v, 0u);
+    ASSERT_EQ(hold_code(CODE_VIEWERS), CODE_READY);
+    code_memory_write(CODE_VIEWERS, 0, &pattern, 4);
+    v = 0xFFFFFFFFu;
+    code_memory_read(CODE_VIEWERS, 0, &v, 4);
+    EXPECT_EQ(v, 0u);
+    release_code(CODE_VIEWERS);
+    release_code(CODE_SECTIONS);
+}
+
 }  // namespace

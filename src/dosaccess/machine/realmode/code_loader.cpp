@@ -12,10 +12,13 @@
 // The program's file is the name DOS 3 and later put after the environment;
 // DOS 2 gives none, so there QUARN.EXE is looked for in the current
 // directory and then in every directory of PATH. A file is taken only when
-// the bytes read give the checksum the build stamped. The loader's DOS calls
+// the bytes read give the checksum the build stamped. The block holds the
+// group's code memory after the code, on its next paragraph, zeroed at the
+// load (code_memory_bytes). The loader's DOS calls
 // go straight to the interrupt and its reads of the block past the memory
 // reads, so that a capture records neither.
 #include "dosaccess/machine/machine.h"
+#include "dosaccess/machine/realmode/code_memory_segments.h"
 #include "dosaccess/machine/realmode/rmcall.h"
 
 namespace {
@@ -52,9 +55,14 @@ const uint16_t ENVIRONMENT_MAX = 0x8000;
 const uint16_t PSP_ENVIRONMENT = 0x2C;
 const char PROGRAM_NAME[] = "QUARN.EXE";
 
-uint16_t loaded_segment[16];   // by group; 0 while not loaded
-uint8_t holds[16];
+uint16_t loaded_segment[CODE_GROUP_SLOTS];   // by group; 0 while not loaded
+uint8_t holds[CODE_GROUP_SLOTS];
 char file_name[NAME_MAX];      // DS:DX of the open call
+
+uint16_t code_paragraphs(const CodeOverlay& o) { return (uint16_t)((o.bytes + 15u) / 16u); }
+uint16_t memory_paragraphs(const CodeOverlay& o) {
+    return (uint16_t)((code_memory_bytes((CodeGroup)o.group) + 15u) / 16u);
+}
 
 const CodeOverlay* overlay_of(uint8_t group) {
     for (uint16_t i = 0; i < __code_overlay_count; ++i)
@@ -212,6 +220,13 @@ uint32_t checksum(uint16_t seg, uint16_t bytes) {
     return h;
 }
 
+// Paragraphs of zeros from seg:0, a doubleword at a time.
+void clear_memory(uint16_t seg, uint16_t paragraphs) {
+    uint16_t dwords = (uint16_t)(paragraphs * 4u), off = 0;
+    asm volatile("pushw %%es\n\tmovw %w2, %%es\n\trep stosl\n\tpopw %%es"
+                 : "+D"(off), "+c"(dwords) : "r"(seg), "a"(0u) : "memory");
+}
+
 void free_block(uint16_t seg) {
     dos_call(0x4900, 0, 0, 0, data_segment(), seg);
     // An allocation no DOS can grant: on its way through the chain DOS joins
@@ -237,7 +252,7 @@ CodeLoad load(const CodeOverlay& o) {
     Registers r = dos_call(0x4200, handle, (uint16_t)(o.file_offset >> 16), (uint16_t)o.file_offset);
     uint16_t seg = 0;
     if (!carry(r) && r.ax == (uint16_t)o.file_offset && r.dx == (uint16_t)(o.file_offset >> 16)) {
-        r = dos_call(0x4800, (uint16_t)((o.bytes + 15u) / 16u));
+        r = dos_call(0x4800, (uint16_t)(code_paragraphs(o) + memory_paragraphs(o)));
         if (carry(r)) {
             result = CODE_NO_MEMORY;
         } else {
@@ -247,6 +262,7 @@ CodeLoad load(const CodeOverlay& o) {
             // module reads short here.
             if (!carry(r) && r.ax < o.bytes) result = CODE_FILE_SHORT;
             else if (!carry(r) && checksum(seg, o.bytes) == o.checksum) result = CODE_READY;
+            if (result == CODE_READY) clear_memory((uint16_t)(seg + code_paragraphs(o)), memory_paragraphs(o));
         }
     }
     dos_call(0x3E00, handle);
@@ -255,6 +271,7 @@ CodeLoad load(const CodeOverlay& o) {
         return result;
     }
     loaded_segment[o.group] = seg;
+    if (memory_paragraphs(o) != 0) code_memory_segment[o.group] = (uint16_t)(seg + code_paragraphs(o));
     bind(o, seg);
     return CODE_READY;
 }
@@ -266,6 +283,8 @@ bool on_return_stack(uint16_t seg) {
 }
 
 }  // namespace
+
+uint16_t code_memory_segment[CODE_GROUP_SLOTS];
 
 CodeLoad hold_code(CodeGroup group) {
     const CodeOverlay* o = overlay_of(group);
@@ -286,13 +305,15 @@ void release_code(CodeGroup group) {
     uint16_t seg = loaded_segment[group];
     bind(*o, 0);
     loaded_segment[group] = 0;
+    code_memory_segment[group] = 0;
     free_block(seg);
 }
 
 uint16_t code_block_paragraphs() {
     uint16_t most = 0;
     for (uint16_t i = 0; i < __code_overlay_count; ++i) {
-        uint16_t p = (uint16_t)((__code_overlay_list[i].bytes + 15u) / 16u);
+        const CodeOverlay& o = __code_overlay_list[i];
+        uint16_t p = (uint16_t)(code_paragraphs(o) + memory_paragraphs(o));
         if (p > most) most = p;
     }
     return most;

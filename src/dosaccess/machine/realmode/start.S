@@ -59,7 +59,7 @@ _start:
 start_386:
     cli
     movw %ax, %ss
-    movl $__stack_top, %esp         // also clears the upper half of ESP
+    movl $__boot_sp, %esp           // also clears the upper half of ESP
     sti
     movw %ax, %ds
     movw %ax, %es
@@ -67,9 +67,11 @@ start_386:
 
     // The tail group (code only some runs need) was loaded where .bss is:
     // move it to its place after the stack before .bss is zeroed. Its copy
-    // as loaded lies below the stack's top KB (the linker script asserts
-    // it), so the stack used so far has not touched it and the two places do
-    // not overlap.
+    // as loaded lies below the start-up stack's top KB (the stack's own, or
+    // the KB after the tail's place where the tail reaches further; the
+    // linker script asserts it), so the stack used so far has not touched
+    // it. The place lies above the copy and may overlap it: the move runs
+    // from the last byte down.
     movw $__tail_bytes, %cx
     jcxz 5f
     movw %ax, %dx
@@ -77,18 +79,31 @@ start_386:
     movw %dx, %es
     addw $__tail_src_para, %ax
     movw %ax, %ds
-    xorw %si, %si
-    xorw %di, %di
+    movw %cx, %si
+    decw %si
+    movw %si, %di
+    std
     rep movsb
+    cld
     movw %ss, %ax
     movw %ax, %ds
     movw %ax, %es
 5:
+    movl $__stack_top, %esp         // the program's stack from here on
     // Zero .bss first: nothing may be stored there before this.
     movw $__bss_start, %di
     movw $__bss_end, %cx
     subw %di, %cx
     xorb %al, %al
+    rep stosb
+    // The stack painted with A5h: nothing on it is in use yet, and a look at
+    // memory after a run (tools/bench-dos) finds how deep it went, whatever
+    // the file (zeros, where the tail is loaded after the stack) or the
+    // tail's copy as loaded left there.
+    movw $__stack_size, %cx
+    movw $__stack_top, %di
+    subw %cx, %di
+    movb $0xA5, %al
     rep stosb
     movw %bx, program_psp
 
