@@ -9,8 +9,9 @@
 // What the capture holds while the pass runs: its own code, the sections'
 // code, the recorder's block (its tables and the file's buffer) and none
 // of the report store: the reports are streamed, each line looked at as it
-// is made. The viewers' code and a buffer of 8 KB come after the pass, for
-// extended memory, EMS pages and the plan's files.
+// is made. Then the viewers' code in the sections' place, and with it the
+// capture's part after its pass (after_pass/) and a buffer of 8 KB, for
+// EMS pages, extended memory and the plan's files.
 //
 // The file open while the pass reads DOS's tables changes two things the
 // pass would see, and the snapshot shows them as they were before the
@@ -19,9 +20,10 @@
 // DOS gave the file (the first one free before it, as DOS hands them out;
 // put back into the pages as it was), and the free space of the drive it
 // grows on (the answers of INT 21h AH=36h for it give the free clusters
-// counted before). DOS's disk buffers change as the file is written, as
-// they change with every file a program reads; the pages hold them as the
-// pass first read them.
+// counted before). DOS's disk buffers would be relinked as the file grows,
+// under a walk of them: the file grows a whole sector at a time (DOS
+// writes those past its buffers), its first sectors before the pass, and
+// only at the pass's own calls (recording.h).
 #include "frame/capture/capture.h"
 #include "frame/capture/after_pass/after_pass.h"
 #include "dosaccess/dos_file.h"
