@@ -93,10 +93,10 @@ void recording_prepare(uint16_t block_seg);
 // they are read (n up to 64, in patches of 16); false when the table is
 // full.
 bool recording_patch(uint32_t at, const uint8_t* bytes, uint16_t n);
-// The answers of INT 21h AH=36h for the default drive (drive: 1 = A:; DL
-// 0 or that number) give these free clusters, counted before the capture
-// created its file there: the file, growing on it, takes none of the space
-// the snapshot reports.
+// After recording_prepare: the answers of INT 21h AH=36h for the default
+// drive (drive: 1 = A:; DL 0 or that number) give these free clusters,
+// counted before the capture created its file there: the file, growing on
+// it, takes none of the space the snapshot reports.
 void recording_keep_free_clusters(uint8_t drive, uint16_t free_clusters);
 void recording_start();
 void recording_stop();

@@ -385,9 +385,10 @@ void capture_machine() {
         (cap.picture_seg + PICTURE_PARAS > cap.recorder_seg &&
          cap.recorder_seg + recorder_paras + SNAPSHOT_OUT_PARAS > cap.picture_seg))
         stop("Not enough memory for the snapshot", EXIT_NO_MEMORY);
+    recording_prepare(cap.recorder_seg);
+    // Both taken before the file is created.
     const FileEntry entry = free_entry_before();
     keep_free_space();
-    recording_prepare(cap.recorder_seg);
     if (!snapshot_file_create(file_name(), (uint16_t)(cap.recorder_seg + recorder_paras)))
         stop(file_line(" cannot be created"), EXIT_SNAPSHOT_WRITE);
     keep_file_entry(entry);

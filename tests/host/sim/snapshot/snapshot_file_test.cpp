@@ -316,6 +316,31 @@ TEST(Capture, SAndTWriteNothing) {
     EXPECT_TRUE(r.files.empty());
 }
 
+// The file grows on the drive it is written to while the pass runs; the
+// free space the snapshot holds for that drive is the space before the
+// file was created, whichever way the call names the drive.
+TEST(Capture, TheFreeSpaceOfItsDriveIsTheOneBeforeTheFile) {
+    const uint64_t free_bytes = 1u << 20;
+    SessionResult r = run_session({.machine =
+                                       [] {
+                                           machine("at386").build();
+                                           sim::dos().drives.clear();  // the free space from the folder's disk
+                                           sim::set_disk_free(free_bytes);
+                                       },
+                                   .command_line = "/W"});
+    ASSERT_EQ(r.exit_code, 0) << r.standard_output;
+    snapshot::Snapshot s;
+    std::string error;
+    ASSERT_TRUE(snapshot::parse(r.files["QUARN.SNP"], s, error)) << error;
+    int answers = 0;
+    for (const RecordedCall& c : s.calls) {
+        if (c.kind != RECORD_INT || c.number != 0x21 || (c.in.ax >> 8) != 0x36 || c.out.ax == 0xFFFF) continue;
+        ++answers;
+        EXPECT_EQ(c.out.bx, free_bytes / 4096) << "DL=" << (c.in.dx & 0xFF);
+    }
+    EXPECT_GT(answers, 0);
+}
+
 TEST(Capture, AFullDiskLeavesNoFileAndItsOwnCode) {
     SessionResult r = run_session({.machine = machine("xt").build, .command_line = "/W", .disk_full = true});
     EXPECT_EQ(r.exit_code, 10);
