@@ -1,11 +1,13 @@
 // The start-up files the running DOS read, found as it finds them: on the
-// boot drive (INT 21h AX=3305h; C: before DOS 4, which cannot say), FreeDOS
+// boot drive (INT 21h AX=3305h; before DOS 4, which cannot say, C: when
+// the BIOS found a fixed disk and A: when it found none), FreeDOS
 // reading FDCONFIG.SYS before CONFIG.SYS; the batch file the SHELL= line
 // names with /P=, else AUTOEXEC.BAT. Each is read whole into the plan's
 // block (at most PLAN_FILE_BYTES; a longer file is not edited), and its
 // lines are read back from there one at a time, CR and LF taken off.
 #include "dosaccess/dos_file.h"
 #include "dosaccess/inquiry/info_services.h"
+#include "dosaccess/layout/bios_data_area.h"
 #include "dosaccess/layout/psp.h"
 #include "dosaccess/services.h"
 #include "dosaccess/snapshot.h"
@@ -65,7 +67,10 @@ Text<64> shell_batch(const StartupFile& config) {
 }  // namespace
 
 void find_startup_files() {
-    plan.boot_drive = 'C';
+    // A DOS without a fixed disk started from the diskette in A:; reading
+    // C: there would stop at DOS's "Abort, Retry, Ignore?" where DOS keeps
+    // a drive C: with no disk behind it.
+    plan.boot_drive = peek_byte(BDA_SEGMENT, offsetof(BiosDataArea, fixed_disks)) ? 'C' : 'A';
     if (snapshot.dos_major >= 4) {
         Registers r = interrupt_call(0x21, 0x3305);
         uint8_t d = (uint8_t)(r.dx & 0xFF);
