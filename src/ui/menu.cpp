@@ -83,21 +83,25 @@ bool& selection_of(uint16_t item) {
     }
 }
 
+// The items that carry a mark: the sections, the memory contents and the plan.
+bool markable(uint16_t item) { return item <= ITEM_MEMORY_CONTENTS || item == ITEM_UPPER_PLAN; }
+
+// Every item's mark as its selection stands.
+void draw_marks() {
+    for (uint16_t item = ITEM_RAM_DETAILS; item <= ITEM_UPPER_PLAN; ++item)
+        if (markable(item)) draw_mark(item, selection_of(item));
+}
+
 void choose_select_all() {
-    if (!sel.all_selected) {
+    if (!sel.all_selected)
         select_all();
-        for (uint16_t item = ITEM_RAM_DETAILS; item <= ITEM_COUNTRY_INFO; ++item) draw_mark(item, true);
-        draw_mark(ITEM_RESIDENT, false);
-        draw_mark(ITEM_MEMORY_CONTENTS, false);
-    } else {
+    else
         select_none();
-        for (uint16_t item = ITEM_RAM_DETAILS; item <= ITEM_MEMORY_CONTENTS; ++item) draw_mark(item, false);
-        draw_mark(ITEM_UPPER_PLAN, false);
-    }
+    draw_marks();
 }
 
 void act_on(uint16_t item) {
-    if (item <= ITEM_MEMORY_CONTENTS || item == ITEM_UPPER_PLAN) {
+    if (markable(item)) {
         if (item == ITEM_COUNTRY_INFO && run_config.no_incompatible) {
             sel.sel_country_info = false;
             draw_mark(ITEM_COUNTRY_INFO, false);
@@ -140,8 +144,7 @@ void menu_help(uint16_t current_item, const char* key_bar, uint8_t key_bar_row, 
     clear_screen();
     draw_title_line();
     draw_menu(menu_items, MENU_COLUMN, current_item);
-    for (uint16_t item = ITEM_RAM_DETAILS; item <= ITEM_MEMORY_CONTENTS; ++item)
-        if (selection_of(item)) draw_mark(item, true);
+    draw_marks();
     draw_key_bar(key_bar, key_bar_row, key_bar_column);
 }
 

@@ -84,6 +84,10 @@ TEST(PagerViewerKeys, F1InTheMenuOpensTheHelp) {
     EXPECT_EQ(back.attr(31, 4), 0x70);
     EXPECT_EQ(back.screen.text(23, 1, 8), " Keys : ");
     EXPECT_EQ(back.beep_count, 0u);
+    // The plan's mark comes back as the sections' do.
+    SessionResult plan_marked = session(keys().ch('u').f1().esc());
+    ASSERT_TRUE(plan_marked.completed) << plan_marked.failure;
+    EXPECT_EQ(plan_marked.screen.ch(26, 13), 16);
     // Without the file F1 beeps, as any other extended key.
     SessionResult without = session(keys().f1(), false);
     EXPECT_EQ(without.beep_count, 1u);
