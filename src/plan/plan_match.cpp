@@ -64,15 +64,14 @@ bool claimed(uint8_t file, uint16_t line) {
 
 bool movable_so_far(const Candidate& c) { return c.verdict == V_NO_LINE; }
 
-// What becomes of a candidate found on line i of f: a line in a menu block
+// What becomes of a candidate found on a line: a line in a menu block
 // or already loading high is left as it is, as is one this DOS cannot load
 // high, one with no room for the switch, or one whose file is gone.
-Verdict line_verdict(const Candidate& c, const StartupFile& f, uint16_t i, bool menu, bool high,
-                     bool no_loadhigh) {
+Verdict line_verdict(const Candidate& c, const Text<128>& line, bool menu, bool high, bool no_loadhigh) {
     if (menu) return V_MENU_BLOCK;
     if (high) return V_ALREADY_HIGH;
     if (no_loadhigh) return V_NO_LOADHIGH;
-    if (line_too_long(f, i)) return V_LONG_LINE;
+    if (line.length() > 100) return V_LONG_LINE;  // file_line keeps up to 128: enough to tell
     if (c.load_bytes == 0) return V_NO_FILE;
     return V_MOVES;
 }
@@ -91,7 +90,7 @@ void match_driver(Candidate& c) {
         c.file = 0;
         c.line = i;
         c.load_bytes = load_size(path, false);
-        c.verdict = line_verdict(c, f, i, k.menu || in_section, !k.keyword.equals("DEVICE"), false);
+        c.verdict = line_verdict(c, line, k.menu || in_section, !k.keyword.equals("DEVICE"), false);
         return;
     }
 }
@@ -127,7 +126,7 @@ void match_program(Candidate& c) {
             c.line = i;
             if (path.empty()) path = command;
             c.load_bytes = load_size(path, true);
-            c.verdict = line_verdict(c, f, i, menu, high, file == 0 && plan.syntax != SYNTAX_FREEDOS);
+            c.verdict = line_verdict(c, line, menu, high, file == 0 && plan.syntax != SYNTAX_FREEDOS);
             return;
         }
         if (file == 0) return;

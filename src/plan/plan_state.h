@@ -108,7 +108,6 @@ void gather_regions();
 void find_startup_files();
 bool read_startup_file(StartupFile& f);
 Text<128> file_line(const StartupFile& f, uint16_t line);
-bool line_too_long(const StartupFile& f, uint16_t line);
 void match_lines();
 // The choice (plan_search.cpp).
 void choose_placement();

@@ -135,16 +135,3 @@ Text<128> file_line(const StartupFile& f, uint16_t line) {
     return t;
 }
 
-bool line_too_long(const StartupFile& f, uint16_t line) {
-    uint16_t n = 1, length = 0;
-    for (uint16_t i = 0; i < f.bytes; ++i) {
-        uint8_t b = peek_byte(f.seg, i);
-        if (b == '\n') {
-            if (n == line) break;
-            ++n;
-            continue;
-        }
-        if (n == line && b != '\r') ++length;
-    }
-    return length > 100;
-}
