@@ -132,8 +132,8 @@ void path_column(const CdsDos3& c) {
     out_line += path;
 }
 
-// A drive DOS answers for, asked without its directory structure.
-void asked_drive(uint8_t index, bool remote, bool cdroms) {
+// A redirector's drive (network or CD-ROM) or a local one that is no alias.
+void redirected_or_local_drive(uint8_t index, bool remote, bool cdroms) {
     if (remote) {
         bool cd = cdroms && cdrom_drive(index);
         start_line(index, cd ? "CD-ROM" : "network");
@@ -152,7 +152,7 @@ bool asked_drives() {
         bool remote = false;
         uint16_t error = 0;
         if (drive_remote((uint8_t)(i + 1), remote, error)) {
-            asked_drive(i, remote, cdroms);
+            redirected_or_local_drive(i, remote, cdroms);
         } else if (error != DOS_ERROR_INVALID_DRIVE) {
             start_line(i, "unknown");
             error_text("IOCTL 4409h", error);
@@ -190,23 +190,19 @@ void cds_drives() {
         CdsDos3 c;
         peek_block(cds.seg, (uint16_t)(cds.off + i * size), &c, sizeof c);
         if ((c.flags & IN_USE) == 0) continue;
-        if (c.flags & CDS_NETWORK) {
-            bool cd = cdroms && cdrom_drive(i);
-            start_line(i, cd ? "CD-ROM" : "network");
-            media(cd ? "removable" : "remote");
-            drive_line();
-        } else if (c.flags & CDS_JOIN) {
+        bool remote = (c.flags & CDS_NETWORK) != 0;
+        if (!remote && (c.flags & CDS_JOIN)) {
             start_line(i, "JOIN");
             out_line += "joined to ";
             path_column(c);
             drive_line();
-        } else if (c.flags & CDS_SUBST) {
+        } else if (!remote && (c.flags & CDS_SUBST)) {
             start_line(i, "SUBST");
             out_line += "stands for ";
             path_column(c);
             drive_line();
         } else {
-            local_drive(i);
+            redirected_or_local_drive(i, remote, cdroms);
         }
     }
 }
