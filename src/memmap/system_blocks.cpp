@@ -23,6 +23,11 @@ uint16_t buffers_within(uint16_t seg, uint16_t paras);
 
 namespace {
 
+// The bytes of one disk buffer, its header included.
+uint16_t buffer_bytes() {
+    return (uint16_t)(snapshot.max_block_size + (snapshot.dos_major <= 3 ? sizeof(DiskBufferDos3) : sizeof(DiskBufferDos4)));
+}
+
 void indented(const char* label) {
     out_line = spaces(15);
     out_line += label;
@@ -147,8 +152,7 @@ bool sub_block(uint16_t x) {
             held += n == 1 ? " disk buffer" : " disk buffers";
             if (remark.empty()) {
                 held += " of ";
-                held += dec_text((uint16_t)(snapshot.max_block_size + (snapshot.dos_major <= 3 ? sizeof(DiskBufferDos3)
-                                                                                                : sizeof(DiskBufferDos4))));
+                held += dec_text(buffer_bytes());
                 held += " bytes)";
             } else {
                 held += "/";
@@ -405,7 +409,7 @@ void walk_hash_chains(BufferWalk& w, FarPtr record, uint16_t count) {
 
 void walk_buffers(BufferWalk& w) {
     uint16_t dos = snapshot.dos_major;
-    w.size = (uint16_t)(snapshot.max_block_size + (dos <= 3 ? sizeof(DiskBufferDos3) : sizeof(DiskBufferDos4)));
+    w.size = buffer_bytes();
     uint16_t count = disk_buffer_count();
     if (count == 0) count = 1;
     chain_reset(chain_guard);
