@@ -16,9 +16,10 @@
 #include "report/format.h"
 #include "report/screen_array.h"
 
+uint8_t plan_dos_oem() { return hi(interrupt_call(0x21, 0x3000).bx); }
+
 namespace {
 
-const uint8_t OEM_FREEDOS = 0xFD;
 const uint8_t OEM_MICROSOFT = 0xFF;
 const uint8_t OEM_IBM = 0x00;
 const uint16_t WORK_PARAS = (uint16_t)(2u * PLAN_FILE_BYTES / 16u);
@@ -67,12 +68,6 @@ const char* verdict_key(Verdict v) {
 // and its LH puts a program's environment into upper memory but the
 // program itself into conventional memory (measured with DOSBox 0.74): a
 // plan there would be wrong.
-}  // namespace
-
-uint8_t plan_dos_oem() { return hi(interrupt_call(0x21, 0x3000).bx); }
-
-namespace {
-
 bool dosbox_bios() {
     const char sign[] = "DOSBox FakeBIOS";
     for (uint16_t i = 0; sign[i] != 0; ++i)

@@ -100,6 +100,7 @@ void plan_reset();
 // plan itself: reading the start-up files (a capture's too) then needs no
 // code of the report's sections.
 uint8_t plan_dos_oem();
+const uint8_t OEM_FREEDOS = 0xFD;
 
 // The memory (plan_memory.cpp).
 void gather_candidates();

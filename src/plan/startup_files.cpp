@@ -17,8 +17,6 @@
 
 namespace {
 
-const uint8_t OEM_FREEDOS = 0xFD;
-
 Text<64> root_path(const char* name) {
     Text<64> p;
     p.append(plan.boot_drive);
