@@ -25,7 +25,6 @@ struct RunSpace {
     uint16_t handle, page;
 };
 
-
 struct PageRun {
     uint32_t start;
     uint32_t bytes;
@@ -160,9 +159,6 @@ void write_plan_file(const char* path, uint16_t n, bool whole) {
     prefix[4] = (uint8_t)n;
     snapshot_chunk(CHUNK_FILE, prefix, (uint16_t)(5 + n), out_buffer, 0, kept);
 }
-
-
-
 
 }  // namespace
 
