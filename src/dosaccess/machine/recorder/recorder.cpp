@@ -102,13 +102,9 @@ void write_page(uint16_t page) {
     bool uniform = true;
     for (uint16_t i = 1; i < n && uniform; ++i) uniform = bytes[i] == bytes[0];
     if (uniform) {
-        uint8_t fill[9];
-        for (int k = 0; k < 4; ++k) {
-            fill[k] = (uint8_t)(start >> (8 * k));
-            fill[4 + k] = (uint8_t)((uint32_t)n >> (8 * k));
-        }
-        fill[8] = bytes[0];
-        snapshot_chunk(CHUNK_FILL, fill, sizeof fill, 0, 0, 0);
+        // the address, the count and the value
+        const uint32_t fill[3] = {start, n, bytes[0]};
+        snapshot_chunk(CHUNK_FILL, fill, 9, 0, 0, 0);
         return;
     }
     for (int k = 0; k < 4; ++k) data[k] = (uint8_t)(start >> (8 * k));
