@@ -96,6 +96,20 @@ bool put_ems(Snapshot& s, const Chunk& c, uint16_t handle, uint16_t page, uint32
     return true;
 }
 
+// A chunk of whole records of one layout, appended to `into`.
+template <typename Record>
+bool take_records(const Chunk& c, const char* what, std::vector<Record>& into, std::string& error) {
+    if (c.length % sizeof(Record) != 0)
+        return fail(error, where(c) + ": " + std::to_string(c.length) + " bytes, not whole " + what + " of " +
+                               std::to_string(sizeof(Record)) + " bytes");
+    for (uint32_t i = 0; i < c.length; i += sizeof(Record)) {
+        Record r;
+        std::memcpy(&r, c.data + i, sizeof r);
+        into.push_back(r);
+    }
+    return true;
+}
+
 bool take_chunk(Snapshot& s, const Chunk& c, bool& have_info, std::string& error) {
     const uint8_t* d = c.data;
     uint32_t n = c.length;
@@ -132,16 +146,12 @@ bool take_chunk(Snapshot& s, const Chunk& c, bool& have_info, std::string& error
         return put_ems(s, c, u16(d), u16(d + 2), u16(d + 4), nullptr, u16(d + 6), d[8], error);
     }
     if (c.type == CHUNK_CALLS) {
-        if (n % sizeof(RecordedCall) != 0)
-            return fail(error, where(c) + ": " + std::to_string(n) + " bytes, not whole calls of 48 bytes");
-        for (uint32_t i = 0; i < n; i += sizeof(RecordedCall)) {
-            RecordedCall call;
-            std::memcpy(&call, d + i, sizeof call);
-            if (call.kind < RECORD_INT || call.kind > RECORD_CPUID)
-                return fail(error, where(c) + ": call " + std::to_string(i / sizeof call) + " of unknown kind " +
-                                       std::to_string(call.kind));
-            s.calls.push_back(call);
-        }
+        const size_t before = s.calls.size();
+        if (!take_records(c, "calls", s.calls, error)) return false;
+        for (size_t i = before; i < s.calls.size(); ++i)
+            if (s.calls[i].kind < RECORD_INT || s.calls[i].kind > RECORD_CPUID)
+                return fail(error, where(c) + ": call " + std::to_string(i - before) + " of unknown kind " +
+                                       std::to_string(s.calls[i].kind));
         return true;
     }
     if (c.type == CHUNK_CALL_FILLS) {
@@ -158,16 +168,7 @@ bool take_chunk(Snapshot& s, const Chunk& c, bool& have_info, std::string& error
         }
         return true;
     }
-    if (c.type == CHUNK_OWN_BLOCKS) {
-        if (n % sizeof(OwnBlock) != 0)
-            return fail(error, where(c) + ": " + std::to_string(n) + " bytes, not whole blocks of 20 bytes");
-        for (uint32_t i = 0; i < n; i += sizeof(OwnBlock)) {
-            OwnBlock b;
-            std::memcpy(&b, d + i, sizeof b);
-            s.own_blocks.push_back(b);
-        }
-        return true;
-    }
+    if (c.type == CHUNK_OWN_BLOCKS) return take_records(c, "blocks", s.own_blocks, error);
     if (c.type == CHUNK_FILE) {
         if (n < 5 || n < 5u + d[4]) return fail(error, where(c) + ": " + std::to_string(n) + " bytes, no size and path");
         uint32_t size = u32(d), kept = n - 5u - d[4];
@@ -179,16 +180,7 @@ bool take_chunk(Snapshot& s, const Chunk& c, bool& have_info, std::string& error
         s.files.push_back({std::string((const char*)d + 5, d[4]), bytes});
         return true;
     }
-    if (c.type == CHUNK_PORTS) {
-        if (n % sizeof(RecordedPort) != 0)
-            return fail(error, where(c) + ": " + std::to_string(n) + " bytes, not whole port reads of 6 bytes");
-        for (uint32_t i = 0; i < n; i += sizeof(RecordedPort)) {
-            RecordedPort p;
-            std::memcpy(&p, d + i, sizeof p);
-            s.ports.push_back(p);
-        }
-        return true;
-    }
+    if (c.type == CHUNK_PORTS) return take_records(c, "port reads", s.ports, error);
     if (c.type == CHUNK_END) return true;
     // A chunk of a later version: its CRC was good, its data is not needed.
     s.skipped.push_back(where(c));

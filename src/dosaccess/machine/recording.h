@@ -86,6 +86,15 @@ uint16_t recording_block_paragraphs();
 
 extern bool machine_recording;
 
+// Recording paused for a scope: the recorder's and its file's own reads,
+// writes and DOS calls are not the pass's.
+// Always inlined: two moves, cheaper than the calls.
+struct RecordingPaused {
+    bool was;
+    __attribute__((always_inline)) RecordingPaused() : was(machine_recording) { machine_recording = false; }
+    __attribute__((always_inline)) ~RecordingPaused() { machine_recording = was; }
+};
+
 // Takes the block (recording_block_paragraphs() long), every table empty,
 // nothing recorded yet: the patches come next, then recording_start.
 void recording_prepare(uint16_t block_seg);

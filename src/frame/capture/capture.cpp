@@ -236,11 +236,6 @@ void record_startup() {
     conventional_kb();
 }
 
-// The first page of every dump the line selection may offer on a line, as
-// the line is made: the columns the preset reads (ui/viewer_state.h), each
-// range taken from its segment (a block's header paragraph in front of it
-// counted) up to what one page of the dump shows. A line that only looks
-// like one adds pages the replay does not need, never leaves one out.
 // Four hexadecimal digits (upper case, as the report writes them); false
 // for anything else. The capture's own: the viewers' code is not held
 // while the reports are made.
@@ -270,6 +265,11 @@ uint32_t range_bytes(const Text<4>& count, uint32_t unit) {
     return hex_field(count, n) ? ((uint32_t)n + 1u) * unit : VIEWER_PAGE_BYTES;
 }
 
+// The first page of every dump the line selection may offer on a line, as
+// the line is made: the columns the preset reads (ui/viewer_state.h), each
+// range taken from its segment (a block's header paragraph in front of it
+// counted) up to what one page of the dump shows. A line that only looks
+// like one adds pages the replay does not need, never leaves one out.
 void touch_line_dumps(EmitPoint point) {
     if (point != EMIT_STREAMED) return;
     const Text79& line = out_line;

@@ -52,13 +52,6 @@ uint16_t patches_seg() { return (uint16_t)(batch_seg() + BATCH_PARAS); }
 uint16_t patch_off(uint16_t i) { return (uint16_t)(i * PATCH_SIZE); }
 uint16_t pending_seg() { return (uint16_t)(patches_seg() + PATCHES_PARAS); }
 
-// Pauses recording for the recorder's own reads and writes.
-struct Pause {
-    bool was;
-    Pause() : was(machine_recording) { machine_recording = false; }
-    ~Pause() { machine_recording = was; }
-};
-
 void write_batch() {
     if (rec.batched == 0) return;
     snapshot_chunk(CHUNK_CALLS, nullptr, 0, batch_seg(), 0, (uint16_t)(rec.batched * sizeof(RecordedCall)));
@@ -109,13 +102,9 @@ void write_page(uint16_t page) {
     bool uniform = true;
     for (uint16_t i = 1; i < n && uniform; ++i) uniform = bytes[i] == bytes[0];
     if (uniform) {
-        uint8_t fill[9];
-        for (int k = 0; k < 4; ++k) {
-            fill[k] = (uint8_t)(start >> (8 * k));
-            fill[4 + k] = (uint8_t)((uint32_t)n >> (8 * k));
-        }
-        fill[8] = bytes[0];
-        snapshot_chunk(CHUNK_FILL, fill, sizeof fill, 0, 0, 0);
+        // the address, the count and the value
+        const uint32_t fill[3] = {start, n, bytes[0]};
+        snapshot_chunk(CHUNK_FILL, fill, 9, 0, 0, 0);
         return;
     }
     for (int k = 0; k < 4; ++k) data[k] = (uint8_t)(start >> (8 * k));
@@ -173,7 +162,7 @@ void recording_prepare(uint16_t block_seg) {
 
 bool recording_patch(uint32_t at, const uint8_t* bytes, uint16_t n) {
     if (rec.seg == 0) return false;
-    Pause p;
+    RecordingPaused p;
     for (uint16_t done = 0; done < n; done = (uint16_t)(done + RECORD_PATCH_BYTES)) {
         if (rec.patches >= RECORD_PATCH_CAPACITY) return false;
         uint16_t k = (uint16_t)(n - done < RECORD_PATCH_BYTES ? n - done : RECORD_PATCH_BYTES);
@@ -201,14 +190,14 @@ void recording_stop() { machine_recording = false; }
 
 void recording_flush() {
     if (rec.seg == 0) return;
-    Pause p;
+    RecordingPaused p;
     write_pending();
 }
 
 void recording_end() {
     recording_stop();
     if (rec.seg == 0) return;
-    Pause p;
+    RecordingPaused p;
     write_pending();
     write_batch();
     snapshot_chunk(CHUNK_PORTS, nullptr, 0, ports_seg(), 0, (uint16_t)(rec.ports * sizeof(RecordedPort)));
@@ -218,7 +207,7 @@ uint16_t recorded_call_count() { return rec.calls; }
 
 void record_call_before() {
     if (rec.seg == 0) return;
-    Pause p;
+    RecordingPaused p;
     write_pending();
     FarPtr buf = transfer_buffer();
     uint8_t piece[64];
@@ -232,13 +221,13 @@ bool recording_overflowed() { return rec.overflow; }
 
 bool page_recorded(uint16_t page) {
     if (rec.seg == 0 || page >= RECORD_PAGES) return false;
-    Pause p;
+    RecordingPaused p;
     return (peek_byte(rec.seg, (uint16_t)(page / 8)) >> (page % 8)) & 1;
 }
 
 void record_read(uint16_t seg, uint16_t off, uint16_t n) {
     if (rec.seg == 0 || n == 0) return;
-    Pause p;
+    RecordingPaused p;
     uint32_t start = linear(seg, off);
     uint32_t first = 0x10000u - off;  // bytes before the offset wraps
     if (n <= first) {
@@ -251,7 +240,7 @@ void record_read(uint16_t seg, uint16_t off, uint16_t n) {
 
 void record_call(uint8_t kind, uint8_t number, FarPtr entry, const Registers& in, const Registers& out) {
     if (rec.seg == 0) return;
-    Pause p;
+    RecordingPaused p;
     // A fill names its call by a 16-bit index.
     if (rec.calls == 0xFFFF) {
         rec.overflow = true;
@@ -276,7 +265,7 @@ void record_call(uint8_t kind, uint8_t number, FarPtr entry, const Registers& in
 
 void record_port_in(uint16_t port, uint8_t value) {
     if (rec.seg == 0) return;
-    Pause p;
+    RecordingPaused p;
     // The monochrome status port's bit 7 follows the vertical retrace on a
     // Hercules card: a read with its other state is kept too, so that the
     // replay tells the card from an MDA as the program did.

@@ -67,13 +67,6 @@ bool close_file() {
     return dos_ok(r);
 }
 
-// The writer's own DOS calls and reads are not the pass's.
-struct Quiet {
-    bool was;
-    Quiet() : was(machine_recording) { machine_recording = false; }
-    ~Quiet() { machine_recording = was; }
-};
-
 void write_out() {
     if (out.held == 0) return;
     if (!out.failed && !write_far(out.buffer_seg, 0, out.held)) out.failed = true;
@@ -97,7 +90,7 @@ void put_near(const void* p, uint16_t n) {
 }  // namespace
 
 bool snapshot_file_create(const Text<12>& name, uint16_t buffer_seg) {
-    Quiet q;
+    RecordingPaused q;
     if (!name_call(0x3C00, name, out.handle)) return false;
     out.open = true;
     out.failed = false;
@@ -116,7 +109,7 @@ uint16_t snapshot_file_handle() { return out.handle; }
 
 void snapshot_chunk(uint32_t type, const void* prefix, uint16_t prefix_n, uint16_t seg, uint16_t off, uint16_t n) {
     if (!out.open) return;
-    Quiet q;
+    RecordingPaused q;
     ChunkHeader h;
     h.type = type;
     h.length = (uint32_t)prefix_n + n;
@@ -145,13 +138,13 @@ void snapshot_chunk(uint32_t type, const void* prefix, uint16_t prefix_n, uint16
 }
 
 void snapshot_file_flush() {
-    Quiet q;
+    RecordingPaused q;
     write_out();
 }
 
 bool snapshot_file_finish(const Text<12>& name) {
     snapshot_chunk(CHUNK_END, nullptr, 0, 0, 0, 0);
-    Quiet q;
+    RecordingPaused q;
     write_out();
     out.open = false;
     if (!close_file()) out.failed = true;
@@ -163,7 +156,7 @@ bool snapshot_file_finish(const Text<12>& name) {
 
 void snapshot_file_abandon(const Text<12>& name) {
     if (!out.open) return;
-    Quiet q;
+    RecordingPaused q;
     out.open = false;
     out.held = 0;
     close_file();

@@ -25,7 +25,6 @@ struct RunSpace {
     uint16_t handle, page;
 };
 
-
 struct PageRun {
     uint32_t start;
     uint32_t bytes;
@@ -35,22 +34,16 @@ struct PageRun {
 
 void flush_run(const RunSpace& space, PageRun& run) {
     if (run.bytes == 0) return;
-    const uint32_t data_type = space.ems ? CHUNK_EMS_BYTES : CHUNK_EXTENDED;
-    const uint32_t fill_type = space.ems ? CHUNK_EMS_FILL : CHUNK_EXTENDED_FILL;
     if (space.ems) {
         // handle, page, offset, then the count and the value of a fill
         uint16_t head[5] = {space.handle, space.page, (uint16_t)run.start, (uint16_t)run.bytes, run.value};
-        if (run.fill) snapshot_chunk(fill_type, head, 9, 0, 0, 0);
-        else snapshot_chunk(data_type, head, 6, out_buffer, 0, (uint16_t)run.bytes);
-    } else if (run.fill) {
-        uint8_t prefix[9];
-        uint32_t* words = reinterpret_cast<uint32_t*>(prefix);
-        words[0] = run.start;
-        words[1] = run.bytes;
-        prefix[8] = run.value;
-        snapshot_chunk(fill_type, prefix, sizeof prefix, 0, 0, 0);
+        if (run.fill) snapshot_chunk(CHUNK_EMS_FILL, head, 9, 0, 0, 0);
+        else snapshot_chunk(CHUNK_EMS_BYTES, head, 6, out_buffer, 0, (uint16_t)run.bytes);
     } else {
-        snapshot_chunk(data_type, &run.start, 4, out_buffer, 0, (uint16_t)run.bytes);
+        // the address, then the count and the value of a fill
+        uint32_t head[3] = {run.start, run.bytes, run.value};
+        if (run.fill) snapshot_chunk(CHUNK_EXTENDED_FILL, head, 9, 0, 0, 0);
+        else snapshot_chunk(CHUNK_EXTENDED, head, 4, out_buffer, 0, (uint16_t)run.bytes);
     }
     run.bytes = 0;
 }
@@ -160,9 +153,6 @@ void write_plan_file(const char* path, uint16_t n, bool whole) {
     prefix[4] = (uint8_t)n;
     snapshot_chunk(CHUNK_FILE, prefix, (uint16_t)(5 + n), out_buffer, 0, kept);
 }
-
-
-
 
 }  // namespace
 

@@ -76,6 +76,14 @@ std::string capture(const machines::MachineEntry& m, const std::string& switches
     return r.files["QUARN.SNP"];
 }
 
+// A capture of the machine and the snapshot read back from it.
+void capture_and_read(const machines::MachineEntry& m, std::string& file, snapshot::Snapshot& s) {
+    file = capture(m);
+    ASSERT_FALSE(file.empty());
+    std::string error;
+    ASSERT_TRUE(snapshot::parse(file, s, error)) << error;
+}
+
 // The simulated PC started as the machine in the file.
 std::function<void()> snapshot_machine(const std::string& file) {
     return [file] {
@@ -194,11 +202,9 @@ namespace {
 // machine itself shows its bytes there.
 TEST(SnapshotViewer, MemoryTheSnapshotDoesNotHoldIsNotInTheSnapshot) {
     const machines::MachineEntry& m = *machines::find_machine("at386");
-    std::string file = capture(m);
-    ASSERT_FALSE(file.empty());
+    std::string file;
     snapshot::Snapshot s;
-    std::string error;
-    ASSERT_TRUE(snapshot::parse(file, s, error)) << error;
+    ASSERT_NO_FATAL_FAILURE(capture_and_read(m, file, s));
     ASSERT_FALSE(s.known[0x90000]);
     ASSERT_TRUE(s.known[0x00000]);
     // Memory Contents alone on the screen, conventional memory, 9000:0000
@@ -224,11 +230,9 @@ namespace {
 // takes itself).
 TEST(SnapshotViewer, TheCapturesOwnBlocksAreShownFree) {
     const machines::MachineEntry& m = *machines::find_machine("at386");
-    std::string file = capture(m);
-    ASSERT_FALSE(file.empty());
+    std::string file;
     snapshot::Snapshot s;
-    std::string error;
-    ASSERT_TRUE(snapshot::parse(file, s, error)) << error;
+    ASSERT_NO_FATAL_FAILURE(capture_and_read(m, file, s));
     const uint16_t psp = s.info.current_psp;
     int own = 0, capture_blocks = 0;
     for (const OwnBlock& b : s.own_blocks) {
