@@ -69,6 +69,7 @@ void refused_version_note() {
                 minor);
 }
 
+// Whether the command line asks for --diff, wherever its parse stopped.
 bool diff_requested(int argc, char** argv) {
     for (int i = 1; i < argc; ++i) {
         if (std::string(argv[i]) == "--") break;
@@ -84,7 +85,7 @@ int main(int argc, char** argv) {
     if (!opt.error.empty()) {
         // --diff answers as diff(1) does: 1 is "different", trouble is 2.
         int code = fail(opt.error + " (quarn --help tells more)");
-        return opt.diff.empty() && !diff_requested(argc, argv) ? code : 2;
+        return diff_requested(argc, argv) ? 2 : code;
     }
     if (opt.help) {
         fputs(host::usage_text().c_str(), stdout);

@@ -8,9 +8,11 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cstring>
 #include <ctime>
 #include <filesystem>
 
+#include "dosaccess/layout/exe_header.h"
 #include "dosaccess/layout/find_data.h"
 #include "sim/sim_internal.h"
 
@@ -637,16 +639,14 @@ std::string program_file_bytes(uint32_t size, bool exe, uint32_t image_bytes, ui
     if (!exe || size < 32) return b;
     const uint32_t header = 32;
     uint32_t total = header + image_bytes;
-    auto word = [&b](size_t at, uint32_t v) {
-        b[at] = (char)(v & 0xFF);
-        b[at + 1] = (char)((v >> 8) & 0xFF);
-    };
-    word(0, 0x5A4D);
-    word(2, total % 512);
-    word(4, (total + 511) / 512);
-    word(8, header / 16);
-    word(10, min_paras);
-    word(12, 0xFFFF);
+    ExeHeader h = ExeHeader();
+    h.signature = EXE_SIGNATURE;
+    h.last_page_bytes = (uint16_t)(total % 512);
+    h.pages = (uint16_t)((total + 511) / 512);
+    h.header_paras = header / 16;
+    h.min_alloc = min_paras;
+    h.max_alloc = 0xFFFF;
+    std::memcpy(&b[0], &h, sizeof h);
     return b;
 }
 

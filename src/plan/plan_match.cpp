@@ -5,6 +5,7 @@
 // or the environment's path (a program): an EXE header's load image and
 // minimum allocation, else the file's size, and a program's PSP.
 #include "dosaccess/dos_file.h"
+#include "dosaccess/layout/exe_header.h"
 #include "dosaccess/layout/psp.h"
 #include "dosaccess/machine/machine.h"
 #include "dosaccess/services.h"
@@ -16,11 +17,6 @@
 namespace {
 
 const uint16_t PSP_BYTES = 256;
-
-struct ExeHeader {
-    uint16_t signature, last_page_bytes, pages, relocations, header_paras, min_alloc, max_alloc;
-};
-static_assert(sizeof(ExeHeader) == 14, "the EXE header's first fields");
 
 // The load size of the file at path; 0 when it cannot be read.
 uint32_t load_size(const Text<64>& path, bool program) {
@@ -34,7 +30,7 @@ uint32_t load_size(const Text<64>& path, bool program) {
     file_close(handle);
     if (size == 0) return 0;
     uint32_t load = size;
-    if (got == sizeof h && (h.signature == 0x5A4D || h.signature == 0x4D5A)) {
+    if (got == sizeof h && (h.signature == EXE_SIGNATURE || h.signature == EXE_SIGNATURE_ALT)) {
         uint32_t image = (uint32_t)h.pages * 512u;
         if (h.last_page_bytes != 0 && image >= 512u) image = image - 512u + h.last_page_bytes;
         uint32_t header = (uint32_t)h.header_paras * 16u;

@@ -13,6 +13,8 @@ every key as it comes; nothing is typed ahead or dropped).
                               (unless keysnap is false), runs the lines before,
                               then line as run.sh does its program (RC.TXT,
                               SCREEN.TXT, power off)
+    errorlevel_lines(name)    batch lines that write the last program's
+                              ERRORLEVEL to A:\\NAME
     read_screens(path)        the pictures in the file: a list of screens,
                               each a list of rows (trailing blanks cut)
 """
@@ -33,14 +35,20 @@ def keysnap_com(folder):
 
 def realdos_autoexec(line, before=(), keysnap=True):
     lines = ["@ECHO OFF", "PATH A:\\", *([f"A:\\KEYSNAP.COM A:\\{SCREENS}"] if keysnap else []), *before,
-             f"{line} < A:\\KEYS.BIN > A:\\OUT.TXT", "SET RC="]
-    # The last IF ERRORLEVEL n that holds, counting up, is the exit code.
+             f"{line} < A:\\KEYS.BIN > A:\\OUT.TXT", *errorlevel_lines("RC.TXT"),
+             "A:\\SCRDUMP.COM > A:\\SCREEN.TXT", "ECHO done> A:\\DONE.TXT", "A:\\POWEROFF.COM"]
+    return "".join(l + "\r\n" for l in lines)
+
+
+def errorlevel_lines(name):
+    """Batch lines that write the last program's ERRORLEVEL to A:\\NAME: the
+    last IF ERRORLEVEL n that holds, counting up (no shell before DOS 7 has
+    %ERRORLEVEL%)."""
+    lines = ["SET RC="]
     for i in range(0, 256, 16):
         levels = " ".join(str(n) for n in range(i, i + 16))
         lines.append(f"FOR %%E IN ({levels}) DO IF ERRORLEVEL %%E SET RC=%%E")
-    lines += ["ECHO %RC%> A:\\RC.TXT", "A:\\SCRDUMP.COM > A:\\SCREEN.TXT",
-              "ECHO done> A:\\DONE.TXT", "A:\\POWEROFF.COM"]
-    return "".join(l + "\r\n" for l in lines)
+    return lines + [f"ECHO %RC%> A:\\{name}"]
 
 
 def read_screens(path):

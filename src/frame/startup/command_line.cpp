@@ -156,16 +156,22 @@ bool decimal_at(const Param& p, uint16_t& i, uint16_t limit, uint16_t& value) {
     return true;
 }
 
+// What /W without a name or limits writes: QUARN.SNP with 1024 KB of
+// extended memory and 64 EMS pages.
+void snapshot_defaults() {
+    run_config.snapshot_name = "QUARN";
+    run_config.capture_fault = CAPTURE_SWITCH_SOUND;
+    run_config.snapshot_extended_kb = 1024;
+    run_config.snapshot_ems_pages = 64;
+}
+
 // /W[name][:KB[:PAGES]] ("write a snapshot"): the snapshot's file name
 // (the list file's rules: up to 8 letters, digits or _, QUARN when none is
 // given), the kilobytes of extended memory and the EMS pages it keeps. The
 // first part that breaks its rule is the one the capture names.
 void parse_capture_switch(const Param& p) {
     run_config.write_snapshot = true;
-    run_config.snapshot_name = "QUARN";
-    run_config.capture_fault = CAPTURE_SWITCH_SOUND;
-    run_config.snapshot_extended_kb = 1024;
-    run_config.snapshot_ems_pages = 64;
+    snapshot_defaults();
     uint16_t i = 2;
     Text<8> name;
     bool name_bad = false;
@@ -275,10 +281,7 @@ void parse_command_line() {
     run_config.switch_s = false;
     run_config.switch_t = false;
     run_config.write_snapshot = false;
-    run_config.snapshot_name = "QUARN";
-    run_config.capture_fault = CAPTURE_SWITCH_SOUND;
-    run_config.snapshot_extended_kb = 1024;
-    run_config.snapshot_ems_pages = 64;
+    snapshot_defaults();
     run_config.umb_search_given = false;
     run_config.umb_scan_form = false;
     run_config.umb_list_form = false;
