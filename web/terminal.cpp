@@ -65,8 +65,9 @@ double last_turn = 0;
 
 // While the program polls, the page gets its turn after this long.
 const double POLL_TURN_MS = 30;
-// The front end waits this long after an ESC for the rest of a sequence;
-// a longer read is the program's wait for a key.
+// A read of at most this long is the front end's short wait (for the rest
+// of a sequence after an ESC, 40 ms); a longer one is the program's wait
+// for a key (200 ms and up). The figure lies between the two.
 const int ESCAPE_WAIT_MS = 100;
 
 std::string take_input() {
